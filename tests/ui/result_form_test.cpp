@@ -1,0 +1,195 @@
+#include "ui/result_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QPointer>
+#include <vector>
+
+namespace {
+
+struct ChartCase {
+    const char* what;
+    int panelW, panelH, labelH;
+    std::vector<double> results;
+    double maxResult;
+    int columnWidth, baseLine;
+    std::vector<int> tops;  // bar heights follow as baseLine - top
+};
+
+class ResultChart : public testing::TestWithParam<ChartCase> {};
+
+TEST_P(ResultChart, BarsStandOnLabelsAndScaleToTheBestResult) {
+    const ChartCase& c = GetParam();
+    const ResultChartLayout chart = layoutResultBars(c.panelW, c.panelH, c.labelH, c.results);
+    EXPECT_EQ(chart.MaxResult, c.maxResult);
+    EXPECT_EQ(chart.columnWidth, c.columnWidth);
+    EXPECT_EQ(chart.baseLine, c.baseLine);
+    ASSERT_EQ(chart.bars.size(), c.results.size());
+    ASSERT_EQ(chart.labelOrigins.size(), c.results.size());
+    for (std::size_t i = 0; i < c.results.size(); ++i) {
+        const int left = c.columnWidth * static_cast<int>(i);
+        EXPECT_EQ(chart.bars[i], QRect(left, c.tops[i], c.columnWidth, c.baseLine - c.tops[i]))
+            << "bar " << i;
+        EXPECT_EQ(chart.labelOrigins[i], QPoint(left, c.baseLine)) << "label " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ResultChart,
+    testing::Values(
+        // 3 / 6 * 259 = 129.5 rounds to the even 130; 427 = 3 * 142 + 1 leaves a strip.
+        ChartCase{"example", 427, 272, 13, {6, 3, 0}, 6, 142, 259, {0, 129, 259}},
+        // 1 / 2 * 5 = 2.5 rounds down to the even 2, where rounding away from zero gives 3.
+        ChartCase{"halfDown", 100, 18, 13, {2, 1}, 2, 50, 5, {0, 3}},
+        ChartCase{"equalBest", 300, 113, 13, {5, 5, 2}, 5, 100, 100, {0, 0, 60}},
+        ChartCase{"narrowColumns", 10, 63, 13, {1, 2, 4, 8}, 8, 2, 50, {44, 38, 25, 0}},
+        ChartCase{"fractions", 64, 113, 13, {0.25, 1.0 / 3}, 1.0 / 3, 32, 100, {25, 0}}),
+    [](const testing::TestParamInfo<ChartCase>& info) { return std::string(info.param.what); });
+
+TEST(ResultChartLayout, NothingIsLaidOutWithoutAPositiveResult) {
+    for (const std::vector<double>& results :
+         {std::vector<double>{0, 0, 0}, std::vector<double>{-1, 0}, std::vector<double>{}}) {
+        const ResultChartLayout chart = layoutResultBars(427, 272, 13, results);
+        EXPECT_EQ(chart.MaxResult, 0);
+        EXPECT_TRUE(chart.bars.empty());
+        EXPECT_TRUE(chart.labelOrigins.empty());
+    }
+}
+
+TEST(ResultChartLayout, RemainderOfThePanelWidthStaysEmptyAtTheRight) {
+    const ResultChartLayout chart = layoutResultBars(100, 100, 10, std::vector<double>{1, 1, 1});
+    EXPECT_EQ(chart.bars.back().right(), 98);  // columns of 33 end at 99, panel at 100
+}
+
+TEST(FormatResult, FixedPointWithEightDecimalsAndAPointInAnyLocale) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(formatResult(3), "3.00000000");
+    EXPECT_EQ(formatResult(12.5), "12.50000000");
+    EXPECT_EQ(formatResult(0), "0.00000000");
+    EXPECT_EQ(formatResult(1.0 / 3), "0.33333333");
+    EXPECT_EQ(formatResult(123456.789), "123456.78900000");
+    QLocale::setDefault(QLocale::c());
+}
+
+class ResultFormTest : public testing::Test {
+protected:
+    void SetUp() override {
+        state.PlayerCount = 3;
+        state.GameNo = 12;
+        state.PlayerNames[1] = "Anna";
+        state.PlayerNames[2] = "Jörg";
+        state.PlayerNames[3] = "Spieler 3";
+        state.AllResult[1] = 6;
+        state.AllResult[2] = 3;
+        state.AllResult[3] = 0;
+    }
+
+    engine::GameState state;
+};
+
+TEST_F(ResultFormTest, NewWindowShowsItsTitleSizeAndOnePairPerPlayer) {
+    TResultForm form(nullptr, state);
+    EXPECT_EQ(form.windowTitle(), "Ergebnisse");
+    EXPECT_EQ(form.size(), QSize(427, 272));
+    EXPECT_EQ(form.pos(), QPoint(358, 226));
+    EXPECT_EQ(form.font().family(), "Arial");
+    EXPECT_EQ(form.font().pixelSize(), 10);
+    EXPECT_TRUE(form.isWindow());
+    EXPECT_TRUE(form.testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_EQ(form.MaxResult(), 0);
+    ASSERT_EQ(form.playerCount(), 3);
+
+    const char* names[] = {"Anna", "Jörg", "Spieler 3"};
+    for (int p = 1; p <= 3; ++p) {
+        auto* label = form.findChild<QWidget*>(QStringLiteral("ResultLabel%1").arg(p));
+        auto* bar = form.findChild<ResultBar*>(QStringLiteral("ResultBar%1").arg(p));
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(label->toolTip(), QString::fromUtf8(names[p - 1]));
+        EXPECT_EQ(bar->toolTip(), QString::fromUtf8(names[p - 1]));
+        EXPECT_EQ(label->parentWidget(), form.panel());
+        EXPECT_EQ(bar->parentWidget(), form.panel());
+    }
+    auto* bar1 = form.findChild<ResultBar*>(QStringLiteral("ResultBar1"));
+    auto* bar3 = form.findChild<ResultBar*>(QStringLiteral("ResultBar3"));
+    EXPECT_EQ(bar1->fill(), QColor(255, 0, 0));  // colour word 255
+    EXPECT_EQ(bar3->fill(), QColor(0, 128, 0));  // colour word 32768
+}
+
+TEST_F(ResultFormTest, ShowResultsLaysOutTheExampleChart) {
+    TResultForm form(nullptr, state);
+    ASSERT_EQ(form.panel()->size(), QSize(427, 272));
+    form.ShowResults();
+
+    EXPECT_EQ(form.windowTitle(), "Ergebnisse von 12 Spielen");
+    EXPECT_EQ(form.MaxResult(), 6);
+    const int labelH = form.labelGeometry(1).height();
+    EXPECT_GT(labelH, 0);
+    const ResultChartLayout expected =
+        layoutResultBars(427, 272, labelH, std::vector<double>{6, 3, 0});
+    const char* texts[] = {"6.00000000", "3.00000000", "0.00000000"};
+    for (int p = 1; p <= 3; ++p) {
+        EXPECT_EQ(form.labelText(p), texts[p - 1]);
+        EXPECT_EQ(form.labelGeometry(p).topLeft(), expected.labelOrigins[p - 1]);
+        EXPECT_EQ(form.barGeometry(p), expected.bars[p - 1]);
+    }
+}
+
+TEST_F(ResultFormTest, AllZeroResultsSetTextsButLayOutNothingEvenOnResize) {
+    state.AllResult = {};
+    state.GameNo = 1;
+    TResultForm form(nullptr, state);
+    form.show();  // a hidden window gets its resize events only when shown
+    std::vector<QRect> before;
+    for (int p = 1; p <= 3; ++p) before.push_back(form.barGeometry(p));
+    const QRect labelBefore = form.labelGeometry(2);
+
+    form.ShowResults();
+    EXPECT_EQ(form.windowTitle(), "Ergebnisse von 1 Spielen");
+    EXPECT_EQ(form.labelText(2), "0.00000000");
+    form.resize(600, 400);
+    form.ShowResults();
+    EXPECT_EQ(form.MaxResult(), 0);
+    for (int p = 1; p <= 3; ++p) EXPECT_EQ(form.barGeometry(p), before[p - 1]);
+    EXPECT_EQ(form.labelGeometry(2).topLeft(), labelBefore.topLeft());
+}
+
+TEST_F(ResultFormTest, ResizingFollowsWithTheChartOnceDrawn) {
+    TResultForm form(nullptr, state);
+    form.show();
+    form.ShowResults();
+    form.resize(600, 400);
+    EXPECT_EQ(form.panel()->size(), QSize(600, 400));
+    const int b = 400 - form.labelGeometry(1).height();
+    EXPECT_EQ(form.barGeometry(1), QRect(0, 0, 200, b));
+    EXPECT_EQ(form.barGeometry(3).left(), 400);
+    EXPECT_EQ(form.labelGeometry(2).topLeft(), QPoint(200, b));
+}
+
+TEST_F(ResultFormTest, ResultsAndGameNumberAreReadAtEveryDrawing) {
+    TResultForm form(nullptr, state);
+    form.ShowResults();
+    state.AllResult[3] = 12.5;
+    state.GameNo = 13;
+    state.PlayerNames[3] = "Neu";  // names are taken at creation only
+    form.ShowResults();
+    EXPECT_EQ(form.windowTitle(), "Ergebnisse von 13 Spielen");
+    EXPECT_EQ(form.MaxResult(), 12.5);
+    EXPECT_EQ(form.labelText(3), "12.50000000");
+    EXPECT_EQ(form.barGeometry(3).top(), 0);
+    EXPECT_EQ(form.findChild<QWidget*>(QStringLiteral("ResultBar3"))->toolTip(), "Spieler 3");
+}
+
+TEST_F(ResultFormTest, ClosingReleasesTheWindowAndClearsTheOwnersReference) {
+    QWidget owner;
+    QPointer<TResultForm> ResultForm = new TResultForm(&owner, state);
+    EXPECT_EQ(ResultForm->parentWidget(), &owner);
+    ResultForm->show();
+    ResultForm->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ResultForm.isNull());
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "ui/result_form.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The window's designed outer size is 435 x 299; a sizeable frame takes 8 pixels
+// of its width and 27 of its height, which leaves this client area for the panel.
+constexpr int kClientWidth = 427;
+constexpr int kClientHeight = 272;
+constexpr QPoint kScreenPosition{358, 226};
+
+QColor toQColor(engine::Colour c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+}  // namespace
+
+ResultChartLayout layoutResultBars(int panelW, int panelH, int labelH,
+                                   std::span<const double> results) {
+    ResultChartLayout out;
+    // Strictly greater: results of 0 or less never become the maximum.
+    for (double r : results)
+        if (r > out.MaxResult) out.MaxResult = r;
+    if (out.MaxResult == 0) return out;
+
+    const int n = static_cast<int>(results.size());
+    out.columnWidth = panelW / n;
+    out.baseLine = panelH - labelH;
+    const long double b = out.baseLine;
+    for (int i = 0; i < n; ++i) {
+        const long double share = static_cast<long double>(results[i]) / out.MaxResult;
+        // std::nearbyint under the default rounding mode rounds halves to even.
+        const int top = out.baseLine - static_cast<int>(std::nearbyint(share * b));
+        const int left = out.columnWidth * i;
+        out.bars.emplace_back(left, top, out.columnWidth, out.baseLine - top);
+        out.labelOrigins.emplace_back(left, out.baseLine);
+    }
+    return out;
+}
+
+QString formatResult(double value) {
+    // QString::number ignores the locale, unlike printf after setlocale.
+    return QString::number(value, 'f', 8);
+}
+
+ResultBar::ResultBar(QWidget* parent, const QColor& fill) : QWidget(parent), fill_(fill) {}
+
+void ResultBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), fill_);
+    // The outline lies inside the bar, as a bar of width w covers exactly w pixels.
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+TResultForm::TResultForm(QWidget* owner, const engine::GameState& state)
+    : QWidget(owner, Qt::Window), state_(state), panel_(new QWidget(this)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Ergebnisse"));
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(10);
+    setFont(f);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+
+    panel_->setObjectName(QStringLiteral("Panel"));
+    const int n = std::clamp(state.PlayerCount, 0, engine::kMaxPlayers);
+    for (int p = 1; p <= n; ++p) {
+        const QString name = QString::fromStdString(state.PlayerNames[p]);
+        auto* label = new QLabel(panel_);
+        label->setObjectName(QStringLiteral("ResultLabel%1").arg(p));
+        label->setToolTip(name);
+        label->setText(formatResult(0));
+        label->adjustSize();
+        ResultLabels.push_back(label);
+        auto* bar = new ResultBar(panel_, toQColor(state.Colors[p]));
+        bar->setObjectName(QStringLiteral("ResultBar%1").arg(p));
+        bar->setToolTip(name);
+        // Until the first layout a bar has no size and shows nothing.
+        bar->setGeometry(0, 0, 0, 0);
+        ResultBars.push_back(bar);
+    }
+    move(kScreenPosition);
+    resize(kClientWidth, kClientHeight);
+    panel_->setGeometry(rect());
+}
+
+void TResultForm::ShowResults() {
+    setWindowTitle(QStringLiteral("Ergebnisse von %1 Spielen").arg(state_.GameNo));
+    const int n = playerCount();
+    for (int i = 0; i < n; ++i) {
+        ResultLabels[i]->setText(formatResult(state_.AllResult[i + 1]));
+        ResultLabels[i]->adjustSize();
+    }
+    if (n == 0) return;
+
+    const std::span<const double> results(&state_.AllResult[1], static_cast<std::size_t>(n));
+    const ResultChartLayout chart =
+        layoutResultBars(panel_->width(), panel_->height(), ResultLabels[0]->height(), results);
+    maxResult_ = chart.MaxResult;
+    // Without a positive result labels and bars keep their places.
+    if (chart.bars.empty()) return;
+    for (int i = 0; i < n; ++i) {
+        ResultLabels[i]->move(chart.labelOrigins[i]);
+        ResultBars[i]->setGeometry(chart.bars[i]);
+    }
+}
+
+QRect TResultForm::labelGeometry(int p) const { return ResultLabels.at(p - 1)->geometry(); }
+
+QString TResultForm::labelText(int p) const { return ResultLabels.at(p - 1)->text(); }
+
+QRect TResultForm::barGeometry(int p) const { return ResultBars.at(p - 1)->geometry(); }
+
+void TResultForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    panel_->setGeometry(rect());
+    if (maxResult_ != 0) ShowResults();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The results window: one bar per player over the accumulated results of the
+// series, the best player's bar reaching the top, the exact value under each bar.
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <span>
+#include <vector>
+
+#include "engine/game_state.h"
+
+class QLabel;
+
+// Where the chart puts its bars and labels for given results.
+struct ResultChartLayout {
+    double MaxResult = 0;              // the largest positive result; 0 when none is positive
+    int columnWidth = 0;               // panel width div player count
+    int baseLine = 0;                  // panel height minus label height: bottom of every bar
+    std::vector<QRect> bars;           // one per result; empty when MaxResult is 0
+    std::vector<QPoint> labelOrigins;  // top-left corner of each label; likewise
+};
+
+// Returns the chart for `results` (one per player) on a panel of panelW x panelH
+// with labels labelH high. Bars stand side by side on the base line, each as high
+// as its result's share of the best result, rounded half to even; nothing is laid
+// out when no result is positive.
+ResultChartLayout layoutResultBars(int panelW, int panelH, int labelH,
+                                   std::span<const double> results);
+
+// The text of a result under its bar: fixed point, 8 decimals, a point as the
+// decimal separator whatever the locale.
+QString formatResult(double value);
+
+// A rectangle in a player's colour with a black one-pixel outline.
+class ResultBar : public QWidget {
+    Q_OBJECT
+
+public:
+    ResultBar(QWidget* parent, const QColor& fill);
+    QColor fill() const { return fill_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor fill_;
+};
+
+// A top-level, non-modal window owned by the main window. It deletes itself when
+// closed, so the owner keeps it in a QPointer that clears by itself.
+class TResultForm : public QWidget {
+    Q_OBJECT
+
+public:
+    // Takes the player count, names and colours of `state` now; the results and
+    // the game number are read from `state` at every ShowResults, so `state` must
+    // outlive the window.
+    TResultForm(QWidget* owner, const engine::GameState& state);
+
+    // Sets the caption and the label texts and, when a result is positive, lays
+    // out the bars and labels for the panel's current size.
+    void ShowResults();
+
+    double MaxResult() const { return maxResult_; }
+    int playerCount() const { return static_cast<int>(ResultLabels.size()); }
+    // Geometry and text of player p's label and bar (p from 1), relative to the panel.
+    QRect labelGeometry(int p) const;
+    QString labelText(int p) const;
+    QRect barGeometry(int p) const;
+    QWidget* panel() const { return panel_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;  // FormResize
+
+private:
+    const engine::GameState& state_;
+    QWidget* panel_;
+    std::vector<QLabel*> ResultLabels;  // player p at p - 1; children of the panel
+    std::vector<ResultBar*> ResultBars;
+    double maxResult_ = 0;
+};
