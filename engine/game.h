@@ -13,21 +13,40 @@ namespace engine {
 
 class Game {
 public:
+    // A figure on its own entry field while others wait scores this, above anything the
+    // random mode (at most 10000) or weights within 0..1000 can give.
+    static constexpr std::int32_t kEntryFieldScore = 10010;
+    static constexpr std::uint32_t kRandomScoreRange = 10000;
+
     Game(GameState& state, GameView& view, RandomSource& random, const Clock& clock);
 
     GameState& state() noexcept { return s_; }
     const GameState& state() const noexcept { return s_; }
 
     // Fresh board for N players (2..32) with F figures (<= 4); tells the view.
+    // Also stores N and F as PlayerCount and FigureCount, so the state never
+    // describes a board other than the one built.
     void BuildBoard(std::int32_t players, std::int32_t figures);
+    // A throw of the die, 1..6, shown while the display is on.
     std::int32_t RollDice();
     void TurnStep();  // does nothing while PlayerNo is 0
+    // The score of moving figure `figure` of PlayerNo onto the field whose tag word
+    // (before the move) is `target`; `targetIndex` is the track index, or the member
+    // 0..3 of the home row for a home field.
     std::int32_t EvaluateMove(std::int32_t figure, std::uint32_t target, std::int32_t targetIndex);
+    // Passes the turn; returns the new PlayerNo, 0 when the series has just ended.
     std::int32_t NextPlayer();
     void NewGame();
     void NewSeries();
 
 private:
+    // Tags, records and counts of an empty board for the current PlayerCount and
+    // FigureCount; what BuildBoard and a game without display have in common.
+    void resetBoard();
+    // The first player from `from` on who is still in the game (N + 1 if none).
+    std::int32_t skipFinished(std::int32_t from) const noexcept;
+    std::int32_t endGame(std::int32_t stillPlaying);
+
     GameState& s_;
     GameView& view_;
     RandomSource& random_;

@@ -14,7 +14,8 @@ public:
     // Painting (only while Shown). Colour indices are into GameState::Colors.
     virtual void showDice(std::int32_t number) = 0;
     virtual void fillTrackField(std::int32_t index, std::int32_t colourIndex) = 0;
-    virtual void fillHomeField(std::int32_t player, std::int32_t member, std::int32_t colourIndex) = 0;
+    virtual void fillHomeField(std::int32_t player, std::int32_t member,
+                               std::int32_t colourIndex) = 0;
     virtual void showStartCount(std::int32_t player, std::int32_t count) = 0;
     virtual void showMoveNo(std::int64_t moveNo) = 0;  // once per round
 
@@ -30,9 +31,9 @@ public:
     virtual bool displayChecked() const = 0;       // ShowBox
 
     // Series and games.
-    virtual void seriesBegun() = 0;        // NewSeries: make the results window if none
-    virtual void deleteSavedGame() = 0;    // NewSeries: the saved series is obsolete
-    virtual void gameFinished() = 0;       // a game ended and another follows: show results
+    virtual void seriesBegun() = 0;      // NewSeries: make the results window if none
+    virtual void deleteSavedGame() = 0;  // NewSeries: the saved series is obsolete
+    virtual void gameFinished() = 0;     // a game ended and another follows: show results
     virtual void gaugeProgress(std::int32_t games) = 0;
     // The last game ended: stop play, show results, append the log. The engine sets
     // MoveNo to 0 afterwards, also when this throws.

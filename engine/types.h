@@ -40,8 +40,12 @@ constexpr TFigureRec unpackTag(std::uint32_t w) noexcept {
 }
 
 constexpr std::uint8_t tagFldArea(std::uint32_t w) noexcept { return static_cast<std::uint8_t>(w); }
-constexpr std::uint8_t tagFldNo(std::uint32_t w) noexcept { return static_cast<std::uint8_t>(w >> 8); }
-constexpr std::uint8_t tagPlayer(std::uint32_t w) noexcept { return static_cast<std::uint8_t>(w >> 16); }
+constexpr std::uint8_t tagFldNo(std::uint32_t w) noexcept {
+    return static_cast<std::uint8_t>(w >> 8);
+}
+constexpr std::uint8_t tagPlayer(std::uint32_t w) noexcept {
+    return static_cast<std::uint8_t>(w >> 16);
+}
 constexpr std::uint8_t tagFigureNo(std::uint32_t w) noexcept {
     return static_cast<std::uint8_t>(w >> 24);
 }
@@ -80,8 +84,8 @@ constexpr Colour makeColour(int red, int green, int blue) noexcept {
 
 // Entry 0 is the empty field; players 16..32 have no fixed colour (drawn at random).
 inline constexpr std::array<Colour, 16> kDefaultColors = {
-    kWhite,    255,     65535,    32768,    16711680, 0,       8421504, 8388736,
-    12632256, 16776960, 32896,    128,      8388608,  8421376, 65280,   16711935};
+    kWhite,   255,      65535, 32768, 16711680, 0,       8421504, 8388736,
+    12632256, 16776960, 32896, 128,   8388608,  8421376, 65280,   16711935};
 
 // Progress of a figure (in the sense of the rules) from a track field's tag word:
 // ((FldArea - Player) mod N) * 15 + FldNo, the modulo taken into 0..N-1.

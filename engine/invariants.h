@@ -1,0 +1,18 @@
+#pragma once
+// The invariants of a board: what every operation of the rules keeps, and what a
+// position read from a file must satisfy before play may continue on it.
+
+#include <string>
+
+#include "engine/game_state.h"
+
+namespace engine {
+
+// "" when the board of `state` holds together, otherwise a sentence naming the first
+// broken invariant: geometry (2..32 players, up to 4 figures, 15 fields per player,
+// whose turn), one figure per field with tags and records naming each other, the
+// start and finish counts matching the records, and the home row filled from the
+// innermost field outwards by the finished figures.
+std::string checkInvariants(const GameState& state);
+
+}  // namespace engine

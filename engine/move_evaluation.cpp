@@ -1,0 +1,98 @@
+// The score of a possible move: Game::EvaluateMove.
+
+#include <cmath>
+
+#include "engine/game.h"
+
+namespace engine {
+
+namespace {
+
+// "1/6" is this stored constant, by which counts are multiplied; nothing is divided by 6.
+constexpr long double kSixth = 0.16666666666666666667L;
+
+constexpr int kLookAhead = 5;  // fields ahead while figures wait at the start; 6 otherwise
+constexpr int kLookBehind = 6;
+
+// The nearest whole number, halves to the even neighbour (the default rounding mode).
+// The terms stay within the magnitude of one weight, so the conversion cannot overflow.
+std::int64_t roundEven(long double v) noexcept {
+    return static_cast<std::int64_t>(std::nearbyint(v));
+}
+
+}  // namespace
+
+std::int32_t Game::EvaluateMove(std::int32_t figure, std::uint32_t target,
+                                std::int32_t targetIndex) {
+    const int p = s_.PlayerNo;
+    const TFigureRec r = s_.Figures[p][figure];
+    if (r.FldArea == p && r.FldNo == 1 && s_.StartCount[p] > 0) return kEntryFieldScore;
+
+    const TMoveValues& v = s_.MoveValues[p];
+    if (v.Random) return static_cast<std::int32_t>(random_.below(kRandomScoreRange)) + 1;
+
+    const int n = s_.PlayerCount;
+    const int trackLength = s_.TrackLength;
+    const int area = tagFldArea(target);
+    const int fldNo = tagFldNo(target);
+    const int occupant = tagPlayer(target);
+    const bool home = area == 0;
+    std::int64_t score = 0;
+
+    if (v.Position > 0) {
+        const int x =
+            home ? fldNo + trackLength - kSectionLength : trackProgress(area, p, fldNo, n);
+        score += roundEven(static_cast<long double>(x) / (trackLength + kHomeLength) * v.Position);
+    }
+    if (home) score += v.GetHome;
+    if (occupant != 0) {
+        score += v.Hit;
+        if (v.EnemyPos != 0) {
+            const int y = trackProgress(area, occupant, fldNo, n);
+            score += roundEven(static_cast<long double>(v.EnemyPos) / trackLength * y);
+        }
+    }
+
+    // The walks below look along the track; a home-row target has no opponent ahead
+    // of it or behind it, so it counts none either way.
+    if (v.HitDist != 0) {
+        int count = 0;
+        if (!home) {
+            const int fields = s_.StartCount[p] > 0 ? kLookAhead : kLookAhead + 1;
+            int i = targetIndex;
+            for (int step = 0; step < fields; ++step) {
+                if (++i == trackLength) i = 0;
+                const std::uint32_t u = s_.TrackTags[i];
+                const int other = tagPlayer(u);
+                if (other == 0 || other == p) continue;
+                if (v.EnemyPos == 0) {
+                    ++count;
+                } else {
+                    const int z = trackProgress(tagFldArea(u), other, tagFldNo(u), n);
+                    score +=
+                        roundEven(static_cast<long double>(z) / (6 * trackLength) * trackLength);
+                }
+            }
+        }
+        if (count >= 1) score += roundEven(count * kSixth * v.HitDist);
+    }
+
+    if (v.EnemyDist != 0) {
+        int behind = 0;
+        if (!home) {
+            int i = targetIndex;
+            for (int step = 1; step <= kLookBehind; ++step) {
+                if (--i < 0) i = trackLength - 1;
+                const int other = tagPlayer(s_.TrackTags[i]);
+                if (other == 0 || other == p) continue;
+                // The sixth field counts only an opponent with nothing left to bring out.
+                if (step < kLookBehind || s_.StartCount[other] == 0) ++behind;
+            }
+        }
+        score += roundEven((kLookBehind - behind) * kSixth * v.EnemyDist);
+    }
+    // Scores wrap like the 32-bit sums they are; weights within 0..1000 stay far from it.
+    return static_cast<std::int32_t>(score);
+}
+
+}  // namespace engine
