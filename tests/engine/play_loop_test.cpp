@@ -8,7 +8,7 @@
 
 namespace {
 
-using testing_fakes::FakePump;
+using testing_support::FakePump;
 
 // A loop on a fake pump, counting turn steps and remembering the count at each pass.
 struct PlayLoopPacing : ::testing::Test {

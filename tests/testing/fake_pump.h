@@ -9,7 +9,7 @@
 
 #include "engine/play_loop.h"
 
-namespace testing_fakes {
+namespace testing_support {
 
 class FakePump : public engine::PlayPump {
 public:
@@ -55,4 +55,4 @@ public:
     }
 };
 
-}  // namespace testing_fakes
+}  // namespace testing_support

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qt_print.h"
+
 namespace {
 
 // Centre of a field as the layout meant it: its left/top plus half its side.

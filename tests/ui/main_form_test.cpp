@@ -1,0 +1,421 @@
+#include "ui/main_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <set>
+
+#include "qt_print.h"
+#include "testing/fake_pump.h"
+#include "ui/board_view.h"
+#include "ui/gauge.h"
+#include "ui/qt_play_pump.h"
+#include "ui/result_form.h"
+#include "ui/spin_edit.h"
+
+namespace {
+
+using testing_support::FakePump;
+
+template <class W = QWidget>
+W* child(const QWidget& form, const char* name) {
+    W* w = form.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+// A main window whose files lie in a fresh folder, paced by a fake pump, with errors
+// collected instead of shown.
+struct MainFormFixture : ::testing::Test {
+    QTemporaryDir dir;
+    FakePump pump;
+    QStringList errors;
+    std::unique_ptr<TMainForm> form;
+
+    MainFormFixture() { make(dir.filePath(QStringLiteral("tessarix"))); }
+
+    void make(const QString& executable) {
+        TMainForm::Seams seams;
+        seams.executablePath = executable;
+        seams.pump = &pump;
+        seams.showError = [this](const QString& text) { errors << text; };
+        form = std::make_unique<TMainForm>(std::move(seams));
+        pump.autoPlay = [this] { form->AutoPlay(); };
+        pump.tick = [this] { form->playLoop().timerTick(); };
+    }
+
+    void click(const char* button) {
+        QTest::mouseClick(child<QPushButton>(*form, button), Qt::LeftButton);
+    }
+    SpinEdit& edit(const char* name) { return *child<SpinEdit>(*form, name); }
+    QString caption(const char* name) { return child<QAbstractButton>(*form, name)->text(); }
+    engine::GameState& state() { return form->State; }
+    const BoardView& board() { return form->board(); }
+
+    // Plays fast until the pump has made `passes` passes, then stops.
+    void playPasses(int passes) {
+        pump.passes = 0;
+        pump.onPass = [this, passes] {
+            if (pump.passes >= passes) click("StopBtn");
+        };
+        pump.deliverPosted();
+        pump.onPass = nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(MainFormControls, EveryControlHasItsPlaceTextAndFont) {
+    TMainForm form;
+    EXPECT_EQ(form.windowTitle(), "Tessarix");
+    EXPECT_EQ(form.font().family(), "Times New Roman");
+    EXPECT_EQ(form.font().pixelSize(), 13);
+    struct Case {
+        const char* name;
+        QRect place;  // width 0: a label, sized by its text
+        const char* text;
+    };
+    const Case cases[] = {
+        {"NewBtn", {11, 6, 39, 20}, "Neu"},
+        {"PlayerNoEdit", {58, 6, 39, 24}, nullptr},
+        {"StartBtn", {11, 32, 71, 20}, "Start"},
+        {"StopBtn", {11, 58, 71, 20}, "Stop"},
+        {"Label1", {13, 83, 0, 0}, "Zug: "},
+        {"ZugNo", {38, 83, 0, 0}, "0"},
+        {"NumberLabel", {13, 102, 0, 0}, "Gewürfelt:"},
+        {"CubeNoLabel", {82, 102, 0, 0}, "0"},
+        {"TimerLabel", {13, 120, 0, 0}, "Timer"},
+        {"IntervallEdit", {13, 134, 58, 24}, nullptr},
+        {"ShowResultBtn", {76, 160, 19, 17}, "^"},
+        {"ShowBox", {6, 162, 67, 14}, "Anzeige"},
+        {"ValueBtn", {6, 182, 91, 20}, "&Zugbewertung..."},
+        {"PlaceCheckBox", {6, 208, 83, 14}, "Plazierung"},
+        {"Label2", {6, 224, 0, 0}, "Spiele"},
+        {"GameCounterEdit", {6, 237, 91, 24}, nullptr},
+        {"InfoBtn", {8, 280, 89, 33}, "Info..."},
+        {"CloseBtn", {8, 328, 89, 33}, "&Schließen"},
+    };
+    const QWidget* panel = child(form, "MainOptionsPanel");
+    for (const Case& c : cases) {
+        const QWidget* w = child(form, c.name);
+        if (!w) continue;
+        EXPECT_EQ(w->parentWidget(), panel) << c.name;
+        if (c.place.width() > 0)
+            EXPECT_EQ(w->geometry(), c.place) << c.name;
+        else
+            EXPECT_EQ(w->pos(), c.place.topLeft()) << c.name;
+        EXPECT_EQ(w->font().family(), "Arial") << c.name;
+        EXPECT_EQ(w->font().pixelSize(), 12) << c.name;
+        if (!c.text) continue;
+        if (auto* l = qobject_cast<const QLabel*>(w)) {
+            EXPECT_EQ(l->text(), QString::fromUtf8(c.text)) << c.name;
+        }
+        if (auto* b = qobject_cast<const QAbstractButton*>(w)) {
+            EXPECT_EQ(b->text(), QString::fromUtf8(c.text)) << c.name;
+        }
+    }
+    EXPECT_TRUE(child<QCheckBox>(form, "ShowBox")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(form, "PlaceCheckBox")->isChecked());
+    EXPECT_FALSE(child<QPushButton>(form, "CloseBtn")->icon().isNull());
+}
+
+TEST(MainFormControls, AreasFillTheWindowAndTheBoardStaysSquare) {
+    TMainForm form;
+    // 653 x 480 outside, on the frame the window was designed for.
+    EXPECT_EQ(form.size(), QSize(645, 453));
+    EXPECT_EQ(child(form, "TitleMemo")->geometry(), QRect(0, 0, 645, 33));
+    EXPECT_EQ(child(form, "MainOptionsPanel")->geometry(), QRect(544, 33, 101, 420));
+    EXPECT_EQ(child(form, "GamePanel")->geometry(), QRect(0, 33, 420, 420));
+    const QWidget* gauge = child(form, "GamesGauge");
+    EXPECT_EQ(gauge->height(), 16);
+    EXPECT_EQ(gauge->geometry().bottom(), 420 - 2);
+
+    form.show();  // a hidden window hears of its new size only when shown
+    form.resize(800, 633);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child(form, "GamePanel")->geometry(), QRect(0, 33, 600, 600));
+    EXPECT_EQ(child(form, "MainOptionsPanel")->geometry(), QRect(699, 33, 101, 600));
+}
+
+TEST(MainFormControls, OnlyHintsThatPopUpAreToolTips) {
+    TMainForm form;
+    struct Case {
+        const char* name;
+        const char* hint;
+        bool popsUp;
+    };
+    const Case cases[] = {
+        {"NewBtn", "Neues Spiel", true},
+        {"StartBtn", "Spiel beginnen / fortsetzen", true},
+        {"StopBtn", "Spiel unterbrechen", true},
+        {"Label1", "Zugnummer", false},
+        {"ZugNo", "Zugnummer", false},
+        {"NumberLabel", "Zuletzt gewürfelte Zahl", true},
+        {"IntervallEdit", "Würfelintervall einstellen", true},
+        {"ShowBox", "Anzeige ein/ausschalten", true},
+        {"ValueBtn", "Spielerstärke einstellen", true},
+        {"PlaceCheckBox", "Plazierung oder nur Sieg", true},
+        {"GameCounterEdit", "Anzahl der zu spielenden Spiele", true},
+        {"GamesGauge", "Bereits durchgeführte Spiele", false},
+        {"InfoBtn", "", false},
+    };
+    for (const Case& c : cases) {
+        const QWidget* w = child(form, c.name);
+        const QString hint = QString::fromUtf8(c.hint);
+        EXPECT_EQ(w->property("hint").toString(), hint) << c.name;
+        EXPECT_EQ(w->toolTip(), c.popsUp ? hint : QString()) << c.name;
+    }
+}
+
+TEST(MainFormControls, SpinEditsHaveTheirRangesAfterStartUp) {
+    TMainForm form;
+    struct Case {
+        const char* name;
+        int min, max, maxLength, value;
+    };
+    const Case cases[] = {
+        {"PlayerNoEdit", 2, 32, 2, 2},
+        {"IntervallEdit", -1000, 10000, 4, 0},
+        {"GameCounterEdit", 0, 0, 0, 0},  // equal bounds: no range
+    };
+    for (const Case& c : cases) {
+        const auto* e = child<SpinEdit>(form, c.name);
+        EXPECT_EQ(e->minimum(), c.min) << c.name;
+        EXPECT_EQ(e->maximum(), c.max) << c.name;
+        EXPECT_EQ(e->maxLength(), c.maxLength) << c.name;
+        EXPECT_EQ(e->value(), c.value) << c.name;
+    }
+    EXPECT_FALSE(child<SpinEdit>(form, "GameCounterEdit")->hasRange());
+}
+
+TEST(MainFormControls, FocusMovesInTheOrderOfThePanel) {
+    TMainForm form;
+    const QStringList expected = {"PlayerNoEdit",  "NewBtn",          "StartBtn",      "StopBtn",
+                                  "IntervallEdit", "ShowBox",         "ShowResultBtn", "ValueBtn",
+                                  "PlaceCheckBox", "GameCounterEdit", "InfoBtn",       "CloseBtn"};
+    const std::set<QString> named(expected.begin(), expected.end());
+    QStringList seen;
+    QWidget* w = child(form, "PlayerNoEdit");
+    for (int guard = 0; guard < 200 && seen.size() < expected.size(); ++guard) {
+        if (named.count(w->objectName()) && !seen.contains(w->objectName()))
+            seen << w->objectName();
+        w = w->nextInFocusChain();
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(MainFormFixture, StartUpBuildsALaidOutBoardForTwoPlayers) {
+    EXPECT_EQ(state().PlayerCount, 2);
+    EXPECT_EQ(state().FigureCount, 4);
+    EXPECT_EQ(state().MoveNo, 0);
+    EXPECT_TRUE(form->playLoop().Stopped);
+    EXPECT_EQ(board().FieldShapes.Count(), 30);
+    EXPECT_EQ(board().StartLabels.Count(), 2);
+    EXPECT_EQ(board().HomeRows.Count(), 2);
+    EXPECT_EQ(board().track(0).rect, QRect(226, 344, 32, 32));
+    EXPECT_EQ(board().label(1).text, "4");
+    EXPECT_EQ(board().label(2).colour, state().Colors[2]);
+    EXPECT_EQ(engine::tagFldNo(*board().home(2, 3).tag), 19);
+    EXPECT_EQ(*board().track(29).tag, engine::emptyTrackTag(29));
+    const std::string base = dir.filePath(QStringLiteral("tessarix")).toStdString();
+    EXPECT_EQ(form->fileNames().resultsLog, base + ".log");
+}
+
+TEST_F(MainFormFixture, PlayGoesFromNoSeriesToPlayingToPausedAndBack) {
+    // No series.
+    EXPECT_EQ(caption("StartBtn"), "Start");
+    edit("IntervallEdit").setValue(-5);
+    EXPECT_EQ(pump.posted, 0) << "nothing plays before Start";
+
+    click("StartBtn");  // playing
+    EXPECT_EQ(state().MoveNo, 1);
+    EXPECT_EQ(state().GameNo, 1);
+    EXPECT_FALSE(form->playLoop().Stopped);
+    EXPECT_EQ(caption("StartBtn"), "Weiter");
+    EXPECT_EQ(pump.posted, 1);
+    EXPECT_NE(form->resultForm(), nullptr) << "a series makes its results window";
+    EXPECT_FALSE(form->resultForm()->isVisible());
+
+    playPasses(3);  // paused by "Stop" during the third pass
+    EXPECT_EQ(form->turnSteps(), 15);
+    EXPECT_TRUE(form->playLoop().Stopped);
+    EXPECT_EQ(caption("StartBtn"), "Weiter");
+    const auto moveNo = state().MoveNo;
+    EXPECT_GE(moveNo, 1);
+
+    edit("PlayerNoEdit").setValue(7);
+    click("StartBtn");  // "Weiter": the same game goes on
+    EXPECT_EQ(state().MoveNo, moveNo);
+    EXPECT_EQ(state().GameNo, 1);
+    EXPECT_EQ(edit("PlayerNoEdit").value(), 2) << "back to the players of the board";
+    playPasses(1);
+    EXPECT_EQ(form->turnSteps(), 20);
+}
+
+TEST_F(MainFormFixture, TimerPacesPlayWithAPositiveInterval) {
+    edit("IntervallEdit").setValue(250);
+    click("StartBtn");
+    EXPECT_EQ(pump.posted, 0);
+    EXPECT_TRUE(pump.ticking());
+    EXPECT_EQ(pump.interval, 250);
+    pump.elapse(1000);
+    EXPECT_EQ(form->turnSteps(), 4);
+    edit("IntervallEdit").setValue(-50);  // to fast play at once
+    EXPECT_FALSE(pump.ticking());
+    EXPECT_EQ(pump.posted, 1);
+    playPasses(2);
+    EXPECT_EQ(form->turnSteps(), 104);
+}
+
+TEST_F(MainFormFixture, SeriesEndsAfterTheGamesAskedForAndStartBeginsANewOne) {
+    edit("GameCounterEdit").setValue(3);
+    edit("IntervallEdit").setValue(-1000);
+    const auto* gauge = child<Gauge>(*form, "GamesGauge");
+    EXPECT_EQ(gauge->maxValue(), 3);
+    click("StartBtn");
+    pump.deliverPosted();  // plays until the series ends
+    EXPECT_EQ(state().MoveNo, 0);
+    EXPECT_EQ(state().GameNo, 3);
+    EXPECT_TRUE(form->playLoop().Stopped);
+    EXPECT_FALSE(pump.timerEnabled);
+    EXPECT_EQ(caption("StartBtn"), "Start");
+    EXPECT_EQ(gauge->progress(), 3);
+    EXPECT_EQ(gauge->value(), gauge->maximum());
+    ASSERT_NE(form->resultForm(), nullptr);
+    EXPECT_TRUE(form->resultForm()->isVisible());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+
+    click("StartBtn");  // a new series
+    EXPECT_EQ(state().GameNo, 1);
+    EXPECT_EQ(state().MoveNo, 1);
+    EXPECT_EQ(gauge->progress(), 0);
+    for (int p = 1; p <= 2; ++p) EXPECT_EQ(state().AllResult[p], 0);
+}
+
+TEST_F(MainFormFixture, NewRebuildsTheBoardForTheEditedPlayersWithoutStoppingPlay) {
+    edit("IntervallEdit").setValue(-5);
+    click("StartBtn");
+    playPasses(1);
+    click("StartBtn");
+    ASSERT_NE(form->resultForm(), nullptr);
+    QPointer<TResultForm> results = form->resultForm();
+
+    edit("PlayerNoEdit").setValue(4);
+    click("NewBtn");
+    EXPECT_EQ(state().PlayerCount, 4);
+    EXPECT_EQ(state().MoveNo, 0);
+    EXPECT_EQ(state().PlayerNo, 1);
+    EXPECT_EQ(board().FieldShapes.Count(), 60);
+    EXPECT_EQ(board().HomeRows.Count(), 4);
+    EXPECT_EQ(board().track(0).rect.size(), QSize(16, 16)) << "laid out";
+    EXPECT_EQ(caption("StartBtn"), "Start");
+    EXPECT_EQ(form->resultForm(), nullptr);
+    EXPECT_TRUE(!results || !results->isVisible());
+    EXPECT_FALSE(form->playLoop().Stopped) << "play goes on on the new board";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    playPasses(1);
+    EXPECT_EQ(form->turnSteps(), 10);
+}
+
+TEST_F(MainFormFixture, DisplaySwitchBlanksAndRestoresTheCurrentPosition) {
+    edit("IntervallEdit").setValue(-200);
+    click("StartBtn");
+    playPasses(1);
+    auto* showBox = child<QCheckBox>(*form, "ShowBox");
+    showBox->setChecked(false);
+    EXPECT_FALSE(state().Shown);
+    const auto allFields = [this](auto&& check) {
+        for (int i = 0; i < board().FieldShapes.Count(); ++i) check(board().track(i));
+        for (int p = 1; p <= board().playerCount(); ++p)
+            for (int k = 0; k < 4; ++k) check(board().home(p, k));
+    };
+    allFields([](const FieldShape& s) { EXPECT_EQ(s.fill, engine::kWhite); });
+    for (int p = 1; p <= 2; ++p) EXPECT_EQ(board().label(p).text, "#");
+
+    click("StartBtn");
+    playPasses(2);  // the position moves on unseen
+    allFields([](const FieldShape& s) { EXPECT_EQ(s.fill, engine::kWhite); });
+
+    showBox->setChecked(true);
+    int occupied = 0;
+    allFields([&](const FieldShape& s) {
+        const int player = engine::tagPlayer(*s.tag);
+        occupied += player != 0;
+        EXPECT_EQ(s.fill, state().Colors[player]);
+    });
+    EXPECT_GT(occupied, 0);
+    for (int p = 1; p <= 2; ++p)
+        EXPECT_EQ(board().label(p).text, QString::number(state().StartCount[p]));
+}
+
+TEST_F(MainFormFixture, GaugeFollowsTheGamesToPlayAndDoubleClickShowsResults) {
+    auto& counter = edit("GameCounterEdit");
+    const auto* gauge = child<Gauge>(*form, "GamesGauge");
+    counter.setValue(40);
+    EXPECT_EQ(gauge->maxValue(), 40);
+    counter.setValue(0);
+    EXPECT_EQ(gauge->maxValue(), 0);
+    EXPECT_EQ(gauge->text(), "0%");
+
+    EXPECT_EQ(form->resultForm(), nullptr);
+    QTest::mouseDClick(counter.findChild<QLineEdit*>(), Qt::LeftButton);
+    ASSERT_NE(form->resultForm(), nullptr);
+    EXPECT_TRUE(form->resultForm()->isVisible());
+    form->resultForm()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->resultForm(), nullptr);
+    click("ShowResultBtn");
+    EXPECT_NE(form->resultForm(), nullptr);
+}
+
+TEST_F(MainFormFixture, ShowPositionPaintsLoadedFiguresAndRejectsFieldsOffTheBoard) {
+    auto& s = state();
+    s.Figures[1][1] = {1, 3, 1, 1};    // track field 3 of section 1
+    s.Figures[1][2] = {0, 255, 1, 2};  // finished: innermost home field
+    s.Figures[2][1] = {0, 17, 2, 1};   // home field 2
+    s.Figures[2][2] = {0, 255, 2, 2};
+    s.Figures[2][3] = {0, 255, 2, 3};  // second finished figure: one field further out
+    form->ShowPosition();
+    EXPECT_EQ(s.StartCount[1], 2);
+    EXPECT_EQ(s.StartCount[2], 1);
+    EXPECT_EQ(s.FinishedCount[2], 2);
+    EXPECT_EQ(board().track(2).fill, s.Colors[1]);
+    EXPECT_EQ(engine::unpackTag(*board().track(2).tag), s.Figures[1][1]);
+    EXPECT_EQ(board().home(1, 3).fill, s.Colors[1]);
+    EXPECT_EQ(board().home(2, 1).fill, s.Colors[2]);
+    EXPECT_EQ(board().home(2, 3).fill, s.Colors[2]);
+    EXPECT_EQ(board().home(2, 2).fill, s.Colors[2]);
+    EXPECT_EQ(board().home(2, 0).fill, engine::kWhite);
+    EXPECT_EQ(board().label(1).text, "2");
+
+    s.Figures[2][4] = {3, 5, 2, 4};  // section 3 of a two-player board
+    EXPECT_THROW(form->ShowPosition(), std::runtime_error);
+}
+
+TEST(QtPlayPump, TimerRunsOnlyWhileEnabledWithAPositiveInterval) {
+    QObject window;
+    int ticks = 0;
+    QtPlayPump pump(&window, [&ticks] { ++ticks; });
+    struct Case {
+        bool enabled;
+        int interval;
+        bool running;
+    };
+    for (const Case c : {Case{true, 0, false}, Case{true, 250, true}, Case{false, 250, false},
+                         Case{false, 0, false}, Case{true, 10000, true}}) {
+        pump.setTimerInterval(c.interval);
+        pump.setTimerEnabled(c.enabled);
+        EXPECT_EQ(pump.timerRunning(), c.running) << c.enabled << " " << c.interval;
+    }
+    pump.setTimerEnabled(true);
+    pump.setTimerInterval(0);
+    QTest::qWait(30);
+    EXPECT_EQ(ticks, 0);
+}

@@ -1,0 +1,146 @@
+#include "ui/board_view.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "ui/board_layout.h"
+
+namespace {
+
+QColor toQColor(engine::Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+template <class T>
+T& itemAt(const support::TCollection& list, int index) {
+    // The lists hold only what rebuild() put there; no need for a checked cast.
+    return *static_cast<T*>(list.Object(index));
+}
+
+}  // namespace
+
+BoardView::BoardView(QWidget* parent, const engine::GameState& state)
+    : QFrame(parent), state_(state) {
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+    // Every paint covers its whole area itself: the window behind needs no repaint.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+BoardView::~BoardView() {
+    // The shapes are plain records, not child widgets: nothing else would free them.
+    clearLists();
+}
+
+void BoardView::clearLists() {
+    // Inner home rows first, so that clearing HomeRows frees lists that are empty.
+    for (int p = 0; p < HomeRows.Count(); ++p) itemAt<support::TCollection>(HomeRows, p).Clear();
+    HomeRows.Clear();
+    FieldShapes.Clear();
+    StartLabels.Clear();
+}
+
+void BoardView::rebuild(int players, int figures) {
+    clearLists();
+    const QFontMetrics metrics(font());
+    const int height = metrics.height();
+    const QString count = QString::number(figures);
+    for (int i = 0; i < engine::kSectionLength * players; ++i) {
+        auto* shape = new FieldShape;
+        shape->tag = &state_.TrackTags[static_cast<std::size_t>(i)];
+        FieldShapes.Add(shape);
+    }
+    for (int p = 1; p <= players; ++p) {
+        auto* label = new StartLabel;
+        label->text = count;
+        label->colour = state_.Colors[static_cast<std::size_t>(p)];
+        label->rect = QRect(0, 0, metrics.horizontalAdvance(count), height);
+        StartLabels.Add(label);
+
+        auto* row = new support::TCollection;
+        HomeRows.Add(row);
+        for (int f = 1; f <= figures; ++f) {
+            auto* shape = new FieldShape;
+            shape->tag =
+                &state_.HomeTags[static_cast<std::size_t>(p)][static_cast<std::size_t>(f - 1)];
+            row->Add(shape);
+        }
+    }
+    update();
+}
+
+void BoardView::applyLayout(const BoardLayout& layout) {
+    const int fields = std::min<int>(FieldShapes.Count(), static_cast<int>(layout.track.size()));
+    for (int i = 0; i < fields; ++i) track(i).rect = layout.track[static_cast<std::size_t>(i)];
+    const int players = std::min<int>(playerCount(), static_cast<int>(layout.labels.size()));
+    for (int p = 1; p <= players; ++p) {
+        label(p).rect.moveTopLeft(layout.labels[static_cast<std::size_t>(p - 1)]);
+        const auto& row = layout.homes[static_cast<std::size_t>(p - 1)];
+        const auto& shapes = itemAt<support::TCollection>(HomeRows, p - 1);
+        const int members = std::min<int>(shapes.Count(), static_cast<int>(row.size()));
+        for (int k = 0; k < members; ++k)
+            itemAt<FieldShape>(shapes, k).rect = row[static_cast<std::size_t>(k)];
+    }
+    update();
+}
+
+FieldShape& BoardView::track(int index) const { return itemAt<FieldShape>(FieldShapes, index); }
+
+FieldShape& BoardView::home(int player, int memberIndex) const {
+    return itemAt<FieldShape>(itemAt<support::TCollection>(HomeRows, player - 1), memberIndex);
+}
+
+StartLabel& BoardView::label(int player) const {
+    return itemAt<StartLabel>(StartLabels, player - 1);
+}
+
+void BoardView::fill(FieldShape& shape, engine::Colour colour) {
+    if (shape.fill == colour) return;
+    shape.fill = colour;
+    update(shape.rect);
+}
+
+void BoardView::fillTrack(int index, engine::Colour colour) { fill(track(index), colour); }
+
+void BoardView::fillHome(int player, int memberIndex, engine::Colour colour) {
+    fill(home(player, memberIndex), colour);
+}
+
+void BoardView::setLabelText(int player, const QString& text) {
+    StartLabel& l = label(player);
+    if (l.text == text) return;
+    const QRect before = l.rect;
+    l.text = text;
+    l.rect.setWidth(QFontMetrics(font()).horizontalAdvance(text));
+    update(before.united(l.rect));
+}
+
+int BoardView::labelHeight() const { return QFontMetrics(font()).height(); }
+
+void BoardView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect area = event->rect();
+    painter.fillRect(area, palette().window());
+    drawFrame(&painter);
+
+    const QPen outline(Qt::black, 0);  // cosmetic: one pixel at any size
+    painter.setPen(outline);
+    const auto drawField = [&](const FieldShape& shape) {
+        if (shape.rect.width() <= 0 || !shape.rect.intersects(area)) return;
+        painter.setBrush(toQColor(shape.fill));
+        // The outline stays inside the shape's square.
+        painter.drawEllipse(shape.rect.adjusted(0, 0, -1, -1));
+    };
+
+    // Creation order, so later shapes cover earlier ones as they overlap.
+    for (int i = 0; i < FieldShapes.Count(); ++i) drawField(track(i));
+    for (int p = 1; p <= playerCount(); ++p) {
+        const StartLabel& l = label(p);
+        if (l.rect.intersects(area)) {
+            painter.fillRect(l.rect, Qt::white);
+            painter.setPen(toQColor(l.colour));
+            painter.drawText(l.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, l.text);
+            painter.setPen(outline);
+        }
+        const auto& row = itemAt<support::TCollection>(HomeRows, p - 1);
+        for (int k = 0; k < row.Count(); ++k) drawField(itemAt<FieldShape>(row, k));
+    }
+}

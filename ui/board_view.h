@@ -1,0 +1,73 @@
+#pragma once
+// The board panel: every track and home field as a circle and every start label,
+// painted by this one widget from shape records kept in three owning lists.
+
+#include <QFrame>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+
+#include "engine/game_state.h"
+#include "support/core/xlists.h"
+
+struct BoardLayout;
+
+// A track or home field: where it is drawn and with which fill. The tag word it
+// stands for lives in the game state; `tag` points at it.
+struct FieldShape : support::XObject {
+    QRect rect;
+    engine::Colour fill = engine::kWhite;
+    const std::uint32_t* tag = nullptr;
+};
+
+// A player's start label: the count of waiting figures (or "#"), in the player's
+// colour on white, as wide as its text.
+struct StartLabel : support::XObject {
+    QString text;
+    engine::Colour colour = 0;
+    QRect rect;
+};
+
+class BoardView : public QFrame {
+    Q_OBJECT
+
+public:
+    // `state` holds the tag words the shapes point at and must outlive the view.
+    BoardView(QWidget* parent, const engine::GameState& state);
+    ~BoardView() override;
+
+    // Member i: track index i (FieldShape).
+    support::TCollection FieldShapes;
+    // Member p - 1: player p's label (StartLabel).
+    support::TCollection StartLabels;
+    // Member p - 1: a TCollection of player p's home fields, member k - 1 for field k.
+    support::TCollection HomeRows;
+
+    // Discards every shape and label and makes fresh, unplaced ones for N players
+    // with F figures: white fields, labels showing F in the players' colours.
+    void rebuild(int players, int figures);
+    // Moves and sizes the shapes; colours, texts and tags stay.
+    void applyLayout(const BoardLayout& layout);
+
+    FieldShape& track(int index) const;
+    FieldShape& home(int player, int memberIndex) const;
+    StartLabel& label(int player) const;
+    int playerCount() const noexcept { return StartLabels.Count(); }
+
+    // Each repaints only the area of what it changed, and nothing when nothing changed.
+    void fillTrack(int index, engine::Colour fill);
+    void fillHome(int player, int memberIndex, engine::Colour fill);
+    void setLabelText(int player, const QString& text);
+
+    // The height of a start label, which enters the layout.
+    int labelHeight() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void fill(FieldShape& shape, engine::Colour colour);
+    void clearLists();
+
+    const engine::GameState& state_;
+};

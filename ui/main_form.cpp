@@ -1,0 +1,471 @@
+#include "ui/main_form.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "ui/board_layout.h"
+#include "ui/board_view.h"
+#include "ui/gauge.h"
+#include "ui/qt_play_pump.h"
+#include "ui/result_form.h"
+#include "ui/spin_edit.h"
+
+namespace {
+
+constexpr int kTitleHeight = 33;
+constexpr int kPanelWidth = 101;
+constexpr int kGaugeHeight = 16;
+// The window is 653 x 480 outside; on the frame it was drawn for (4-pixel borders,
+// 19-pixel caption) that leaves this client area, and a board of side 420.
+constexpr int kClientWidth = 645;
+constexpr int kClientHeight = 453;
+
+QFont pixelFont(const char* family, int pixels) {
+    QFont f(QString::fromLatin1(family));
+    f.setPixelSize(pixels);
+    return f;
+}
+
+// Hints are kept with every control; only those meant to pop up become tool tips.
+enum class Hint { Stored, PopsUp };
+
+void setHint(QWidget* w, const QString& hint, Hint kind) {
+    w->setProperty("hint", hint);
+    if (kind == Hint::PopsUp) w->setToolTip(hint);
+}
+
+template <class W>
+W* place(W* w, const char* name, int x, int y, int width, int height) {
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(x, y, width, height);
+    return w;
+}
+
+// A label at x, y as large as its text.
+QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setTextFormat(Qt::PlainText);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+// Shows the hourglass while it lives, also when the work in between throws.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent) : TMainForm(Seams{}, parent) {}
+
+TMainForm::TMainForm(Seams seams, QWidget* parent)
+    : QWidget(parent),
+      seams_(std::move(seams)),
+      game_(State, *this, random_, clock_),
+      ownPump_(seams_.pump ? nullptr
+                           : std::make_unique<QtPlayPump>(
+                                 this, [this] { guarded([this] { loop_.timerTick(); }); })),
+      pump_(seams_.pump ? *seams_.pump : *ownPump_),
+      loop_(pump_, [this] { TurnStep(); }) {
+    createControls();
+    connectHandlers();
+    guarded([this] { FormCreate(); });
+}
+
+TMainForm::~TMainForm() {
+    // The results window reads the state, which goes before the child windows do.
+    delete ResultForm.data();
+}
+
+void TMainForm::createControls() {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Tessarix"));
+    setFont(pixelFont("Times New Roman", 13));
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+    resize(kClientWidth, kClientHeight);
+
+    TitleMemo = new QPlainTextEdit(this);
+    TitleMemo->setObjectName(QStringLiteral("TitleMemo"));
+    TitleMemo->setTabChangesFocus(true);
+
+    GamePanel = new BoardView(this, State);
+    GamePanel->setObjectName(QStringLiteral("GamePanel"));
+
+    MainOptionsPanel = new QFrame(this);
+    MainOptionsPanel->setObjectName(QStringLiteral("MainOptionsPanel"));
+    MainOptionsPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    MainOptionsPanel->setLineWidth(1);
+    MainOptionsPanel->setFont(pixelFont("Arial", 12));
+    QWidget* const p = MainOptionsPanel;
+
+    NewBtn = place(new QPushButton(QStringLiteral("Neu"), p), "NewBtn", 11, 6, 39, 20);
+    setHint(NewBtn, QStringLiteral("Neues Spiel"), Hint::PopsUp);
+    PlayerNoEdit = place(new SpinEdit(p), "PlayerNoEdit", 58, 6, 39, 24);
+    PlayerNoEdit->setRange(2, 15);
+    PlayerNoEdit->setMaxLength(2);
+    PlayerNoEdit->setValue(2);
+    StartBtn = place(new QPushButton(QStringLiteral("Start"), p), "StartBtn", 11, 32, 71, 20);
+    setHint(StartBtn, QStringLiteral("Spiel beginnen / fortsetzen"), Hint::PopsUp);
+    StopBtn = place(new QPushButton(QStringLiteral("Stop"), p), "StopBtn", 11, 58, 71, 20);
+    setHint(StopBtn, QStringLiteral("Spiel unterbrechen"), Hint::PopsUp);
+
+    Label1 = label(p, "Label1", QStringLiteral("Zug: "), 13, 83);
+    setHint(Label1, QStringLiteral("Zugnummer"), Hint::Stored);
+    ZugNo = label(p, "ZugNo", QStringLiteral("0"), 38, 83);
+    // Room for a long game's move number without resizing on every round.
+    ZugNo->resize(kPanelWidth - 2 - ZugNo->x(), ZugNo->height());
+    setHint(ZugNo, QStringLiteral("Zugnummer"), Hint::Stored);
+    NumberLabel = label(p, "NumberLabel", QStringLiteral("Gewürfelt:"), 13, 102);
+    setHint(NumberLabel, QStringLiteral("Zuletzt gewürfelte Zahl"), Hint::PopsUp);
+    CubeNoLabel = label(p, "CubeNoLabel", QStringLiteral("0"), 82, 102);
+    TimerLabel = label(p, "TimerLabel", QStringLiteral("Timer"), 13, 120);
+
+    IntervallEdit = place(new SpinEdit(p), "IntervallEdit", 13, 134, 58, 24);
+    IntervallEdit->setRange(-1000, 10000);
+    IntervallEdit->setMaxLength(4);
+    IntervallEdit->setValue(0);
+    setHint(IntervallEdit, QStringLiteral("Würfelintervall einstellen"), Hint::PopsUp);
+
+    ShowResultBtn =
+        place(new QPushButton(QStringLiteral("^"), p), "ShowResultBtn", 76, 160, 19, 17);
+    ShowBox = place(new QCheckBox(QStringLiteral("Anzeige"), p), "ShowBox", 6, 162, 67, 14);
+    ShowBox->setChecked(true);
+    setHint(ShowBox, QStringLiteral("Anzeige ein/ausschalten"), Hint::PopsUp);
+    ValueBtn =
+        place(new QPushButton(QStringLiteral("&Zugbewertung..."), p), "ValueBtn", 6, 182, 91, 20);
+    setHint(ValueBtn, QStringLiteral("Spielerstärke einstellen"), Hint::PopsUp);
+    PlaceCheckBox =
+        place(new QCheckBox(QStringLiteral("Plazierung"), p), "PlaceCheckBox", 6, 208, 83, 14);
+    PlaceCheckBox->setChecked(true);
+    setHint(PlaceCheckBox, QStringLiteral("Plazierung oder nur Sieg"), Hint::PopsUp);
+    Label2 = label(p, "Label2", QStringLiteral("Spiele"), 6, 224);
+    GameCounterEdit = place(new SpinEdit(p), "GameCounterEdit", 6, 237, 91, 24);
+    GameCounterEdit->setRange(0, 0);
+    GameCounterEdit->setValue(0);
+    setHint(GameCounterEdit, QStringLiteral("Anzahl der zu spielenden Spiele"), Hint::PopsUp);
+
+    InfoBtn = place(new QPushButton(QStringLiteral("Info..."), p), "InfoBtn", 8, 280, 89, 33);
+    CloseBtn = place(new QPushButton(QStringLiteral("&Schließen"), p), "CloseBtn", 8, 328, 89, 33);
+    CloseBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+
+    GamesGauge = new Gauge(p);
+    GamesGauge->setObjectName(QStringLiteral("GamesGauge"));
+    GamesGauge->setMaxValue(GameCounterEdit->value());
+    setHint(GamesGauge, QStringLiteral("Bereits durchgeführte Spiele"), Hint::Stored);
+
+    QWidget* const order[] = {PlayerNoEdit, NewBtn,        StartBtn, StopBtn,       IntervallEdit,
+                              ShowBox,      ShowResultBtn, ValueBtn, PlaceCheckBox, GameCounterEdit,
+                              InfoBtn,      CloseBtn,      TitleMemo};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+    PlayerNoEdit->setFocus();
+    // The panel's controls stay usable when a narrow window makes the board overlap it.
+    MainOptionsPanel->raise();
+    FormResize();
+}
+
+void TMainForm::connectHandlers() {
+    const auto bind = [this](QPushButton* button, void (TMainForm::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { guarded([=, this] { (this->*handler)(); }); });
+    };
+    bind(NewBtn, &TMainForm::NewBtnClick);
+    bind(StartBtn, &TMainForm::StartBtnClick);
+    bind(StopBtn, &TMainForm::StopBtnClick);
+    bind(ShowResultBtn, &TMainForm::ShowResultBtnClick);
+    bind(ValueBtn, &TMainForm::ValueBtnClick);
+    bind(InfoBtn, &TMainForm::InfoBtnClick);
+    bind(CloseBtn, &TMainForm::CloseBtnClick);
+    // A check box's click runs also when the program sets its state.
+    connect(ShowBox, &QCheckBox::toggled, this, [this] { guarded([this] { ShowBoxClick(); }); });
+    connect(IntervallEdit, &SpinEdit::changed, this,
+            [this] { guarded([this] { IntervallEditChange(); }); });
+    connect(GameCounterEdit, &SpinEdit::changed, this,
+            [this] { guarded([this] { GameCounterEditChange(); }); });
+    connect(GameCounterEdit, &SpinEdit::doubleClicked, this,
+            [this] { guarded([this] { GameCounterEditDblClick(); }); });
+}
+
+// Start-up. Each step stands where later ones rely on it; see the notes inline.
+void TMainForm::FormCreate() {
+    // 1. The three files next to the executable.
+    const QString exe = seams_.executablePath.isEmpty() ? QCoreApplication::applicationFilePath()
+                                                        : seams_.executablePath;
+    files_ = deriveFileNames(exe.toStdString());
+    // 2. The form allows 15 players; the program allows 32.
+    PlayerNoEdit->setMaximum(engine::kMaxPlayers);
+    // 3. The settings would be applied to the controls here, their change handlers
+    //    running as a user's change would. Without them the form's values stand.
+    State.PlayerCount = PlayerNoEdit->bounded(PlayerNoEdit->value());
+    // 4. The board lists exist with the board view. 5.
+    State.FigureCount = engine::kMaxFigures;
+    // 6.
+    State.Shown = ShowBox->isChecked();
+    // 7.
+    game_.BuildBoard(State.PlayerCount, State.FigureCount);
+    // 8. Nothing plays before "Start".
+    loop_.Stopped = true;
+    LayoutBoard(State.PlayerCount, State.FigureCount);
+}
+
+void TMainForm::guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        const QString text = QString::fromUtf8(e.what());
+        if (seams_.showError)
+            seams_.showError(text);
+        else
+            QMessageBox::critical(this, QStringLiteral("Fehler"), text);
+    } catch (...) {
+        const QString text = QStringLiteral("Unbekannter Fehler");
+        if (seams_.showError)
+            seams_.showError(text);
+        else
+            QMessageBox::critical(this, QStringLiteral("Fehler"), text);
+    }
+}
+
+bool TMainForm::event(QEvent* e) {
+    if (e->type() == QtPlayPump::AutoPlayEvent) {
+        guarded([this] { AutoPlay(); });
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    guarded([this] { FormResize(); });
+}
+
+// Memo along the top, panel along the right, the square board below the memo at
+// the left; then the board laid out for the new side.
+void TMainForm::FormResize() {
+    const int w = width();
+    const int h = height();
+    TitleMemo->setGeometry(0, 0, w, kTitleHeight);
+    const int below = std::max(0, h - kTitleHeight);
+    MainOptionsPanel->setGeometry(w - kPanelWidth, kTitleHeight, kPanelWidth, below);
+    GamesGauge->setGeometry(1, below - 1 - kGaugeHeight, kPanelWidth - 2, kGaugeHeight);
+    const int side = h - kTitleHeight;
+    GamePanel->setGeometry(0, kTitleHeight, std::max(0, side), std::max(0, side));
+    LayoutBoard(State.PlayerCount, State.FigureCount);
+}
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+    // A fast loop that is running must return, or the program cannot end.
+    loop_.closing();
+    if (ResultForm) ResultForm->close();
+    e->accept();
+}
+
+void TMainForm::LayoutBoard(int players, int figures) {
+    const int side = GamePanel->height();
+    // A minimised window has no board to place; restoring it lays the board out again.
+    if (side <= 0 || players < 1 || GamePanel->FieldShapes.Count() == 0) return;
+    GamePanel->applyLayout(computeBoardLayout(side, players, figures, GamePanel->labelHeight()));
+}
+
+engine::Colour TMainForm::colour(int index) const { return State.Colors[index]; }
+
+void TMainForm::ShowBoxClick() {
+    State.Shown = ShowBox->isChecked();
+    BoardView& b = *GamePanel;
+    for (int i = 0; i < b.FieldShapes.Count(); ++i) {
+        FieldShape& s = b.track(i);
+        b.fillTrack(i, State.Shown ? colour(engine::tagPlayer(*s.tag)) : engine::kWhite);
+    }
+    for (int p = 1; p <= b.playerCount(); ++p) {
+        b.setLabelText(p, State.Shown ? QString::number(State.StartCount[p]) : QStringLiteral("#"));
+        const auto& row = *static_cast<support::TCollection*>(b.HomeRows.Object(p - 1));
+        for (int k = 0; k < row.Count(); ++k) {
+            FieldShape& s = b.home(p, k);
+            b.fillHome(p, k, State.Shown ? colour(engine::tagPlayer(*s.tag)) : engine::kWhite);
+        }
+    }
+}
+
+void TMainForm::ShowPosition() {
+    const int n = State.PlayerCount;
+    const int f = State.FigureCount;
+    State.StartCount.fill(0);
+    State.FinishedCount.fill(0);
+    for (int p = 1; p <= n; ++p) {
+        for (int fig = 1; fig <= f; ++fig) {
+            const engine::TFigureRec rec = State.Figures[p][fig];
+            const auto fail = [p, fig] {
+                throw std::runtime_error("Figur " + std::to_string(fig) + " von Spieler " +
+                                         std::to_string(p) +
+                                         " steht auf keinem Feld des Spielbretts");
+            };
+            if (rec.Player != p || rec.FigureNo != fig) fail();
+            if (rec.FldNo == 0) {
+                ++State.StartCount[p];
+                continue;
+            }
+            if (rec.FldNo <= engine::kSectionLength) {
+                if (rec.FldArea < 1 || rec.FldArea > n) fail();
+                const int index = engine::kSectionLength * (rec.FldArea - 1) + rec.FldNo - 1;
+                State.TrackTags[index] = engine::packTag(rec);
+                GamePanel->fillTrack(index, colour(rec.Player));
+                continue;
+            }
+            int member = rec.FldNo - (engine::kSectionLength + 1);
+            if (rec.FldNo == engine::kFinishedFldNo) {
+                // Finished figures fill the home row from the innermost field outwards.
+                ++State.FinishedCount[p];
+                member = f - State.FinishedCount[p];
+            }
+            if (member < 0 || member >= f) fail();
+            State.HomeTags[p][member] = engine::packTag(rec);
+            GamePanel->fillHome(p, member, colour(rec.Player));
+        }
+    }
+    for (int p = 1; p <= GamePanel->playerCount(); ++p)
+        GamePanel->setLabelText(p, QString::number(State.StartCount[p]));
+}
+
+void TMainForm::NewBtnClick() {
+    const WaitCursor wait;
+    State.PlayerCount = PlayerNoEdit->bounded(PlayerNoEdit->value());
+    if (ResultForm) {
+        ResultForm->close();
+        ResultForm = nullptr;
+    }
+    game_.BuildBoard(State.PlayerCount, State.FigureCount);
+    LayoutBoard(State.PlayerCount, State.FigureCount);
+    StartBtn->setText(QStringLiteral("Start"));
+}
+
+void TMainForm::StartBtnClick() {
+    if (State.MoveNo == 0) game_.NewSeries();
+    StartBtn->setText(QStringLiteral("Weiter"));
+    PlayerNoEdit->setValue(State.PlayerCount);
+    loop_.start(IntervallEdit->value());
+}
+
+void TMainForm::StopBtnClick() { loop_.StopBtnClick(); }
+
+void TMainForm::IntervallEditChange() { loop_.IntervallEditChange(IntervallEdit->value()); }
+
+void TMainForm::GameCounterEditChange() { GamesGauge->setMaxValue(GameCounterEdit->value()); }
+
+void TMainForm::GameCounterEditDblClick() { showResultWindow(); }
+
+void TMainForm::ShowResultBtnClick() { showResultWindow(); }
+
+void TMainForm::ValueBtnClick() {}
+
+void TMainForm::InfoBtnClick() {}
+
+void TMainForm::CloseBtnClick() { close(); }
+
+void TMainForm::AutoPlay() { loop_.AutoPlay(); }
+
+void TMainForm::TurnStep() {
+    ++turnSteps_;
+    game_.TurnStep();
+}
+
+TResultForm* TMainForm::resultForm() const { return ResultForm.data(); }
+
+TResultForm& TMainForm::resultWindow() {
+    if (!ResultForm) ResultForm = new TResultForm(this, State);
+    return *ResultForm;
+}
+
+void TMainForm::showResultWindow() {
+    TResultForm& w = resultWindow();
+    w.show();
+    w.ShowResults();
+}
+
+std::vector<std::string> TMainForm::titleLines() const {
+    std::vector<std::string> lines;
+    const QString text = TitleMemo->toPlainText();
+    if (text.isEmpty()) return lines;
+    QStringList parts = text.split(QLatin1Char('\n'));
+    if (parts.back().isEmpty()) parts.removeLast();
+    for (const QString& line : parts) lines.push_back(line.toStdString());
+    return lines;
+}
+
+void TMainForm::EndSeries() {
+    loop_.seriesEnded();
+    StartBtn->setText(QStringLiteral("Start"));
+    const double endTime = clock_.now();
+    (void)endTime;
+    showResultWindow();
+    State.MoveNo = 0;
+}
+
+// engine::GameView
+
+void TMainForm::showDice(std::int32_t number) { CubeNoLabel->setText(QString::number(number)); }
+
+void TMainForm::fillTrackField(std::int32_t index, std::int32_t colourIndex) {
+    GamePanel->fillTrack(index, colour(colourIndex));
+}
+
+void TMainForm::fillHomeField(std::int32_t player, std::int32_t member, std::int32_t colourIndex) {
+    GamePanel->fillHome(player, member, colour(colourIndex));
+}
+
+void TMainForm::showStartCount(std::int32_t player, std::int32_t count) {
+    GamePanel->setLabelText(player, QString::number(count));
+}
+
+void TMainForm::showMoveNo(std::int64_t moveNo) { ZugNo->setText(QString::number(moveNo)); }
+
+void TMainForm::boardBuilt(std::int32_t players, std::int32_t figures) {
+    GamePanel->rebuild(players, figures);
+}
+
+void TMainForm::layoutBoard() { LayoutBoard(State.PlayerCount, State.FigureCount); }
+
+std::int64_t TMainForm::gamesToPlay() const { return GameCounterEdit->value(); }
+
+bool TMainForm::placementChecked() const { return PlaceCheckBox->isChecked(); }
+
+bool TMainForm::displayChecked() const { return ShowBox->isChecked(); }
+
+void TMainForm::seriesBegun() { resultWindow(); }
+
+void TMainForm::deleteSavedGame() {
+    std::error_code ignored;  // a missing file is no error
+    std::filesystem::remove(files_.savedGame, ignored);
+}
+
+void TMainForm::gameFinished() {
+    if (!ResultForm) return;
+    if (!isMinimized()) ResultForm->show();
+    ResultForm->ShowResults();
+}
+
+void TMainForm::gaugeProgress(std::int32_t games) { GamesGauge->setProgress(games); }
+
+void TMainForm::seriesEnded() { EndSeries(); }

@@ -1,0 +1,158 @@
+#pragma once
+// The main window: holds the game state, shows the board and the control panel,
+// and carries out what its controls ask through the engine, the play loop and the
+// files. Every handler runs through one guard that shows an error in a message box
+// and leaves the state reached so far.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/default_random.h"
+#include "engine/game.h"
+#include "engine/game_state.h"
+#include "engine/game_view.h"
+#include "engine/play_loop.h"
+#include "engine/system_clock.h"
+#include "ui/file_names.h"
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QFrame;
+class BoardView;
+class Gauge;
+class SpinEdit;
+class TResultForm;
+
+class TMainForm : public QWidget, private engine::GameView {
+    Q_OBJECT
+
+public:
+    // What a test or a benchmark may put in place of the running program's parts.
+    struct Seams {
+        // The files lie next to this path; empty: the running executable.
+        QString executablePath;
+        // Paces the play; null: the toolkit's timer, posted event and event pass.
+        engine::PlayPump* pump = nullptr;
+        // Shows an error to the user; null: the toolkit's error box.
+        std::function<void(const QString&)> showError;
+    };
+
+    explicit TMainForm(QWidget* parent = nullptr);
+    TMainForm(Seams seams, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    engine::GameState State;
+
+    const FileNames& fileNames() const noexcept { return files_; }
+    engine::PlayLoop& playLoop() noexcept { return loop_; }
+    engine::Game& game() noexcept { return game_; }
+    BoardView& board() const noexcept { return *GamePanel; }
+    // Turn steps played since the window was made; what the benchmark counts.
+    std::int64_t turnSteps() const noexcept { return turnSteps_; }
+    // The results window while there is one.
+    TResultForm* resultForm() const;
+
+    // Handlers bound to the controls (by name) and to the window's own events.
+    void NewBtnClick();
+    void StartBtnClick();
+    void StopBtnClick();
+    void IntervallEditChange();
+    void GameCounterEditChange();
+    void GameCounterEditDblClick();
+    void ShowResultBtnClick();
+    void ShowBoxClick();
+    void ValueBtnClick();
+    void InfoBtnClick();
+    void CloseBtnClick();
+    void AutoPlay();
+    void TurnStep();
+
+    // Places the board's shapes for the panel's current side; nothing while the
+    // panel has no area (the window is minimised).
+    void LayoutBoard(int players, int figures);
+    // Paints a freshly built board from the figure records just loaded, setting the
+    // tags, start counts and finished counts from them. Throws std::runtime_error
+    // for a record that names no field of the board.
+    void ShowPosition();
+    // The last game of the series has ended: stop, show the results, append the log.
+    void EndSeries();
+    // The lines of TitleMemo; a line break at the very end starts no further line.
+    std::vector<std::string> titleLines() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // engine::GameView
+    void showDice(std::int32_t number) override;
+    void fillTrackField(std::int32_t index, std::int32_t colourIndex) override;
+    void fillHomeField(std::int32_t player, std::int32_t member, std::int32_t colourIndex) override;
+    void showStartCount(std::int32_t player, std::int32_t count) override;
+    void showMoveNo(std::int64_t moveNo) override;
+    void boardBuilt(std::int32_t players, std::int32_t figures) override;
+    void layoutBoard() override;
+    std::int64_t gamesToPlay() const override;
+    bool placementChecked() const override;
+    bool displayChecked() const override;
+    void seriesBegun() override;
+    void deleteSavedGame() override;
+    void gameFinished() override;
+    void gaugeProgress(std::int32_t games) override;
+    void seriesEnded() override;
+
+    void createControls();
+    void connectHandlers();
+    void FormCreate();
+    void FormResize();
+    // Runs `handler`, showing any exception it throws in the error box.
+    void guarded(const std::function<void()>& handler);
+    // The results window, made (hidden) if there is none.
+    TResultForm& resultWindow();
+    void showResultWindow();
+    engine::Colour colour(int index) const;
+
+    Seams seams_;
+    FileNames files_;
+    engine::DefaultRandom random_;
+    engine::SystemClock clock_;
+    engine::Game game_;
+    std::unique_ptr<engine::PlayPump> ownPump_;
+    engine::PlayPump& pump_;
+    engine::PlayLoop loop_;
+    std::int64_t turnSteps_ = 0;
+    QPointer<TResultForm> ResultForm;
+
+    // Controls, named as their object names.
+    QPlainTextEdit* TitleMemo = nullptr;
+    BoardView* GamePanel = nullptr;
+    QFrame* MainOptionsPanel = nullptr;
+    QPushButton* NewBtn = nullptr;
+    SpinEdit* PlayerNoEdit = nullptr;
+    QPushButton* StartBtn = nullptr;
+    QPushButton* StopBtn = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* ZugNo = nullptr;
+    QLabel* NumberLabel = nullptr;
+    QLabel* CubeNoLabel = nullptr;
+    QLabel* TimerLabel = nullptr;
+    SpinEdit* IntervallEdit = nullptr;
+    QPushButton* ShowResultBtn = nullptr;
+    QCheckBox* ShowBox = nullptr;
+    QPushButton* ValueBtn = nullptr;
+    QCheckBox* PlaceCheckBox = nullptr;
+    QLabel* Label2 = nullptr;
+    SpinEdit* GameCounterEdit = nullptr;
+    QPushButton* InfoBtn = nullptr;
+    QPushButton* CloseBtn = nullptr;
+    Gauge* GamesGauge = nullptr;
+};
