@@ -96,3 +96,17 @@ inline std::uint32_t trackTag(const GameState& s, int section, int fldNo) {
 }
 
 }  // namespace engine_test
+
+namespace engine_test {
+
+// Whether two states hold the same position, turn and scores (what play changes).
+inline bool samePlay(const GameState& a, const GameState& b) {
+    return a.PlayerCount == b.PlayerCount && a.TrackLength == b.TrackLength &&
+           a.PlayerNo == b.PlayerNo && a.MoveNo == b.MoveNo && a.GameNo == b.GameNo &&
+           a.AllMoves == b.AllMoves && a.TrackTags == b.TrackTags && a.HomeTags == b.HomeTags &&
+           a.Figures == b.Figures && a.StartCount == b.StartCount &&
+           a.FinishedCount == b.FinishedCount && a.Result == b.Result &&
+           a.ThisRound == b.ThisRound && a.AllResult == b.AllResult && a.Placed == b.Placed;
+}
+
+}  // namespace engine_test
