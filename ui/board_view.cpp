@@ -1,11 +1,17 @@
 #include "ui/board_view.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include "ui/board_layout.h"
 
 namespace {
+
+const QEvent::Type FlushEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+// Beyond this many changed shapes one rectangle round them all is cheaper to hand over.
+constexpr std::size_t kManyChanges = 64;
 
 QColor toQColor(engine::Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -31,6 +37,9 @@ BoardView::~BoardView() {
 }
 
 void BoardView::clearLists() {
+    // The shapes about to go must not be touched by a later flush.
+    dirtyShapes_.clear();
+    dirtyAreas_.clear();
     // Inner home rows first, so that clearing HomeRows frees lists that are empty.
     for (int p = 0; p < HomeRows.Count(); ++p) itemAt<support::TCollection>(HomeRows, p).Clear();
     HomeRows.Clear();
@@ -40,8 +49,7 @@ void BoardView::clearLists() {
 
 void BoardView::rebuild(int players, int figures) {
     clearLists();
-    const QFontMetrics metrics(font());
-    const int height = metrics.height();
+    const int height = labelHeight();
     const QString count = QString::number(figures);
     for (int i = 0; i < engine::kSectionLength * players; ++i) {
         auto* shape = new FieldShape;
@@ -52,7 +60,7 @@ void BoardView::rebuild(int players, int figures) {
         auto* label = new StartLabel;
         label->text = count;
         label->colour = state_.Colors[static_cast<std::size_t>(p)];
-        label->rect = QRect(0, 0, metrics.horizontalAdvance(count), height);
+        label->rect = QRect(0, 0, textWidth(count), height);
         StartLabels.Add(label);
 
         auto* row = new support::TCollection;
@@ -95,7 +103,45 @@ StartLabel& BoardView::label(int player) const {
 void BoardView::fill(FieldShape& shape, engine::Colour colour) {
     if (shape.fill == colour) return;
     shape.fill = colour;
-    update(shape.rect);
+    if (shape.dirty) return;
+    shape.dirty = true;
+    dirtyShapes_.push_back(&shape);
+    changed(QRect());
+}
+
+void BoardView::changed(const QRect& area) {
+    if (!area.isEmpty()) dirtyAreas_.push_back(area);
+    if (flushRequested_) return;
+    flushRequested_ = true;
+    if (flushRequest_)
+        flushRequest_();
+    else
+        QCoreApplication::postEvent(this, new QEvent(FlushEvent));
+}
+
+void BoardView::flushChanges() {
+    flushRequested_ = false;
+    if (dirtyShapes_.size() + dirtyAreas_.size() > kManyChanges) {
+        QRect all;
+        for (const FieldShape* s : dirtyShapes_) all |= s->rect;
+        for (const QRect& r : dirtyAreas_) all |= r;
+        update(all);
+    } else {
+        for (const FieldShape* s : dirtyShapes_) update(s->rect);
+        for (const QRect& r : dirtyAreas_) update(r);
+    }
+    for (FieldShape* s : dirtyShapes_) s->dirty = false;
+    dirtyShapes_.clear();
+    dirtyAreas_.clear();
+}
+
+bool BoardView::event(QEvent* e) {
+    if (e->type() == FlushEvent) {
+        flushChanges();
+        return true;
+    }
+    if (e->type() == QEvent::FontChange) charWidths_.fill(0);
+    return QFrame::event(e);
 }
 
 void BoardView::fillTrack(int index, engine::Colour colour) { fill(track(index), colour); }
@@ -109,11 +155,19 @@ void BoardView::setLabelText(int player, const QString& text) {
     if (l.text == text) return;
     const QRect before = l.rect;
     l.text = text;
-    l.rect.setWidth(QFontMetrics(font()).horizontalAdvance(text));
-    update(before.united(l.rect));
+    l.rect.setWidth(textWidth(text));
+    changed(before.united(l.rect));
 }
 
-int BoardView::labelHeight() const { return QFontMetrics(font()).height(); }
+int BoardView::labelHeight() const { return fontMetrics().height(); }
+
+int BoardView::textWidth(const QString& text) const {
+    if (text.size() != 1 || text[0].unicode() >= charWidths_.size())
+        return fontMetrics().horizontalAdvance(text);
+    int& width = charWidths_[text[0].unicode()];
+    if (width == 0) width = fontMetrics().horizontalAdvance(text);
+    return width;
+}
 
 void BoardView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);

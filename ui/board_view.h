@@ -5,7 +5,10 @@
 #include <QFrame>
 #include <QRect>
 #include <QString>
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "engine/game_state.h"
 #include "support/core/xlists.h"
@@ -18,6 +21,7 @@ struct FieldShape : support::XObject {
     QRect rect;
     engine::Colour fill = engine::kWhite;
     const std::uint32_t* tag = nullptr;
+    bool dirty = false;  // waiting for the next repaint
 };
 
 // A player's start label: the count of waiting figures (or "#"), in the player's
@@ -55,6 +59,9 @@ public:
     int playerCount() const noexcept { return StartLabels.Count(); }
 
     // Each repaints only the area of what it changed, and nothing when nothing changed.
+    // Changes are gathered and handed to the toolkit once per pass of the event loop:
+    // thousands of turn steps may run between two passes, and the toolkit's dirty
+    // region grows slower with one update per changed shape than with one per change.
     void fillTrack(int index, engine::Colour fill);
     void fillHome(int player, int memberIndex, engine::Colour fill);
     void setLabelText(int player, const QString& text);
@@ -62,12 +69,27 @@ public:
     // The height of a start label, which enters the layout.
     int labelHeight() const;
 
+    // Hands the gathered changes to the toolkit now.
+    void flushChanges();
+    // Called once when changes start to gather, so the owner can flush them when it
+    // next refreshes the display. Without it the view flushes on a posted event.
+    void setFlushRequest(std::function<void()> request) { flushRequest_ = std::move(request); }
+
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void fill(FieldShape& shape, engine::Colour colour);
+    void changed(const QRect& area);
     void clearLists();
+    int textWidth(const QString& text) const;
 
     const engine::GameState& state_;
+    std::vector<FieldShape*> dirtyShapes_;
+    std::vector<QRect> dirtyAreas_;
+    bool flushRequested_ = false;
+    std::function<void()> flushRequest_;
+    // Widths of one-character texts (the start counts and "#"), measured once.
+    mutable std::array<int, 128> charWidths_{};
 };

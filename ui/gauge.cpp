@@ -21,6 +21,11 @@ void Gauge::setProgress(int progress) {
 }
 
 void Gauge::apply() {
+    const int percent =
+        max_ > 0 ? static_cast<int>(static_cast<long long>(progress_) * 100 / max_) : 0;
+    if (max_ == shownMax_ && percent == shownPercent_) return;
+    shownMax_ = max_;
+    shownPercent_ = percent;
     // An empty range would make the bar busy: give it one step and no progress.
     setRange(0, std::max(1, max_));
     setValue(progress_);

@@ -22,4 +22,9 @@ private:
 
     int max_ = 0;
     int progress_ = 0;
+    // What the bar shows: the bar measures its text on every new value, so it is
+    // told only when the whole percentage changes (a bar of some hundred pixels
+    // moves by about a pixel per percent, which is all that could show).
+    int shownMax_ = -1;
+    int shownPercent_ = -1;
 };

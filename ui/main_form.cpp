@@ -12,11 +12,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "ui/board_layout.h"
 #include "ui/board_view.h"
@@ -89,6 +91,12 @@ TMainForm::TMainForm(Seams seams, QWidget* parent)
       pump_(seams_.pump ? *seams_.pump : *ownPump_),
       loop_(pump_, [this] { TurnStep(); }) {
     createControls();
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setSingleShot(true);
+    connect(refreshTimer_, &QTimer::timeout, this,
+            [this] { guarded([this] { refreshDisplay(); }); });
+    sinceRefresh_.start();
+    GamePanel->setFlushRequest([this] { scheduleRefresh(); });
     connectHandlers();
     guarded([this] { FormCreate(); });
 }
@@ -254,6 +262,7 @@ bool TMainForm::event(QEvent* e) {
         guarded([this] { AutoPlay(); });
         return true;
     }
+
     return QWidget::event(e);
 }
 
@@ -287,7 +296,12 @@ void TMainForm::LayoutBoard(int players, int figures) {
     const int side = GamePanel->height();
     // A minimised window has no board to place; restoring it lays the board out again.
     if (side <= 0 || players < 1 || GamePanel->FieldShapes.Count() == 0) return;
-    GamePanel->applyLayout(computeBoardLayout(side, players, figures, GamePanel->labelHeight()));
+    const LayoutKey key{side, players, figures, GamePanel->labelHeight()};
+    if (key != layoutKey_) {
+        layout_ = computeBoardLayout(side, players, figures, key.labelHeight);
+        layoutKey_ = key;
+    }
+    GamePanel->applyLayout(layout_);
 }
 
 engine::Colour TMainForm::colour(int index) const { return State.Colors[index]; }
@@ -415,6 +429,7 @@ std::vector<std::string> TMainForm::titleLines() const {
 }
 
 void TMainForm::EndSeries() {
+    refreshDisplay();  // the final position, count and gauge, before the results
     loop_.seriesEnded();
     StartBtn->setText(QStringLiteral("Start"));
     const double endTime = clock_.now();
@@ -425,7 +440,27 @@ void TMainForm::EndSeries() {
 
 // engine::GameView
 
-void TMainForm::showDice(std::int32_t number) { CubeNoLabel->setText(QString::number(number)); }
+void TMainForm::scheduleRefresh() {
+    if (refreshTimer_->isActive()) return;
+    const qint64 since = sinceRefresh_.elapsed();
+    refreshTimer_->start(
+        since >= kRefreshMilliseconds ? 0 : static_cast<int>(kRefreshMilliseconds - since));
+}
+
+void TMainForm::refreshDisplay() {
+    refreshTimer_->stop();
+    sinceRefresh_.restart();
+    GamePanel->flushChanges();
+    if (pendingGauge_) GamesGauge->setProgress(*std::exchange(pendingGauge_, {}));
+    if (pendingDice_) CubeNoLabel->setText(QString::number(*std::exchange(pendingDice_, {})));
+    if (pendingMoveNo_) ZugNo->setText(QString::number(*std::exchange(pendingMoveNo_, {})));
+    if (std::exchange(resultsPending_, false) && ResultForm) ResultForm->ShowResults();
+}
+
+void TMainForm::showDice(std::int32_t number) {
+    pendingDice_ = number;
+    scheduleRefresh();
+}
 
 void TMainForm::fillTrackField(std::int32_t index, std::int32_t colourIndex) {
     GamePanel->fillTrack(index, colour(colourIndex));
@@ -439,7 +474,10 @@ void TMainForm::showStartCount(std::int32_t player, std::int32_t count) {
     GamePanel->setLabelText(player, QString::number(count));
 }
 
-void TMainForm::showMoveNo(std::int64_t moveNo) { ZugNo->setText(QString::number(moveNo)); }
+void TMainForm::showMoveNo(std::int64_t moveNo) {
+    pendingMoveNo_ = moveNo;
+    scheduleRefresh();
+}
 
 void TMainForm::boardBuilt(std::int32_t players, std::int32_t figures) {
     GamePanel->rebuild(players, figures);
@@ -463,9 +501,13 @@ void TMainForm::deleteSavedGame() {
 void TMainForm::gameFinished() {
     if (!ResultForm) return;
     if (!isMinimized()) ResultForm->show();
-    ResultForm->ShowResults();
+    resultsPending_ = true;
+    scheduleRefresh();
 }
 
-void TMainForm::gaugeProgress(std::int32_t games) { GamesGauge->setProgress(games); }
+void TMainForm::gaugeProgress(std::int32_t games) {
+    pendingGauge_ = games;
+    scheduleRefresh();
+}
 
 void TMainForm::seriesEnded() { EndSeries(); }

@@ -4,12 +4,14 @@
 // files. Every handler runs through one guard that shows an error in a message box
 // and leaves the state reached so far.
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,12 +21,14 @@
 #include "engine/game_view.h"
 #include "engine/play_loop.h"
 #include "engine/system_clock.h"
+#include "ui/board_layout.h"
 #include "ui/file_names.h"
 
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 class QFrame;
 class BoardView;
 class Gauge;
@@ -86,6 +90,13 @@ public:
     void EndSeries();
     // The lines of TitleMemo; a line break at the very end starts no further line.
     std::vector<std::string> titleLines() const;
+    // Shows what the engine reported since the last refresh: the changed fields and
+    // labels of the board, the dice and move labels, the gauge and the results
+    // window's redraw. Runs by itself at most once a frame (kRefreshMilliseconds):
+    // the fast loop may report thousands of steps between two passes of the event
+    // loop, and no one can see more than the last of them.
+    void refreshDisplay();
+    static constexpr int kRefreshMilliseconds = 16;
 
 protected:
     bool event(QEvent* event) override;
@@ -120,6 +131,7 @@ private:
     TResultForm& resultWindow();
     void showResultWindow();
     engine::Colour colour(int index) const;
+    void scheduleRefresh();
 
     Seams seams_;
     FileNames files_;
@@ -131,6 +143,20 @@ private:
     engine::PlayLoop loop_;
     std::int64_t turnSteps_ = 0;
     QPointer<TResultForm> ResultForm;
+
+    std::optional<std::int32_t> pendingDice_;
+    std::optional<std::int64_t> pendingMoveNo_;
+    std::optional<std::int32_t> pendingGauge_;
+    bool resultsPending_ = false;
+    QTimer* refreshTimer_ = nullptr;
+    QElapsedTimer sinceRefresh_;
+    // The last layout and what it was made for: a new game of the same board reuses it.
+    struct LayoutKey {
+        int side, players, figures, labelHeight;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    std::optional<LayoutKey> layoutKey_;
+    BoardLayout layout_;
 
     // Controls, named as their object names.
     QPlainTextEdit* TitleMemo = nullptr;

@@ -295,6 +295,7 @@ TEST_F(MainFormFixture, SeriesEndsAfterTheGamesAskedForAndStartBeginsANewOne) {
     click("StartBtn");  // a new series
     EXPECT_EQ(state().GameNo, 1);
     EXPECT_EQ(state().MoveNo, 1);
+    form->refreshDisplay();  // the next frame
     EXPECT_EQ(gauge->progress(), 0);
     for (int p = 1; p <= 2; ++p) EXPECT_EQ(state().AllResult[p], 0);
 }
