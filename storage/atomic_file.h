@@ -21,7 +21,8 @@ FileContent readWholeFile(const std::string& path);
 
 // Writes the bytes to a fresh temporary file beside path, flushes it to the disk
 // and renames it over path; an existing file keeps its permission bits. Returns
-// false, with nothing changed at path and no temporary left, when any step fails.
+// false, with nothing changed at path and no temporary left, when any step fails
+// or when the file exists but is not writable for this user.
 bool writeFileAtomically(const std::string& path, std::string_view bytes);
 
 // For tests only: called with the temporary's path after it has been flushed and
