@@ -1,0 +1,257 @@
+#include "storage/ini_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "storage/atomic_file.h"
+#include "temp_folder.h"
+
+namespace storage {
+namespace {
+
+using storage_testing::readBytes;
+using storage_testing::TempFolder;
+using storage_testing::writeBytes;
+
+// A file as a user might leave it: comments, blank lines, odd letter case, blanks
+// around names and values, hexadecimal colours, a line without "=", a key and a
+// section standing twice, unknown keys, Windows line ends.
+const std::string kHandWritten =
+    "; Tessarix, edited by hand\r\n"
+    "\r\n"
+    "[timer]\r\n"
+    "  INTERVALL =  -5  \r\n"
+    "[Games]\r\n"
+    "No=3\r\n"
+    "No=7\r\n"
+    "Placed = 5\r\n"
+    "just a line without an equals sign\r\n"
+    "Shown=yes\r\n"
+    "Extra=keep me\r\n"
+    "[ Player ]\r\n"
+    "Color1=$FF00FF\r\n"
+    "color2 = 0x00ff00\r\n"
+    "Name1 = Anna Maria \r\n"
+    "Name2=a=b\r\n"
+    "Name3=\"quoted\" ; not a comment\r\n"
+    ";Name4=commented out\r\n"
+    "\r\n"
+    "[Unknown]\r\n"
+    "Key=1\r\n"
+    "[games]\r\n"
+    "InPlaying=1\r\n";
+
+class IniFileTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    std::string path = folder.file("tessarix.ini");
+    IniFile ini{path};
+};
+
+TEST_F(IniFileTest, HandWrittenFileReadsAsDocumented) {
+    writeBytes(path, kHandWritten);
+    EXPECT_EQ(ini.readInteger("Timer", "Intervall", 1), -5);
+    EXPECT_EQ(ini.readInteger("GAMES", "no", 1), 3);  // the first of two counts
+    EXPECT_TRUE(ini.readBool("Games", "Placed", false));
+    EXPECT_TRUE(ini.readBool("Games", "Shown", true));   // "yes" is no number: default
+    EXPECT_FALSE(ini.readBool("Games", "Shown", false));
+    EXPECT_FALSE(ini.readBool("Games", "InPlaying", false));  // only in the second [games]
+    EXPECT_EQ(ini.readInteger("Games", "just a line without an equals sign", 9), 9);
+    EXPECT_EQ(ini.readInteger("Player", "Color1", 0), 0xFF00FF);
+    EXPECT_EQ(ini.readInteger("Player", "Color2", 0), 0x00FF00);
+    EXPECT_EQ(ini.readString("Player", "Name1", ""), "Anna Maria");
+    EXPECT_EQ(ini.readString("Player", "Name2", ""), "a=b");
+    EXPECT_EQ(ini.readString("Player", "Name3", ""), "\"quoted\" ; not a comment");
+    EXPECT_EQ(ini.readString("Player", "Name4", "Spieler 4"), "Spieler 4");
+    EXPECT_EQ(ini.readString("Games", "Extra", ""), "keep me");
+    EXPECT_EQ(ini.readString("Missing", "Key", "dflt"), "dflt");
+}
+
+TEST_F(IniFileTest, WritesChangeOnlyTheirOwnLines) {
+    writeBytes(path, kHandWritten);
+    ini.writeInteger("Timer", "Intervall", 200);
+    ini.writeInteger("games", "NO", 9);
+    ini.writeString("Player", "Name9", "Neu");
+    ini.writeBool("Title", "Flag", true);
+    const std::string expected =
+        "; Tessarix, edited by hand\r\n"
+        "\r\n"
+        "[timer]\r\n"
+        "  INTERVALL =  200\r\n"
+        "[Games]\r\n"
+        "No=9\r\n"
+        "No=7\r\n"
+        "Placed = 5\r\n"
+        "just a line without an equals sign\r\n"
+        "Shown=yes\r\n"
+        "Extra=keep me\r\n"
+        "[ Player ]\r\n"
+        "Color1=$FF00FF\r\n"
+        "color2 = 0x00ff00\r\n"
+        "Name1 = Anna Maria \r\n"
+        "Name2=a=b\r\n"
+        "Name3=\"quoted\" ; not a comment\r\n"
+        "Name9=Neu\r\n"
+        ";Name4=commented out\r\n"
+        "\r\n"
+        "[Unknown]\r\n"
+        "Key=1\r\n"
+        "[games]\r\n"
+        "InPlaying=1\r\n"
+        "\r\n"
+        "[Title]\r\n"
+        "Flag=1\r\n";
+    EXPECT_EQ(readBytes(path), expected);
+}
+
+struct LayoutCase {
+    const char* name;
+    std::string before;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+TEST_F(IniFileTest, NewLinesFollowTheFileAndFitIntoItsLayout) {
+    const LayoutCase cases[] = {
+        {"new file", "", "A", "k", "v", "[A]\nk=v\n"},
+        {"head without line end", "[A]", "A", "k", "v", "[A]\nk=v\n"},
+        {"last line without end", "[A]\r\nx=1", "A", "k", "v", "[A]\r\nx=1\r\nk=v\r\n"},
+        {"after the last entry", "[A]\nx=1\n\n[B]\ny=2\n", "A", "k", "v",
+         "[A]\nx=1\nk=v\n\n[B]\ny=2\n"},
+        {"section of comments only", "[A]\n; note\n", "A", "k", "v", "[A]\nk=v\n; note\n"},
+        {"lines before any section", "x=1\n", "A", "x", "v", "x=1\n\n[A]\nx=v\n"},
+        {"no second blank line", "[A]\nx=1\n\n", "B", "k", "v", "[A]\nx=1\n\n[B]\nk=v\n"},
+        {"value replaced, blanks kept", "[a]\nK = old value  \n", "A", "k", "new",
+         "[a]\nK = new\n"},
+        {"empty value filled", "[A]\nk=\n", "A", "k", "v", "[A]\nk=v\n"},
+        {"value emptied", "[A]\nk=v\n", "A", "k", "", "[A]\nk=\n"},
+        {"line break in value", "", "A", "k", "a\r\nb", "[A]\nk=a  b\n"},
+        {"byte-order mark kept", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "2",
+         "\xEF\xBB\xBF[A]\nk=2\n"},
+        {"Windows-1252 file saved as UTF-8", "[A]\nn=J\xFCrgen\n", "A", "k", "\xC3\x84",
+         "[A]\nn=J\xC3\xBCrgen\nk=\xC3\x84\n"},
+        {"value not UTF-8 taken as Windows-1252", "", "A", "k", "\xE4", "[A]\nk=\xC3\xA4\n"},
+    };
+    for (const LayoutCase& c : cases) {
+        writeBytes(path, c.before);
+        if (c.before.empty()) std::filesystem::remove(path);
+        ini.writeString(c.section, c.key, c.value);
+        EXPECT_EQ(readBytes(path), c.after) << c.name;
+    }
+}
+
+TEST_F(IniFileTest, Windows1252FileReadsAsUtf8) {
+    writeBytes(path, "[Player]\r\nName1=J\xFCrgen\r\nName2=Zo\xEB \x80\r\n");
+    EXPECT_EQ(ini.readString("Player", "Name1", ""), "Jürgen");
+    EXPECT_EQ(ini.readString("Player", "Name2", ""), "Zoë €");
+}
+
+TEST_F(IniFileTest, TextValuesKeepAtMost1023Characters) {
+    std::string ascii(2000, 'x');
+    std::string umlauts;
+    for (int i = 0; i < 2000; ++i) umlauts += "ä";
+    writeBytes(path, "[A]\nascii=" + ascii + "\numlauts=" + umlauts + "\n");
+    EXPECT_EQ(ini.readString("A", "ascii", ""), std::string(1023, 'x'));
+    EXPECT_EQ(ini.readString("A", "umlauts", ""), umlauts.substr(0, 2 * 1023));
+    EXPECT_EQ(ini.readString("A", "missing", ascii).size(), 1023u);
+}
+
+TEST_F(IniFileTest, ReadingNeverCreatesOrChangesAFile) {
+    EXPECT_EQ(ini.readInteger("A", "k", 4), 4);
+    EXPECT_EQ(ini.readString("A", "k", "d"), "d");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::filesystem::create_directory(path);  // a folder in the file's place reads as missing
+    EXPECT_EQ(ini.readInteger("A", "k", 5), 5);
+}
+
+TEST_F(IniFileTest, OneEditorWritesTheSameBytesAsSeparateWrites) {
+    const std::string batched = folder.file("batched.ini");
+    writeBytes(path, kHandWritten);
+    writeBytes(batched, kHandWritten);
+    IniFile::Editor editor(batched);
+    for (int round = 0; round < 3; ++round) {
+        const std::string r = std::to_string(round);
+        const std::function<void(const char*, const std::string&, const std::string&)> both =
+            [&](const char* section, const std::string& key, const std::string& value) {
+                ini.writeString(section, key, value);
+                editor.setString(section, key, value);
+            };
+        both("Games", "No", r);
+        both(round == 0 ? "Fresh" : "Games", "Key" + r, "v" + r);
+        both("player", "NAME1", "Anna " + r);
+        both("Title", "Line" + r, "");
+        both("Unknown", "Key", "x" + r);
+        ini.writeInteger("Player", "Color" + r, -round);
+        editor.setInteger("Player", "Color" + r, -round);
+        ini.writeBool("Games", "InPlaying", round % 2 != 0);
+        editor.setBool("Games", "InPlaying", round % 2 != 0);
+    }
+    editor.commit();
+    EXPECT_EQ(readBytes(batched), readBytes(path));
+}
+
+TEST_F(IniFileTest, KeepsThePermissionsOfTheFileItReplaces) {
+    writeBytes(path, "[A]\nk=1\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ini.writeInteger("A", "k", 2);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(IniFileTest, RefusedWriteThrowsTheDocumentedTextAndLeavesNoTrace) {
+    const std::string inMissingFolder = folder.file("missing/tessarix.ini");
+    const std::string folderInPlace = folder.file("taken.ini");
+    std::filesystem::create_directory(folderInPlace);
+    for (const std::string& target : {inMissingFolder, folderInPlace}) {
+        try {
+            IniFile(target).writeInteger("A", "k", 1);
+            ADD_FAILURE() << "no error for " << target;
+        } catch (const WriteError& e) {
+            EXPECT_EQ(std::string(e.what()), "nach " + target + " kann nicht geschrieben werden");
+        }
+        EXPECT_THROW(IniFile::Editor(target).setInteger("A", "k", 1).commit(), WriteError);
+    }
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"taken.ini"});
+}
+
+class FailingRename : public IniFileTest {
+protected:
+    void TearDown() override { setBeforeRenameHookForTesting(nullptr); }
+};
+
+TEST_F(FailingRename, FailureBeforeTheRenameLeavesTheOldFileWhole) {
+    writeBytes(path, kHandWritten);
+    setBeforeRenameHookForTesting([](const std::string&) { throw std::runtime_error("power cut"); });
+    EXPECT_THROW(ini.writeString("Games", "No", "12"), WriteError);
+    EXPECT_EQ(readBytes(path), kHandWritten);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"tessarix.ini"});
+}
+
+using IniFileDeathTest = IniFileTest;
+
+TEST_F(IniFileDeathTest, CrashBeforeTheRenameLeavesOldFileAndCompleteTemporary) {
+    writeBytes(path, kHandWritten);
+    EXPECT_EXIT(
+        {
+            setBeforeRenameHookForTesting([](const std::string&) { ::_exit(3); });
+            ini.writeString("Games", "No", "12");
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(readBytes(path), kHandWritten);
+    // The crash left the new file complete beside the old one.
+    const auto entries = folder.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    std::string expected = kHandWritten;
+    expected.replace(expected.find("No=3"), 4, "No=12");
+    EXPECT_EQ(readBytes(folder.file(entries[1])), expected);
+}
+
+}  // namespace
+}  // namespace storage
