@@ -14,12 +14,12 @@
 #include <QStyle>
 #include <QTimer>
 #include <exception>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <utility>
 
+#include "storage/results_log.h"
+#include "storage/saved_game.h"
 #include "ui/board_layout.h"
 #include "ui/board_view.h"
 #include "ui/gauge.h"
@@ -433,8 +433,11 @@ void TMainForm::EndSeries() {
     loop_.seriesEnded();
     StartBtn->setText(QStringLiteral("Start"));
     const double endTime = clock_.now();
-    (void)endTime;
     showResultWindow();
+    // A log that cannot be written throws after play has stopped; the engine then
+    // ends the series all the same and the guard shows the message.
+    storage::appendResultsLog(files_.resultsLog,
+                              storage::resultsLogBlock(State, titleLines(), endTime));
     State.MoveNo = 0;
 }
 
@@ -493,10 +496,7 @@ bool TMainForm::displayChecked() const { return ShowBox->isChecked(); }
 
 void TMainForm::seriesBegun() { resultWindow(); }
 
-void TMainForm::deleteSavedGame() {
-    std::error_code ignored;  // a missing file is no error
-    std::filesystem::remove(files_.savedGame, ignored);
-}
+void TMainForm::deleteSavedGame() { storage::deleteSavedGame(files_.savedGame); }
 
 void TMainForm::gameFinished() {
     if (!ResultForm) return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -419,4 +420,39 @@ TEST(QtPlayPump, TimerRunsOnlyWhileEnabledWithAPositiveInterval) {
     pump.setTimerInterval(0);
     QTest::qWait(30);
     EXPECT_EQ(ticks, 0);
+}
+
+TEST_F(MainFormFixture, EverySeriesAppendsOneBlockToTheLog) {
+    edit("GameCounterEdit").setValue(1);
+    edit("IntervallEdit").setValue(-1000);
+    for (int series = 0; series < 2; ++series) {
+        click("StartBtn");
+        pump.deliverPosted();
+        EXPECT_EQ(state().MoveNo, 0);
+    }
+    QFile log(QString::fromStdString(form->fileNames().resultsLog));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count(">>> "), 2);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(MainFormFixture, UnwritableLogIsReportedAndTheSeriesEndsAllTheSame) {
+    make(dir.filePath(QStringLiteral("missing/folder/tessarix")));
+    edit("GameCounterEdit").setValue(1);
+    edit("IntervallEdit").setValue(-1000);
+    click("StartBtn");
+    // The fast loop's message runs under the window's guard, as the event loop would.
+    pump.autoPlay = [this] {
+        QEvent e(QtPlayPump::AutoPlayEvent);
+        QCoreApplication::sendEvent(form.get(), &e);
+    };
+    pump.deliverPosted();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("missing/folder/tessarix.log")))
+        << errors[0].toStdString();
+    EXPECT_EQ(state().MoveNo, 0);
+    EXPECT_TRUE(form->playLoop().Stopped);
+    EXPECT_EQ(caption("StartBtn"), "Start");
+    ASSERT_NE(form->resultForm(), nullptr);
+    EXPECT_TRUE(form->resultForm()->isVisible());
 }
