@@ -57,7 +57,7 @@ TEST_F(IniFileTest, HandWrittenFileReadsAsDocumented) {
     EXPECT_EQ(ini.readInteger("Timer", "Intervall", 1), -5);
     EXPECT_EQ(ini.readInteger("GAMES", "no", 1), 3);  // the first of two counts
     EXPECT_TRUE(ini.readBool("Games", "Placed", false));
-    EXPECT_TRUE(ini.readBool("Games", "Shown", true));   // "yes" is no number: default
+    EXPECT_TRUE(ini.readBool("Games", "Shown", true));  // "yes" is no number: default
     EXPECT_FALSE(ini.readBool("Games", "Shown", false));
     EXPECT_FALSE(ini.readBool("Games", "InPlaying", false));  // only in the second [games]
     EXPECT_EQ(ini.readInteger("Games", "just a line without an equals sign", 9), 9);
@@ -132,8 +132,7 @@ TEST_F(IniFileTest, NewLinesFollowTheFileAndFitIntoItsLayout) {
         {"empty value filled", "[A]\nk=\n", "A", "k", "v", "[A]\nk=v\n"},
         {"value emptied", "[A]\nk=v\n", "A", "k", "", "[A]\nk=\n"},
         {"line break in value", "", "A", "k", "a\r\nb", "[A]\nk=a  b\n"},
-        {"byte-order mark kept", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "2",
-         "\xEF\xBB\xBF[A]\nk=2\n"},
+        {"byte-order mark kept", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "2", "\xEF\xBB\xBF[A]\nk=2\n"},
         {"Windows-1252 file saved as UTF-8", "[A]\nn=J\xFCrgen\n", "A", "k", "\xC3\x84",
          "[A]\nn=J\xC3\xBCrgen\nk=\xC3\x84\n"},
         {"value not UTF-8 taken as Windows-1252", "", "A", "k", "\xE4", "[A]\nk=\xC3\xA4\n"},
@@ -228,7 +227,8 @@ protected:
 
 TEST_F(FailingRename, FailureBeforeTheRenameLeavesTheOldFileWhole) {
     writeBytes(path, kHandWritten);
-    setBeforeRenameHookForTesting([](const std::string&) { throw std::runtime_error("power cut"); });
+    setBeforeRenameHookForTesting(
+        [](const std::string&) { throw std::runtime_error("power cut"); });
     EXPECT_THROW(ini.writeString("Games", "No", "12"), WriteError);
     EXPECT_EQ(readBytes(path), kHandWritten);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"tessarix.ini"});

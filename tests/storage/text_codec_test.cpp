@@ -17,7 +17,9 @@ TEST(TextCodec, EveryWindows1252ByteSurvivesTheWayThroughUtf8) {
 TEST(TextCodec, CharactersOutsideWindows1252BecomeOneQuestionMarkEach) {
     EXPECT_EQ(utf8ToCp1252("Züge Zufälliges €"), "Z\xFCge Zuf\xE4lliges \x80");
     EXPECT_EQ(utf8ToCp1252("日本 😀!"), "?? ?!");
-    EXPECT_EQ(utf8ToCp1252("a\xFF" "b\xC3"), "a?b?");  // malformed bytes too
+    EXPECT_EQ(utf8ToCp1252("a\xFF"
+                           "b\xC3"),
+              "a?b?");  // malformed bytes too
 }
 
 TEST(TextCodec, RecognisesOnlyWellFormedUtf8) {
