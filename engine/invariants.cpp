@@ -25,19 +25,31 @@ std::string homeFieldName(int p, int member) {
     return "home field " + std::to_string(member + 1) + " of player " + std::to_string(p);
 }
 
-// What is wrong with the occupant a tag names ("" if nothing): it must be a figure in
-// play whose record is the tag itself.
-std::string occupantFault(const GameState& s, std::uint32_t tag) {
+// Whether the occupant a tag names is a figure in play whose record is the tag itself.
+enum class Occupant { Fits, NoPlayer, NotInGame, Elsewhere };
+
+Occupant occupantOf(const GameState& s, std::uint32_t tag) noexcept {
     const TFigureRec t = unpackTag(tag);
-    if (t.Player == 0) {
-        if (t.FigureNo == 0) return "";
-        return " names figure " + std::to_string(t.FigureNo) + " but no player";
-    }
+    if (t.Player == 0) return t.FigureNo == 0 ? Occupant::Fits : Occupant::NoPlayer;
     if (t.Player > s.PlayerCount || t.FigureNo < 1 || t.FigureNo > s.FigureCount)
-        return " names " + figureName(t.Player, t.FigureNo) + ", which is not in the game";
-    if (s.Figures[t.Player][t.FigureNo] == t) return "";
-    return " names " + figureName(t.Player, t.FigureNo) + ", whose record " +
-           describe(s.Figures[t.Player][t.FigureNo]) + " places it elsewhere";
+        return Occupant::NotInGame;
+    return s.Figures[t.Player][t.FigureNo] == t ? Occupant::Fits : Occupant::Elsewhere;
+}
+
+std::string occupantFault(const GameState& s, std::uint32_t tag, Occupant fault) {
+    const TFigureRec t = unpackTag(tag);
+    switch (fault) {
+        case Occupant::Fits:
+            break;
+        case Occupant::NoPlayer:
+            return " names figure " + std::to_string(t.FigureNo) + " but no player";
+        case Occupant::NotInGame:
+            return " names " + figureName(t.Player, t.FigureNo) + ", which is not in the game";
+        case Occupant::Elsewhere:
+            return " names " + figureName(t.Player, t.FigureNo) + ", whose record " +
+                   describe(s.Figures[t.Player][t.FigureNo]) + " places it elsewhere";
+    }
+    return "";
 }
 
 std::string checkGeometry(const GameState& s) {
@@ -101,7 +113,8 @@ std::string checkTrack(const GameState& s) {
         const std::uint32_t tag = s.TrackTags[i];
         if ((tag & 0xFFFF) != (emptyTrackTag(i) & 0xFFFF))
             return trackFieldName(i) + " has the address " + describe(unpackTag(tag));
-        if (auto fault = occupantFault(s, tag); !fault.empty()) return trackFieldName(i) + fault;
+        if (auto fault = occupantOf(s, tag); fault != Occupant::Fits)
+            return trackFieldName(i) + occupantFault(s, tag, fault);
     }
     return "";
 }
@@ -119,7 +132,8 @@ std::string checkHomeRow(const GameState& s, int p) {
             return homeFieldName(p, m) + " has the address " + describe(t);
         if (t.Player != 0 && t.Player != p)
             return homeFieldName(p, m) + " holds a figure of player " + std::to_string(t.Player);
-        if (auto fault = occupantFault(s, tag); !fault.empty()) return homeFieldName(p, m) + fault;
+        if (auto fault = occupantOf(s, tag); fault != Occupant::Fits)
+            return homeFieldName(p, m) + occupantFault(s, tag, fault);
         if (m >= firstFinished && !finished)
             return homeFieldName(p, m) + " should hold a finished figure, as " +
                    std::to_string(s.FinishedCount[p]) + " have finished";

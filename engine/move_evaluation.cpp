@@ -14,11 +14,11 @@ constexpr long double kSixth = 0.16666666666666666667L;
 constexpr int kLookAhead = 5;  // fields ahead while figures wait at the start; 6 otherwise
 constexpr int kLookBehind = 6;
 
-// The nearest whole number, halves to the even neighbour (the default rounding mode).
-// The terms stay within the magnitude of one weight, so the conversion cannot overflow.
-std::int64_t roundEven(long double v) noexcept {
-    return static_cast<std::int64_t>(std::nearbyint(v));
-}
+// The nearest whole number, halves to the even neighbour. rint rounds exactly as
+// nearbyint does under the default rounding mode; nearbyint also saves and restores the
+// floating-point environment, which cost more than the whole rest of a weighted move's
+// score. The result stays a long double so the terms add up without a conversion each.
+long double roundEven(long double v) noexcept { return std::rint(v); }
 
 }  // namespace
 
@@ -37,7 +37,7 @@ std::int32_t Game::EvaluateMove(std::int32_t figure, std::uint32_t target,
     const int fldNo = tagFldNo(target);
     const int occupant = tagPlayer(target);
     const bool home = area == 0;
-    std::int64_t score = 0;
+    long double score = 0;  // a sum of whole numbers, exact far beyond any 32-bit weight
 
     if (v.Position > 0) {
         const int x =
@@ -92,7 +92,7 @@ std::int32_t Game::EvaluateMove(std::int32_t figure, std::uint32_t target,
         score += roundEven((kLookBehind - behind) * kSixth * v.EnemyDist);
     }
     // Scores wrap like the 32-bit sums they are; weights within 0..1000 stay far from it.
-    return static_cast<std::int32_t>(score);
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(score));
 }
 
 }  // namespace engine
