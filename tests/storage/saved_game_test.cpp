@@ -1,0 +1,451 @@
+#include "storage/saved_game.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "engine/default_random.h"
+#include "engine/game.h"
+#include "engine/game_view.h"
+#include "engine/invariants.h"
+#include "storage/ini_file.h"
+#include "storage/write_error.h"
+#include "temp_folder.h"
+#include "testing/fake_clock.h"
+
+namespace storage {
+namespace {
+
+using engine::GameState;
+using engine::TFigureRec;
+using storage_testing::readBytes;
+using storage_testing::TempFolder;
+using storage_testing::writeBytes;
+using testing_support::FakeClock;
+
+// The state right after BuildBoard, as the window has it when it loads.
+GameState freshBoard(int players) {
+    GameState s;
+    engine::NullView view;
+    engine::DefaultRandom random(1);
+    const FakeClock clock;
+    engine::Game(s, view, random, clock).BuildBoard(players, 4);
+    return s;
+}
+
+// A series played for `steps` turn steps from a replayable seed, with results that
+// need all their decimals.
+GameState playedSeries(int players, std::uint64_t seed, int steps) {
+    GameState s;
+    engine::NullView view;
+    view.games = 1000;
+    engine::DefaultRandom random(seed);
+    const FakeClock clock(45123.123456789012);
+    engine::Game game(s, view, random, clock);
+    game.BuildBoard(players, 4);
+    game.NewSeries();
+    for (int i = 0; i < steps && s.MoveNo > 0; ++i) game.TurnStep();
+    for (int p = 1; p <= players; ++p) {
+        s.Result[p] = p % 3 == 0 ? 0.0 : p / 3.0;
+        s.AllResult[p] = 12345.678901234567 * p + s.AllResult[p];
+        s.ThisRound[p] = p % 2 == 0;
+    }
+    s.AllMoves = 5'000'000'000LL + static_cast<std::int64_t>(seed);  // beyond 32 bits
+    return s;
+}
+
+// What a load must leave untouched when it fails: everything it could have read.
+void expectSameSeries(const GameState& a, const GameState& b) {
+    EXPECT_EQ(a.PlayerNo, b.PlayerNo);
+    EXPECT_EQ(a.MoveNo, b.MoveNo);
+    EXPECT_EQ(a.GameNo, b.GameNo);
+    EXPECT_EQ(a.AllMoves, b.AllMoves);
+    EXPECT_EQ(a.StartTime, b.StartTime);
+    EXPECT_EQ(a.Figures, b.Figures);
+    EXPECT_EQ(a.StartCount, b.StartCount);
+    EXPECT_EQ(a.FinishedCount, b.FinishedCount);
+    EXPECT_EQ(a.TrackTags, b.TrackTags);
+    EXPECT_EQ(a.HomeTags, b.HomeTags);
+    EXPECT_EQ(a.Result, b.Result);
+    EXPECT_EQ(a.ThisRound, b.ThisRound);
+    EXPECT_EQ(a.AllResult, b.AllResult);
+}
+
+class SavedGameTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    std::string path = folder.file("tessarix.cfg");
+    FakeClock clock{45500.75};
+};
+
+TEST_F(SavedGameTest, WrittenSeriesReadsBackOnAFreshBoard) {
+    for (const int players : {2, 5, 32}) {
+        for (const std::uint64_t seed : {3u, 11u}) {
+            for (const int steps : {0, 40, 400}) {
+                const GameState saved = playedSeries(players, seed, steps);
+                ASSERT_GT(saved.MoveNo, 0);
+                writeSavedGame(path, saved);
+                const LoadResult r = loadSavedGame(path, freshBoard(players), clock);
+                SCOPED_TRACE(::testing::Message()
+                             << players << " players, seed " << seed << ", " << steps << " steps");
+                ASSERT_TRUE(r.loaded) << r.message;
+                const GameState& g = r.state;
+                EXPECT_TRUE(g.InPlaying);
+                EXPECT_EQ(engine::checkInvariants(g), "");
+                EXPECT_EQ(g.PlayerNo, saved.PlayerNo);
+                EXPECT_EQ(g.MoveNo, saved.MoveNo);
+                EXPECT_EQ(g.GameNo, saved.GameNo);
+                EXPECT_EQ(g.AllMoves, saved.AllMoves);
+                EXPECT_NEAR(g.StartTime, saved.StartTime, saved.StartTime * 5e-15);
+                EXPECT_EQ(g.Figures, saved.Figures);
+                EXPECT_EQ(g.StartCount, saved.StartCount);
+                EXPECT_EQ(g.FinishedCount, saved.FinishedCount);
+                EXPECT_EQ(g.TrackTags, saved.TrackTags);
+                for (int p = 1; p <= players; ++p) {
+                    EXPECT_NEAR(g.Result[p], saved.Result[p], 5e-13);
+                    EXPECT_NEAR(g.AllResult[p], saved.AllResult[p], 5e-13);
+                    EXPECT_EQ(g.ThisRound[p], saved.ThisRound[p]);
+                    // Finished figures fill the home row in figure order, so only the
+                    // occupants' owners are sure to match the played board.
+                    for (int m = 0; m < 4; ++m)
+                        EXPECT_EQ(engine::tagPlayer(g.HomeTags[p][m]),
+                                  engine::tagPlayer(saved.HomeTags[p][m]));
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SavedGameTest, FileHoldsTheDocumentedKeysInOrder) {
+    GameState s = freshBoard(2);
+    s.StartTime = 36526.5;
+    s.AllMoves = 209;
+    s.PlayerNo = 2;
+    s.MoveNo = 31;
+    s.GameNo = 4;
+    s.Figures[1][2] = {2, 7, 1, 2};
+    s.Result[1] = 1;
+    s.Result[2] = 0.5;
+    s.ThisRound[2] = true;
+    s.AllResult[1] = 2.25;
+    writeSavedGame(path, s);
+    std::string expected =
+        "[General]\nStartTime= 3.65265000000000E+0004\nAllMoves=209\nPlayerNo=2\nMoveNo=31\n"
+        "GameNo=4\n";
+    for (int p = 1; p <= 2; ++p) {
+        expected += "\n[Player" + std::to_string(p) + "]\n";
+        for (int f = 1; f <= 4; ++f) {
+            const TFigureRec r = s.Figures[p][f];
+            const std::string k = "Figure" + std::to_string(f);
+            expected += k + "FldArea=" + std::to_string(r.FldArea) + "\n" + k +
+                        "FldNo=" + std::to_string(r.FldNo) + "\n" + k +
+                        "Player=" + std::to_string(r.Player) + "\n" + k +
+                        "FigureNo=" + std::to_string(r.FigureNo) + "\n";
+        }
+    }
+    expected +=
+        "\n[Result]\nPlayer1=1.000000000000\nPlayer2=0.500000000000\nThisRound1=0\n"
+        "ThisRound2=1\n\n[Results]\nAllResult1=2.250000000000\nAllResult2=0.000000000000\n";
+    EXPECT_EQ(readBytes(path), expected);
+}
+
+TEST_F(SavedGameTest, SavingFewerPlayersKeepsTheSectionsOfAnEarlierSave) {
+    writeSavedGame(path, playedSeries(4, 5, 100));
+    const GameState three = playedSeries(3, 6, 100);
+    writeSavedGame(path, three);
+    EXPECT_EQ(IniFile(path).readInteger("Player4", "Figure1Player", 0), 4);
+    EXPECT_TRUE(loadSavedGame(path, freshBoard(3), clock).loaded);
+}
+
+// A saved series of three players with every kind of place: player 1 has a figure
+// waiting, one on the track, one in the home row and one finished.
+GameState knownSeries() {
+    GameState s = freshBoard(3);
+    s.Figures[1][2] = {2, 5, 1, 2};
+    s.Figures[1][3] = {0, 16, 1, 3};
+    s.Figures[1][4] = {0, 255, 1, 4};
+    s.Figures[2][1] = {3, 15, 2, 1};
+    s.Figures[3][1] = {1, 3, 3, 1};
+    s.Figures[3][2] = {2, 0, 3, 2};  // hit in section 2
+    s.StartTime = 45000.5;
+    s.AllMoves = 40;
+    s.PlayerNo = 2;
+    s.MoveNo = 17;
+    s.GameNo = 2;
+    s.AllResult = {0, 3, 1.5, 0.5};
+    return s;
+}
+
+// Removes a key's line from the file.
+void removeKey(const std::string& path, const std::string& section, const std::string& key) {
+    const std::string text = readBytes(path);
+    const auto head = text.find("[" + section + "]\n");
+    ASSERT_NE(head, std::string::npos) << section;
+    const auto line = text.find("\n" + key + "=", head);
+    ASSERT_NE(line, std::string::npos) << key;
+    writeBytes(path, text.substr(0, line + 1) + text.substr(text.find('\n', line + 1) + 1));
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const std::string& path)> apply;
+    bool withMessage;
+    int players = 3;
+};
+
+std::function<void(const std::string&)> set(const char* section, const char* key,
+                                            const char* value) {
+    return [=](const std::string& path) { IniFile(path).writeString(section, key, value); };
+}
+
+std::function<void(const std::string&)> drop(const char* section, const char* key) {
+    return [=](const std::string& path) { removeKey(path, section, key); };
+}
+
+TEST_F(SavedGameTest, DamagedFilesNeverLoadAndAreLeftAsTheyWere) {
+    const Damage cases[] = {
+        // The documented silent stops.
+        {"no file", [](const std::string& p) { std::filesystem::remove(p); }, false},
+        {"empty file", [](const std::string& p) { writeBytes(p, ""); }, false},
+        {"PlayerNo missing", drop("General", "PlayerNo"), false},
+        {"PlayerNo negative", set("General", "PlayerNo", "-1"), false},
+        {"PlayerNo no number", set("General", "PlayerNo", "zwei"), false},
+        {"MoveNo missing", drop("General", "MoveNo"), false},
+        {"MoveNo negative", set("General", "MoveNo", "-3"), false},
+        {"GameNo missing", drop("General", "GameNo"), false},
+        {"GameNo negative", set("General", "GameNo", "-2"), false},
+        {"Result missing", drop("Result", "Player2"), false},
+        {"Result empty", set("Result", "Player1", ""), false},
+        {"AllResult missing", drop("Results", "AllResult3"), false},
+        {"AllResult blank", set("Results", "AllResult1", "   "), false},
+        {"saved with fewer players", [](const std::string&) {}, false, 4},
+        // Records and counters that do not fit the board.
+        {"PlayerNo 0", set("General", "PlayerNo", "0"), true},
+        {"PlayerNo above N", set("General", "PlayerNo", "4"), true},
+        {"MoveNo 0", set("General", "MoveNo", "0"), true},
+        {"GameNo 0", set("General", "GameNo", "0"), true},
+        {"record of another player", set("Player1", "Figure2Player", "2"), true},
+        {"record of another figure", set("Player1", "Figure2FigureNo", "3"), true},
+        {"field beyond the home row", set("Player1", "Figure2FldNo", "20"), true},
+        {"field number 100", set("Player2", "Figure1FldNo", "100"), true},
+        {"track field in section 0", set("Player1", "Figure2FldArea", "0"), true},
+        {"track field in section above N", set("Player1", "Figure2FldArea", "4"), true},
+        {"missing record byte", drop("Player1", "Figure2FldArea"), true},
+        {"home figure with a section", set("Player1", "Figure3FldArea", "1"), true},
+        {"finished figure with a section", set("Player1", "Figure4FldArea", "2"), true},
+        {"two figures on one track field",
+         [](const std::string& p) {
+             set("Player3", "Figure1FldArea", "2")(p);
+             set("Player3", "Figure1FldNo", "5")(p);
+         },
+         true},
+        {"unfinished figure on the finished one's field", set("Player1", "Figure3FldNo", "19"),
+         true},
+        {"finished figures pushed onto an unfinished one",
+         [](const std::string& p) {
+             set("Player1", "Figure3FldNo", "18")(p);
+             set("Player1", "Figure2FldArea", "0")(p);
+             set("Player1", "Figure2FldNo", "255")(p);
+         },
+         true},
+        // Real numbers that are no numbers.
+        {"Result with a comma", set("Result", "Player1", "1,5"), true},
+        {"AllResult a word", set("Results", "AllResult2", "abc"), true},
+        {"Result too big", set("Result", "Player3", "1e999"), true},
+        {"StartTime a word", set("General", "StartTime", "gestern"), true},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSavedGame(path, knownSeries());
+        c.apply(path);
+        const bool existed = std::filesystem::exists(path);
+        const std::string before = readBytes(path);
+        GameState fresh = freshBoard(c.players);
+        fresh.InPlaying = true;
+        const LoadResult r = loadSavedGame(path, fresh, clock);
+        EXPECT_FALSE(r.loaded);
+        EXPECT_FALSE(r.state.InPlaying);
+        expectSameSeries(r.state, fresh);
+        if (c.withMessage) {
+            EXPECT_TRUE(r.message.starts_with("Die gespeicherte Spielserie in " + path +
+                                              " kann nicht fortgesetzt werden: "))
+                << r.message;
+        } else {
+            EXPECT_EQ(r.message, "");
+        }
+        EXPECT_EQ(std::filesystem::exists(path), existed);
+        EXPECT_EQ(readBytes(path), before);
+    }
+}
+
+TEST_F(SavedGameTest, UndamagedSeriesLoadsWithItsPositionOnTheBoard) {
+    writeSavedGame(path, knownSeries());
+    const LoadResult r = loadSavedGame(path, freshBoard(3), clock);
+    ASSERT_TRUE(r.loaded) << r.message;
+    const GameState& g = r.state;
+    EXPECT_EQ(g.StartCount[1], 1);
+    EXPECT_EQ(g.FinishedCount[1], 1);
+    EXPECT_EQ(g.StartCount[2], 3);
+    EXPECT_EQ(g.StartCount[3], 3);
+    EXPECT_EQ(g.TrackTags[15 + 4], engine::packTag({2, 5, 1, 2}));
+    EXPECT_EQ(g.TrackTags[30 + 14], engine::packTag({3, 15, 2, 1}));
+    EXPECT_EQ(g.TrackTags[2], engine::packTag({1, 3, 3, 1}));
+    EXPECT_EQ(g.HomeTags[1][0], engine::packTag({0, 16, 1, 3}));
+    EXPECT_EQ(g.HomeTags[1][3], engine::packTag({0, 255, 1, 4}));
+    EXPECT_EQ(g.HomeTags[2][3], engine::emptyHomeTag(4));
+    EXPECT_EQ(g.StartTime, 45000.5);
+    EXPECT_EQ(g.AllResult[2], 1.5);
+}
+
+TEST_F(SavedGameTest, MissingOptionalValuesTakeTheirDefaults) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> apply;
+        std::function<void(const GameState&)> check;
+    };
+    const double now = clock.value;
+    const Case cases[] = {
+        {"StartTime missing", drop("General", "StartTime"),
+         [&](const GameState& g) { EXPECT_EQ(g.StartTime, now); }},
+        {"StartTime empty", set("General", "StartTime", ""),
+         [&](const GameState& g) { EXPECT_EQ(g.StartTime, now); }},
+        {"StartTime overflowing", set("General", "StartTime", "1e999"),
+         [&](const GameState& g) { EXPECT_EQ(g.StartTime, now); }},
+        {"StartTime beyond the year 9999", set("General", "StartTime", " 9.9E+0300"),
+         [&](const GameState& g) { EXPECT_EQ(g.StartTime, now); }},
+        {"StartTime hand-written", set("General", "StartTime", "45001.25"),
+         [&](const GameState& g) { EXPECT_EQ(g.StartTime, 45001.25); }},
+        {"AllMoves missing", drop("General", "AllMoves"),
+         [](const GameState& g) { EXPECT_EQ(g.AllMoves, 77); }},
+        {"ThisRound missing", drop("Result", "ThisRound2"),
+         [](const GameState& g) { EXPECT_FALSE(g.ThisRound[2]); }},
+        {"waiting figure in any section", set("Player2", "Figure2FldArea", "200"),
+         [](const GameState& g) { EXPECT_EQ(g.StartCount[2], 3); }},
+        {"only the low byte counts", set("Player1", "Figure2FldNo", "261"),
+         [](const GameState& g) { EXPECT_EQ(g.Figures[1][2].FldNo, 5); }},
+        {"sections of further players are not read",
+         [](const std::string& p) { IniFile(p).writeString("Player4", "Figure1FldNo", "x"); },
+         [](const GameState& g) { EXPECT_EQ(g.PlayerCount, 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameState saved = knownSeries();
+        saved.ThisRound[2] = true;
+        writeSavedGame(path, saved);
+        c.apply(path);
+        GameState fresh = freshBoard(3);
+        fresh.AllMoves = 77;
+        const LoadResult r = loadSavedGame(path, fresh, clock);
+        ASSERT_TRUE(r.loaded) << r.message;
+        c.check(r.state);
+    }
+}
+
+TEST_F(SavedGameTest, CutOffFileNeverLoads) {
+    writeSavedGame(path, knownSeries());
+    const std::string whole = readBytes(path);
+    // Any cut before the last line loses at least one key the load needs.
+    const auto lastLine = whole.rfind('\n', whole.size() - 2) + 1;
+    for (std::size_t length = 0; length < lastLine; ++length) {
+        writeBytes(path, whole.substr(0, length));
+        EXPECT_FALSE(loadSavedGame(path, freshBoard(3), clock).loaded) << length;
+    }
+}
+
+// Random edits of a good file: bytes changed, lines lost, doubled or swapped,
+// noise put in, the end cut off.
+std::string mutate(std::string text, std::mt19937& gen) {
+    auto below = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(gen);
+    };
+    const std::size_t edits = 1 + below(4);
+    for (std::size_t e = 0; e < edits && !text.empty(); ++e) {
+        const std::size_t at = below(text.size());
+        const std::size_t lineStart =
+            text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+        const std::size_t lineEnd = std::min(text.find('\n', at), text.size() - 1) + 1;
+        const std::string line = text.substr(lineStart, lineEnd - lineStart);
+        switch (below(7)) {
+            case 0:
+                text[at] = static_cast<char>(below(256));
+                break;
+            case 1:
+                text[at] = static_cast<char>('0' + below(10));
+                break;
+            case 2:
+                text.erase(lineStart, lineEnd - lineStart);
+                break;
+            case 3:
+                text.insert(lineStart, line);
+                break;
+            case 4:
+                text.insert(at, std::string(1 + below(8), static_cast<char>(below(256))));
+                break;
+            case 5:
+                text.resize(at);
+                break;
+            default:
+                text.insert(below(text.size()), line);
+                break;
+        }
+    }
+    return text;
+}
+
+TEST_F(SavedGameTest, RandomAndMutatedFilesNeverCrashAndLoadOnlyWhatFits) {
+    std::mt19937 gen(20240611);
+    writeSavedGame(path, playedSeries(3, 9, 300));
+    const std::string good = readBytes(path);
+    int loaded = 0;
+    int rejected = 0;
+    for (int i = 0; i < 600; ++i) {
+        std::string bytes;
+        if (i % 5 == 0) {
+            bytes.resize(std::uniform_int_distribution<std::size_t>(0, 2000)(gen));
+            for (char& c : bytes) c = static_cast<char>(gen());
+        } else {
+            bytes = mutate(good, gen);
+        }
+        writeBytes(path, bytes);
+        const LoadResult r = loadSavedGame(path, freshBoard(3), clock);
+        ASSERT_EQ(readBytes(path), bytes);
+        if (r.loaded) {
+            ++loaded;
+            EXPECT_EQ(engine::checkInvariants(r.state), "") << bytes;
+            EXPECT_GE(r.state.PlayerNo, 1);
+            EXPECT_LE(r.state.PlayerNo, 3);
+            EXPECT_GT(r.state.MoveNo, 0);
+            EXPECT_GT(r.state.GameNo, 0);
+        } else if (!r.message.empty()) {
+            ++rejected;
+        }
+    }
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(rejected, 0);
+}
+
+TEST_F(SavedGameTest, RefusedSaveThrowsTheDocumentedText) {
+    const std::string inMissingFolder = folder.file("gone/tessarix.cfg");
+    try {
+        writeSavedGame(inMissingFolder, knownSeries());
+        ADD_FAILURE() << "no error";
+    } catch (const WriteError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "nach " + inMissingFolder + " kann nicht geschrieben werden");
+    }
+    std::filesystem::create_directory(path);
+    EXPECT_THROW(writeSavedGame(path, knownSeries()), WriteError);
+    EXPECT_FALSE(loadSavedGame(path, freshBoard(3), clock).loaded);
+}
+
+TEST_F(SavedGameTest, DeletingRemovesTheFileAndAcceptsAMissingOne) {
+    writeSavedGame(path, knownSeries());
+    EXPECT_TRUE(deleteSavedGame(path));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(deleteSavedGame(path));
+}
+
+}  // namespace
+}  // namespace storage
