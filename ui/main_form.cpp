@@ -102,7 +102,11 @@ TMainForm::TMainForm(Seams seams, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
-    // The results window reads the state, which goes before the child windows do.
+    // The state and the play loop go before the child widgets do: nothing a child
+    // does while it is taken down (losing the focus, say) may reach a handler.
+    for (QObject* c : findChildren<QObject*>()) disconnect(c, nullptr, this, nullptr);
+    GamePanel->setFlushRequest({});
+    // The results window reads the state.
     delete ResultForm.data();
 }
 

@@ -15,6 +15,7 @@
 
 #include "qt_print.h"
 #include "testing/fake_pump.h"
+#include "ui/board_layout.h"
 #include "ui/board_view.h"
 #include "ui/gauge.h"
 #include "ui/qt_play_pump.h"
@@ -454,5 +455,51 @@ TEST_F(MainFormFixture, UnwritableLogIsReportedAndTheSeriesEndsAllTheSame) {
     EXPECT_TRUE(form->playLoop().Stopped);
     EXPECT_EQ(caption("StartBtn"), "Start");
     ASSERT_NE(form->resultForm(), nullptr);
+    EXPECT_TRUE(form->resultForm()->isVisible());
+}
+
+TEST_F(MainFormFixture, ResizingMovesTheShapesAndKeepsTheirColoursTagsAndTexts) {
+    edit("IntervallEdit").setValue(-100);
+    click("StartBtn");
+    playPasses(1);
+    form->refreshDisplay();
+    std::vector<engine::Colour> fills;
+    for (int i = 0; i < board().FieldShapes.Count(); ++i) fills.push_back(board().track(i).fill);
+    const QString label1 = board().label(1).text;
+
+    form->show();
+    form->resize(745, 553);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child(*form, "GamePanel")->size(), QSize(520, 520));
+    EXPECT_EQ(board().track(0).rect, computeBoardLayout(520, 2, 4, board().labelHeight()).track[0]);
+    for (int i = 0; i < board().FieldShapes.Count(); ++i)
+        EXPECT_EQ(board().track(i).fill, fills[i]);
+    EXPECT_EQ(board().label(1).text, label1);
+
+    // A window too low for a board (as when minimised) leaves the shapes where they were.
+    const QRect before = board().track(0).rect;
+    form->resize(745, 20);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(board().track(0).rect, before);
+}
+
+TEST_F(MainFormFixture, ResultsWindowComesUpAfterEachGameUnlessTheMainWindowIsMinimised) {
+    edit("GameCounterEdit").setValue(3);
+    edit("IntervallEdit").setValue(-1);
+    form->show();
+    click("StartBtn");
+    ASSERT_NE(form->resultForm(), nullptr);
+    const auto playUntilGame = [this](int game) {
+        pump.onPass = [this, game] {
+            if (state().GameNo >= game) click("StopBtn");
+        };
+        pump.deliverPosted();
+        click("StartBtn");
+    };
+    form->setWindowState(Qt::WindowMinimized);
+    playUntilGame(2);
+    EXPECT_FALSE(form->resultForm()->isVisible());
+    form->setWindowState(Qt::WindowNoState);
+    playUntilGame(3);
     EXPECT_TRUE(form->resultForm()->isVisible());
 }
