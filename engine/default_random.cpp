@@ -1,7 +1,6 @@
 #include "engine/default_random.h"
 
 #include <atomic>
-#include <cassert>
 #include <chrono>
 
 namespace engine {
@@ -17,8 +16,6 @@ std::uint64_t splitmix(std::uint64_t& state) noexcept {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     return z ^ (z >> 31);
 }
-
-constexpr std::uint64_t rotl(std::uint64_t x, int k) noexcept { return (x << k) | (x >> (64 - k)); }
 
 // Counts the clock seeds of the whole process: games started within one clock tick
 // still get different states.
@@ -51,33 +48,6 @@ void DefaultRandom::reseedFromClock() {
     s_[1] = splitmix(ticks);
     s_[2] = splitmix(count);
     s_[3] = splitmix(count);
-}
-
-std::uint64_t DefaultRandom::next() noexcept {
-    const std::uint64_t result = rotl(s_[1] * 5, 7) * 9;
-    const std::uint64_t t = s_[1] << 17;
-    s_[2] ^= s_[0];
-    s_[3] ^= s_[1];
-    s_[1] ^= s_[2];
-    s_[0] ^= s_[3];
-    s_[2] ^= t;
-    s_[3] = rotl(s_[3], 45);
-    return result;
-}
-
-// Lemire's multiply-and-shift with rejection of the few products that would bias it.
-std::uint32_t DefaultRandom::below(std::uint32_t n) {
-    assert(n >= 1);
-    auto m = static_cast<std::uint64_t>(static_cast<std::uint32_t>(next() >> 32)) * n;
-    auto low = static_cast<std::uint32_t>(m);
-    if (low < n) {
-        const std::uint32_t threshold = -n % n;
-        while (low < threshold) {
-            m = static_cast<std::uint64_t>(static_cast<std::uint32_t>(next() >> 32)) * n;
-            low = static_cast<std::uint32_t>(m);
-        }
-    }
-    return static_cast<std::uint32_t>(m >> 32);
 }
 
 }  // namespace engine

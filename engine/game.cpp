@@ -5,7 +5,11 @@
 namespace engine {
 
 Game::Game(GameState& state, GameView& view, RandomSource& random, const Clock& clock)
-    : s_(state), view_(view), random_(random), clock_(clock) {}
+    : s_(state),
+      view_(view),
+      random_(random),
+      defaultRandom_(dynamic_cast<DefaultRandom*>(&random)),
+      clock_(clock) {}
 
 void Game::resetBoard() {
     const int n = s_.PlayerCount;

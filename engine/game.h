@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/clock.h"
+#include "engine/default_random.h"
 #include "engine/game_state.h"
 #include "engine/game_view.h"
 #include "engine/random.h"
@@ -33,13 +34,28 @@ public:
     // The score of moving figure `figure` of PlayerNo onto the field whose tag word
     // (before the move) is `target`; `targetIndex` is the track index, or the member
     // 0..3 of the home row for a home field.
-    std::int32_t EvaluateMove(std::int32_t figure, std::uint32_t target, std::int32_t targetIndex);
+    std::int32_t EvaluateMove(std::int32_t figure, std::uint32_t target, std::int32_t targetIndex) {
+        const int p = s_.PlayerNo;
+        const TFigureRec r = s_.Figures[p][figure];
+        if (r.FldArea == p && r.FldNo == 1 && s_.StartCount[p] > 0) return kEntryFieldScore;
+        if (s_.MoveValues[p].Random) return static_cast<std::int32_t>(draw(kRandomScoreRange)) + 1;
+        return weightedScore(target, targetIndex);
+    }
     // Passes the turn; returns the new PlayerNo, 0 when the series has just ended.
     std::int32_t NextPlayer();
     void NewGame();
     void NewSeries();
 
 private:
+    // A uniform draw from 0..n-1. The program's own generator is called directly, so
+    // the turn step's draws cost no virtual call; any other source (scripted dice) is
+    // asked through the interface.
+    std::uint32_t draw(std::uint32_t n) {
+        return defaultRandom_ ? defaultRandom_->below(n) : random_.below(n);
+    }
+    // The sum of the weighted terms for a move of PlayerNo onto the field with tag word
+    // `target` (see EvaluateMove).
+    std::int32_t weightedScore(std::uint32_t target, std::int32_t targetIndex) const;
     // Tags, records and counts of an empty board for the current PlayerCount and
     // FigureCount; what BuildBoard and a game without display have in common.
     void resetBoard();
@@ -50,6 +66,7 @@ private:
     GameState& s_;
     GameView& view_;
     RandomSource& random_;
+    DefaultRandom* defaultRandom_;  // random_ when it is the program's own generator
     const Clock& clock_;
 };
 

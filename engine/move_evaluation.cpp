@@ -1,4 +1,4 @@
-// The score of a possible move: Game::EvaluateMove.
+// The score of a possible move by the weights: the heart of Game::EvaluateMove.
 
 #include <cmath>
 
@@ -22,15 +22,9 @@ long double roundEven(long double v) noexcept { return std::rint(v); }
 
 }  // namespace
 
-std::int32_t Game::EvaluateMove(std::int32_t figure, std::uint32_t target,
-                                std::int32_t targetIndex) {
+std::int32_t Game::weightedScore(std::uint32_t target, std::int32_t targetIndex) const {
     const int p = s_.PlayerNo;
-    const TFigureRec r = s_.Figures[p][figure];
-    if (r.FldArea == p && r.FldNo == 1 && s_.StartCount[p] > 0) return kEntryFieldScore;
-
     const TMoveValues& v = s_.MoveValues[p];
-    if (v.Random) return static_cast<std::int32_t>(random_.below(kRandomScoreRange)) + 1;
-
     const int n = s_.PlayerCount;
     const int trackLength = s_.TrackLength;
     const int area = tagFldArea(target);

@@ -26,7 +26,7 @@ struct FieldRef {
 }  // namespace
 
 std::int32_t Game::RollDice() {
-    const auto d = static_cast<std::int32_t>(random_.below(kSix)) + 1;
+    const auto d = static_cast<std::int32_t>(draw(kSix)) + 1;
     if (s_.Shown) view_.showDice(d);
     return d;
 }

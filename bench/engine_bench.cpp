@@ -1,0 +1,111 @@
+// Speed of the game engine, single thread, display off: turn steps and whole games per
+// second. Before the timings it prints the signature: the number of turn steps of a
+// fixed set of seeded series, which changes only when the rules' behaviour does.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+
+#include "engine/default_random.h"
+#include "engine/game.h"
+#include "engine/system_clock.h"
+
+namespace {
+
+using engine::TMoveValues;
+
+enum class Players { Random, Weighted };
+
+constexpr TMoveValues kRandom{};
+// Weights in every term, HitDist weighing the opponents' progress.
+constexpr TMoveValues kWeighted{false, 100, 50, 300, 200, 60, 600};
+
+class SeriesView final : public engine::NullView {
+public:
+    void seriesEnded() override { over = true; }
+    bool over = false;
+};
+
+// A board of N players playing series after series, nothing shown.
+struct Bench {
+    engine::GameState s;
+    SeriesView view;
+    engine::DefaultRandom random;
+    engine::SystemClock clock;
+    engine::Game game{s, view, random, clock};
+
+    Bench(int players, Players kind, std::uint64_t seed, std::int64_t games) : random(seed) {
+        s.Shown = false;
+        view.display = false;
+        view.placement = true;
+        view.games = games;
+        for (int p = 1; p <= players; ++p)
+            s.MoveValues[p] = kind == Players::Random ? kRandom : kWeighted;
+        game.BuildBoard(players, engine::kMaxFigures);
+        game.NewSeries();
+    }
+};
+
+constexpr auto kEndless = std::numeric_limits<std::int64_t>::max();
+
+void TurnSteps(benchmark::State& state) {
+    Bench b(static_cast<int>(state.range(0)), static_cast<Players>(state.range(1)), 1, kEndless);
+    for (auto _ : state) b.game.TurnStep();
+    state.SetItemsProcessed(state.iterations());
+}
+
+void Games(benchmark::State& state) {
+    Bench b(static_cast<int>(state.range(0)), static_cast<Players>(state.range(1)), 1, kEndless);
+    std::int64_t steps = 0;
+    for (auto _ : state) {
+        const auto game = b.s.GameNo;
+        while (b.s.GameNo == game) {
+            b.game.TurnStep();
+            ++steps;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["steps/game"] = static_cast<double>(steps) / state.iterations();
+}
+
+constexpr auto kR = static_cast<std::int64_t>(Players::Random);
+constexpr auto kW = static_cast<std::int64_t>(Players::Weighted);
+
+BENCHMARK(TurnSteps)
+    ->ArgNames({"players", "weighted"})
+    ->Args({2, kR})
+    ->Args({4, kR})
+    ->Args({4, kW})
+    ->Args({32, kR});
+BENCHMARK(Games)->ArgNames({"players", "weighted"})->Args({2, kR})->Args({4, kR})->Args({4, kW});
+
+// Turn steps of series of 5 placement games: 2, 3, 4 and 7 players, random and weighted,
+// seeds 1..10 each.
+std::int64_t signature() {
+    std::int64_t steps = 0;
+    for (int players : {2, 3, 4, 7}) {
+        for (Players kind : {Players::Random, Players::Weighted}) {
+            for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+                Bench b(players, kind, seed, 5);
+                while (!b.view.over) {
+                    b.game.TurnStep();
+                    ++steps;
+                }
+            }
+        }
+    }
+    return steps;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::printf("engine signature: %lld turn steps\n", static_cast<long long>(signature()));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
