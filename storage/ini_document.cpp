@@ -104,14 +104,31 @@ std::optional<std::size_t> IniDocument::findKey(const Range& range, std::string_
     return std::nullopt;
 }
 
-std::optional<std::string> IniDocument::value(std::string_view section,
-                                              std::string_view key) const {
-    const auto range = findSection(section);
-    if (!range) return std::nullopt;
-    const auto line = findKey(*range, key);
-    if (!line) return std::nullopt;
-    const std::string_view text = lines_[*line].text;
-    return std::string(trim(text.substr(text.find('=') + 1)));
+std::optional<std::string> IniDocument::find(std::string_view bytes, std::string_view section,
+                                             std::string_view key) {
+    std::string converted;
+    if (isValidUtf8(bytes)) {
+        if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+    } else {
+        converted = cp1252ToUtf8(bytes);
+        bytes = converted;
+    }
+    bool inSection = false;
+    while (!bytes.empty()) {
+        const auto newline = bytes.find('\n');
+        std::string_view line = bytes.substr(0, newline);
+        bytes.remove_prefix(newline == std::string_view::npos ? bytes.size() : newline + 1);
+        if (newline != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+        if (const auto name = sectionName(line)) {
+            if (inSection) return std::nullopt;  // only the first occurrence counts
+            inSection = sameName(*name, section);
+        } else if (inSection) {
+            const auto entry = entryOf(line);
+            if (entry && sameName(entry->key, key))
+                return std::string(trim(line.substr(entry->equals + 1)));
+        }
+    }
+    return std::nullopt;
 }
 
 std::string IniDocument::newLineEnd() const {

@@ -33,8 +33,11 @@ public:
     // The file's bytes: UTF-8, every line with the end it had.
     std::string serialize() const;
 
-    // The value of the key in the section, or nothing when either is missing.
-    std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    // The value of the key in the section of the file's bytes (read as parse reads
+    // them), or nothing when either is missing. Scans the bytes without building a
+    // document: the settings read looks up some 300 keys one file read each.
+    static std::optional<std::string> find(std::string_view bytes, std::string_view section,
+                                           std::string_view key);
 
     // Sets the key's value: in place when the key exists (the line keeps what stands
     // up to the "=" and the blanks after it), else as a new line after the last

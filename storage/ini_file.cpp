@@ -17,7 +17,7 @@ std::optional<std::string> lookUp(const std::string& path, std::string_view sect
                                   std::string_view key) {
     const FileContent file = readWholeFile(path);
     if (file.status != ReadStatus::Read) return std::nullopt;
-    return IniDocument::parse(file.bytes).value(section, key);
+    return IniDocument::find(file.bytes, section, key);
 }
 
 // The first `count` characters of UTF-8 text.

@@ -10,6 +10,7 @@
 #include "engine/game.h"
 #include "engine/game_view.h"
 #include "engine/invariants.h"
+#include "file_mutations.h"
 #include "storage/ini_file.h"
 #include "storage/write_error.h"
 #include "temp_folder.h"
@@ -354,46 +355,6 @@ TEST_F(SavedGameTest, CutOffFileNeverLoads) {
     }
 }
 
-// Random edits of a good file: bytes changed, lines lost, doubled or swapped,
-// noise put in, the end cut off.
-std::string mutate(std::string text, std::mt19937& gen) {
-    auto below = [&](std::size_t n) {
-        return std::uniform_int_distribution<std::size_t>(0, n - 1)(gen);
-    };
-    const std::size_t edits = 1 + below(4);
-    for (std::size_t e = 0; e < edits && !text.empty(); ++e) {
-        const std::size_t at = below(text.size());
-        const std::size_t lineStart =
-            text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
-        const std::size_t lineEnd = std::min(text.find('\n', at), text.size() - 1) + 1;
-        const std::string line = text.substr(lineStart, lineEnd - lineStart);
-        switch (below(7)) {
-            case 0:
-                text[at] = static_cast<char>(below(256));
-                break;
-            case 1:
-                text[at] = static_cast<char>('0' + below(10));
-                break;
-            case 2:
-                text.erase(lineStart, lineEnd - lineStart);
-                break;
-            case 3:
-                text.insert(lineStart, line);
-                break;
-            case 4:
-                text.insert(at, std::string(1 + below(8), static_cast<char>(below(256))));
-                break;
-            case 5:
-                text.resize(at);
-                break;
-            default:
-                text.insert(below(text.size()), line);
-                break;
-        }
-    }
-    return text;
-}
-
 TEST_F(SavedGameTest, RandomAndMutatedFilesNeverCrashAndLoadOnlyWhatFits) {
     std::mt19937 gen(20240611);
     writeSavedGame(path, playedSeries(3, 9, 300));
@@ -403,10 +364,9 @@ TEST_F(SavedGameTest, RandomAndMutatedFilesNeverCrashAndLoadOnlyWhatFits) {
     for (int i = 0; i < 600; ++i) {
         std::string bytes;
         if (i % 5 == 0) {
-            bytes.resize(std::uniform_int_distribution<std::size_t>(0, 2000)(gen));
-            for (char& c : bytes) c = static_cast<char>(gen());
+            bytes = storage_testing::randomBytes(gen);
         } else {
-            bytes = mutate(good, gen);
+            bytes = storage_testing::mutate(good, gen);
         }
         writeBytes(path, bytes);
         const LoadResult r = loadSavedGame(path, freshBoard(3), clock);

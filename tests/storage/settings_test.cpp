@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "file_mutations.h"
 #include "storage/ini_file.h"
 #include "temp_folder.h"
 
@@ -197,6 +198,27 @@ TEST_F(SettingsTest, RefusedSaveThrowsAndWritesNothing) {
     EXPECT_THROW(clearInPlaying(path), WriteError);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"tessarix.ini"});
     EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+TEST_F(SettingsTest, RandomAndMutatedFilesReadWithoutCrashing) {
+    std::mt19937 gen(77);
+    writeSettings(path, sample());
+    const std::string good = readBytes(path);
+    for (int i = 0; i < 120; ++i) {
+        const std::string bytes =
+            i % 5 == 0 ? storage_testing::randomBytes(gen) : storage_testing::mutate(good, gen);
+        writeBytes(path, bytes);
+        rng.events.clear();
+        const Settings s = readSettings(path, rng);
+        ASSERT_EQ(readBytes(path), bytes);
+        EXPECT_EQ(rng.events.size(), 1u + 17 * 3);
+        EXPECT_EQ(s.Colors[0], engine::kWhite);
+        for (const std::string& line : s.TitleLines) {
+            EXPECT_FALSE(line.empty());
+            EXPECT_LE(line.size(), 4 * 1023u);
+        }
+        for (int n = 1; n <= 32; ++n) EXPECT_LE(s.PlayerNames[n].size(), 4 * 1023u);
+    }
 }
 
 }  // namespace
