@@ -61,6 +61,10 @@ std::string checkGeometry(const GameState& s) {
         return "the track length " + std::to_string(s.TrackLength) + " is not 15 fields per player";
     if (s.PlayerNo < 0 || s.PlayerNo > s.PlayerCount)
         return "the player to move, " + std::to_string(s.PlayerNo) + ", is not in the game";
+    if (s.MoveNo < 0) return "the move number " + std::to_string(s.MoveNo) + " is negative";
+    if (s.PlayerNo == 0 && s.MoveNo > 0)
+        return "no player is to move although game round " + std::to_string(s.MoveNo) +
+               " is under way";
     return "";
 }
 

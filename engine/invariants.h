@@ -9,10 +9,11 @@
 namespace engine {
 
 // "" when the board of `state` holds together, otherwise a sentence naming the first
-// broken invariant: geometry (2..32 players, up to 4 figures, 15 fields per player,
-// whose turn), one figure per field with tags and records naming each other, the
-// start and finish counts matching the records, and the home row filled from the
-// innermost field outwards by the finished figures.
+// broken invariant: geometry (2..32 players, up to 4 figures, 15 fields per player);
+// whose turn (a player 1..N while a series is under way); one figure per field, with
+// tags and records naming each other; the start and finish counts matching the
+// records; the home row filled from the innermost field outwards by the finished
+// figures.
 std::string checkInvariants(const GameState& state);
 
 }  // namespace engine

@@ -81,6 +81,13 @@ TEST(CheckInvariants, NamesEachKindOfDamage) {
         {"player count", [](GameState& s) { s.PlayerCount = 40; }, "outside 2..32"},
         {"track length", [](GameState& s) { s.TrackLength = 60; }, "track length"},
         {"player to move", [](GameState& s) { s.PlayerNo = 4; }, "player to move"},
+        {"series without a player to move",
+         [](GameState& s) {
+             s.MoveNo = 3;
+             s.PlayerNo = 0;
+         },
+         "no player is to move"},
+        {"negative move number", [](GameState& s) { s.MoveNo = -1; }, "negative"},
     };
     for (const Damage& c : cases) {
         GameState s = midGame();

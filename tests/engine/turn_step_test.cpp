@@ -267,6 +267,7 @@ TEST(TurnStep, SixKeepsTheTurnWithOrWithoutAMove) {
 TEST(TurnStep, DoesNothingOnceTheSeriesHasEnded) {
     Plain t(2);
     t.s.PlayerNo = 0;
+    t.s.MoveNo = 0;
     const GameState before = t.s;
     t.step({});  // any draw would fail the script
     EXPECT_TRUE(samePlay(before, t.s));
