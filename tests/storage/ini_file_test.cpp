@@ -13,7 +13,9 @@
 namespace storage {
 namespace {
 
+using storage_testing::expectWriteError;
 using storage_testing::readBytes;
+using storage_testing::refusedIniWrite;
 using storage_testing::TempFolder;
 using storage_testing::writeBytes;
 
@@ -77,34 +79,16 @@ TEST_F(IniFileTest, WritesChangeOnlyTheirOwnLines) {
     ini.writeInteger("games", "NO", 9);
     ini.writeString("Player", "Name9", "Neu");
     ini.writeBool("Title", "Flag", true);
-    const std::string expected =
-        "; Tessarix, edited by hand\r\n"
-        "\r\n"
-        "[timer]\r\n"
-        "  INTERVALL =  200\r\n"
-        "[Games]\r\n"
-        "No=9\r\n"
-        "No=7\r\n"
-        "Placed = 5\r\n"
-        "just a line without an equals sign\r\n"
-        "Shown=yes\r\n"
-        "Extra=keep me\r\n"
-        "[ Player ]\r\n"
-        "Color1=$FF00FF\r\n"
-        "color2 = 0x00ff00\r\n"
-        "Name1 = Anna Maria \r\n"
-        "Name2=a=b\r\n"
-        "Name3=\"quoted\" ; not a comment\r\n"
-        "Name9=Neu\r\n"
-        ";Name4=commented out\r\n"
-        "\r\n"
-        "[Unknown]\r\n"
-        "Key=1\r\n"
-        "[games]\r\n"
-        "InPlaying=1\r\n"
-        "\r\n"
-        "[Title]\r\n"
-        "Flag=1\r\n";
+    // Two values changed in place, a key added after the last entry of its section,
+    // a section added at the end; every other byte as it was.
+    std::string expected = kHandWritten;
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        expected.replace(expected.find(from), from.size(), to);
+    };
+    replace("  INTERVALL =  -5  \r\n", "  INTERVALL =  200\r\n");
+    replace("No=3\r\n", "No=9\r\n");
+    replace(";Name4", "Name9=Neu\r\n;Name4");
+    expected += "\r\n[Title]\r\nFlag=1\r\n";
     EXPECT_EQ(readBytes(path), expected);
 }
 
@@ -209,12 +193,8 @@ TEST_F(IniFileTest, RefusedWriteThrowsTheDocumentedTextAndLeavesNoTrace) {
     const std::string folderInPlace = folder.file("taken.ini");
     std::filesystem::create_directory(folderInPlace);
     for (const std::string& target : {inMissingFolder, folderInPlace}) {
-        try {
-            IniFile(target).writeInteger("A", "k", 1);
-            ADD_FAILURE() << "no error for " << target;
-        } catch (const WriteError& e) {
-            EXPECT_EQ(std::string(e.what()), "nach " + target + " kann nicht geschrieben werden");
-        }
+        expectWriteError([&] { IniFile(target).writeInteger("A", "k", 1); },
+                         refusedIniWrite(target));
         EXPECT_THROW(IniFile::Editor(target).setInteger("A", "k", 1).commit(), WriteError);
     }
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"taken.ini"});

@@ -93,13 +93,9 @@ TEST(AppendResultsLog, RefusedWriteNamesTheFile) {
     const std::string folderInPlace = folder.file("taken.log");
     std::filesystem::create_directory(folderInPlace);
     for (const std::string& path : {folderInPlace, folder.file("gone/tessarix.log")}) {
-        try {
-            appendResultsLog(path, "x\r\n");
-            ADD_FAILURE() << "no error for " << path;
-        } catch (const WriteError& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "Die Ergebnisdatei " + path + " kann nicht geschrieben werden");
-        }
+        storage_testing::expectWriteError(
+            [&] { appendResultsLog(path, "x\r\n"); },
+            "Die Ergebnisdatei " + path + " kann nicht geschrieben werden");
     }
 }
 

@@ -388,13 +388,8 @@ TEST_F(SavedGameTest, RandomAndMutatedFilesNeverCrashAndLoadOnlyWhatFits) {
 
 TEST_F(SavedGameTest, RefusedSaveThrowsTheDocumentedText) {
     const std::string inMissingFolder = folder.file("gone/tessarix.cfg");
-    try {
-        writeSavedGame(inMissingFolder, knownSeries());
-        ADD_FAILURE() << "no error";
-    } catch (const WriteError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "nach " + inMissingFolder + " kann nicht geschrieben werden");
-    }
+    storage_testing::expectWriteError([&] { writeSavedGame(inMissingFolder, knownSeries()); },
+                                      storage_testing::refusedIniWrite(inMissingFolder));
     std::filesystem::create_directory(path);
     EXPECT_THROW(writeSavedGame(path, knownSeries()), WriteError);
     EXPECT_FALSE(loadSavedGame(path, freshBoard(3), clock).loaded);

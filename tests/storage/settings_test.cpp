@@ -186,13 +186,8 @@ TEST_F(SettingsTest, ClearInPlayingChangesNothingElse) {
 
 TEST_F(SettingsTest, RefusedSaveThrowsAndWritesNothing) {
     const std::string inMissingFolder = folder.file("gone/tessarix.ini");
-    try {
-        writeSettings(inMissingFolder, sample());
-        ADD_FAILURE() << "no error";
-    } catch (const WriteError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "nach " + inMissingFolder + " kann nicht geschrieben werden");
-    }
+    storage_testing::expectWriteError([&] { writeSettings(inMissingFolder, sample()); },
+                                      storage_testing::refusedIniWrite(inMissingFolder));
     std::filesystem::create_directory(path);
     EXPECT_THROW(writeSettings(path, sample()), WriteError);
     EXPECT_THROW(clearInPlaying(path), WriteError);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "storage/write_error.h"
+
 namespace storage_testing {
 
 class TempFolder {
@@ -54,6 +56,22 @@ inline void writeBytes(const std::string& path, const std::string& bytes) {
     std::filesystem::remove(path, ignored);
     std::ofstream out(path, std::ios::binary);
     out << bytes;
+}
+
+// The text a refused write must show: "nach <path> kann nicht geschrieben werden".
+inline std::string refusedIniWrite(const std::string& path) {
+    return "nach " + path + " kann nicht geschrieben werden";
+}
+
+// Runs the write and checks that it throws WriteError with exactly this text.
+template <class Write>
+void expectWriteError(Write&& write, const std::string& text) {
+    try {
+        write();
+        ADD_FAILURE() << "no error; expected: " << text;
+    } catch (const storage::WriteError& e) {
+        EXPECT_EQ(std::string(e.what()), text);
+    }
 }
 
 }  // namespace storage_testing
