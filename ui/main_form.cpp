@@ -23,6 +23,7 @@
 #include "ui/board_layout.h"
 #include "ui/board_view.h"
 #include "ui/gauge.h"
+#include "ui/move_values_form.h"
 #include "ui/qt_play_pump.h"
 #include "ui/result_form.h"
 #include "ui/spin_edit.h"
@@ -396,7 +397,10 @@ void TMainForm::GameCounterEditDblClick() { showResultWindow(); }
 
 void TMainForm::ShowResultBtnClick() { showResultWindow(); }
 
-void TMainForm::ValueBtnClick() {}
+void TMainForm::ValueBtnClick() {
+    TMoveValuesForm dialog(this, State);
+    dialog.exec();
+}
 
 void TMainForm::InfoBtnClick() {}
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <set>
 
 #include "qt_print.h"
@@ -51,6 +53,8 @@ struct MainFormFixture : ::testing::Test {
         form = std::make_unique<TMainForm>(std::move(seams));
         pump.autoPlay = [this] { form->AutoPlay(); };
         pump.tick = [this] { form->playLoop().timerTick(); };
+        // Long series, so that no test's play runs into the end of one by chance.
+        form->findChild<SpinEdit*>(QStringLiteral("GameCounterEdit"))->setValue(1'000'000);
     }
 
     void click(const char* button) {
@@ -502,4 +506,16 @@ TEST_F(MainFormFixture, ResultsWindowComesUpAfterEachGameUnlessTheMainWindowIsMi
     form->setWindowState(Qt::WindowNoState);
     playUntilGame(3);
     EXPECT_TRUE(form->resultForm()->isVisible());
+}
+
+TEST_F(MainFormFixture, ValueButtonOpensTheMoveValuesDialogModally) {
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        opened = QString::fromLatin1(dialog->metaObject()->className());
+        dialog->close();
+    });
+    click("ValueBtn");
+    EXPECT_EQ(opened, "TMoveValuesForm");
 }
