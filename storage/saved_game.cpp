@@ -37,9 +37,11 @@ std::string playerSection(int p) { return "Player" + std::to_string(p); }
 
 std::string figureKey(int f, const char* byte) { return "Figure" + std::to_string(f) + byte; }
 
-std::string n(long long value) { return std::to_string(value); }
+std::string decimal(long long value) { return std::to_string(value); }
 
-std::string figureName(int p, int f) { return "Figur " + n(f) + " von Spieler " + n(p); }
+std::string figureName(int p, int f) {
+    return "Figur " + decimal(f) + " von Spieler " + decimal(p);
+}
 
 // A loaded position as ShowPosition paints it: the tags of the track and the home
 // rows, the start and finish counts. Returns why the records do not make a
@@ -57,8 +59,8 @@ std::string placeFigures(engine::GameState& g) {
         for (int f = 1; f <= figures; ++f) {
             const TFigureRec r = g.Figures[p][f];
             if (r.Player != p || r.FigureNo != f)
-                return figureName(p, f) + " ist als Figur " + n(r.FigureNo) + " von Spieler " +
-                       n(r.Player) + " eingetragen.";
+                return figureName(p, f) + " ist als Figur " + decimal(r.FigureNo) +
+                       " von Spieler " + decimal(r.Player) + " eingetragen.";
             std::uint32_t* field = nullptr;
             if (r.FldNo == 0) {
                 ++g.StartCount[p];  // the area of a waiting figure carries no meaning
@@ -66,19 +68,19 @@ std::string placeFigures(engine::GameState& g) {
             }
             if (r.FldNo <= kSectionLength) {
                 if (r.FldArea < 1 || r.FldArea > players)
-                    return figureName(p, f) + " steht im Abschnitt " + n(r.FldArea) +
-                           ", den es bei " + n(players) + " Spielern nicht gibt.";
+                    return figureName(p, f) + " steht im Abschnitt " + decimal(r.FldArea) +
+                           ", den es bei " + decimal(players) + " Spielern nicht gibt.";
                 field = &g.TrackTags[kSectionLength * (r.FldArea - 1) + r.FldNo - 1];
             } else if (r.FldNo == engine::kFinishedFldNo || r.FldNo <= kSectionLength + figures) {
                 if (r.FldArea != 0)
                     return figureName(p, f) + " steht in der Zielreihe, aber im Abschnitt " +
-                           n(r.FldArea) + ".";
+                           decimal(r.FldArea) + ".";
                 const int member = r.FldNo == engine::kFinishedFldNo
                                        ? figures - ++g.FinishedCount[p]
                                        : r.FldNo - kSectionLength - 1;
                 field = &g.HomeTags[p][member];
             } else {
-                return figureName(p, f) + " steht auf dem Feld " + n(r.FldNo) +
+                return figureName(p, f) + " steht auf dem Feld " + decimal(r.FldNo) +
                        ", das es nicht gibt.";
             }
             const TFigureRec occupant = engine::unpackTag(*field);
@@ -104,8 +106,8 @@ public:
         const int figures = g_.FigureCount;
         if (players < 2 || players > engine::kMaxPlayers || figures < 1 ||
             figures > engine::kMaxFigures)
-            return reject("Die Spielerzahl " + n(players) + " oder die Figurenzahl " + n(figures) +
-                          " ist ungültig.");
+            return reject("Die Spielerzahl " + decimal(players) + " oder die Figurenzahl " +
+                          decimal(figures) + " ist ungültig.");
 
         const std::string startText = ini_.readString(kGeneral, "StartTime", "");
         g_.StartTime = clock_.now();
@@ -133,19 +135,19 @@ public:
             }
         }
         for (int p = 1; p <= players; ++p)
-            if (!requiredReal(kResult, "Player" + n(p), g_.Result[p])) return false;
+            if (!requiredReal(kResult, "Player" + decimal(p), g_.Result[p])) return false;
         for (int p = 1; p <= players; ++p)
-            g_.ThisRound[p] = ini_.readBool(kResult, "ThisRound" + n(p), false);
+            g_.ThisRound[p] = ini_.readBool(kResult, "ThisRound" + decimal(p), false);
         for (int p = 1; p <= players; ++p)
-            if (!requiredReal(kResults, "AllResult" + n(p), g_.AllResult[p])) return false;
+            if (!requiredReal(kResults, "AllResult" + decimal(p), g_.AllResult[p])) return false;
         return true;
     }
 
     // After a complete read: whether the series can go on on this board.
     bool fits() {
         if (g_.PlayerNo < 1 || g_.PlayerNo > g_.PlayerCount)
-            return reject("Der Spieler am Zug (" + n(g_.PlayerNo) + ") gehört nicht zu den " +
-                          n(g_.PlayerCount) + " Spielern.");
+            return reject("Der Spieler am Zug (" + decimal(g_.PlayerNo) + ") gehört nicht zu den " +
+                          decimal(g_.PlayerCount) + " Spielern.");
         if (g_.MoveNo == 0) return reject("Die Zugnummer ist 0, es läuft also keine Serie.");
         if (g_.GameNo == 0) return reject("Die Spielnummer ist 0.");
         if (const std::string fault = placeFigures(g_); !fault.empty()) return reject(fault);
@@ -218,10 +220,11 @@ void writeSavedGame(const std::string& path, const engine::GameState& s) {
         }
     }
     for (int p = 1; p <= players; ++p)
-        editor.setString(kResult, "Player" + n(p), formatFixed(s.Result[p], kResultDecimals));
-    for (int p = 1; p <= players; ++p) editor.setBool(kResult, "ThisRound" + n(p), s.ThisRound[p]);
+        editor.setString(kResult, "Player" + decimal(p), formatFixed(s.Result[p], kResultDecimals));
     for (int p = 1; p <= players; ++p)
-        editor.setString(kResults, "AllResult" + n(p),
+        editor.setBool(kResult, "ThisRound" + decimal(p), s.ThisRound[p]);
+    for (int p = 1; p <= players; ++p)
+        editor.setString(kResults, "AllResult" + decimal(p),
                          formatFixed(s.AllResult[p], kResultDecimals));
     editor.commit();
 }
