@@ -519,3 +519,22 @@ TEST_F(MainFormFixture, ValueButtonOpensTheMoveValuesDialogModally) {
     click("ValueBtn");
     EXPECT_EQ(opened, "TMoveValuesForm");
 }
+
+TEST_F(MainFormFixture, TitleLinesAreTheMemoLinesWithoutATrailingEmptyOne) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"Turnier", {"Turnier"}},
+        {"Turnier\n", {"Turnier"}},
+        {"Turnier\n\nRunde 2", {"Turnier", "", "Runde 2"}},
+        {"Größe\n ", {"Größe", " "}},
+    };
+    auto* memo = child<QPlainTextEdit>(*form, "TitleMemo");
+    for (const Case& c : cases) {
+        memo->setPlainText(QString::fromUtf8(c.text));
+        EXPECT_EQ(form->titleLines(), c.lines) << c.text;
+    }
+}
