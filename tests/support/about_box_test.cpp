@@ -1,0 +1,322 @@
+#include "support/widgets/about_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+#include <limits>
+
+#include "support/core/xversion.h"
+#include "support/widgets/gauge.h"
+#include "support/widgets/stamps.h"
+#include "support/widgets/sys_comp.h"
+
+using namespace support;
+
+namespace {
+
+const QLocale kGerman(QLocale::German, QLocale::Germany);
+
+// Fixed answers: 192,937,984 free bytes in all, 37 % in use, no resource figures.
+class FakePlatform : public PlatformQueries {
+public:
+    std::optional<std::int32_t> resourcesFree;
+    std::uint64_t availPhys = 150'000'000;
+    std::uint64_t availSwap = 42'937'984;
+
+    std::optional<MemoryStatus> memoryStatus() const override {
+        return MemoryStatus{37, 1u << 30, availPhys, 1u << 30, availSwap, 0, 0};
+    }
+    std::string windowsDirectory() const override { return "/"; }
+    std::string systemDirectory() const override { return "/usr/lib"; }
+    std::string tempDirectory() const override { return "/tmp/"; }
+    std::optional<DiskSpace> diskSpace(const std::string&) const override { return std::nullopt; }
+    std::optional<std::string> userName() const override { return std::nullopt; }
+    std::optional<std::string> computerName() const override { return std::nullopt; }
+    std::optional<std::string> registeredOrganization() const override { return std::nullopt; }
+    OsVersion osVersion() const override { return {}; }
+    ProcessorInfo processorInfo() const override { return {}; }
+    std::optional<std::int32_t> freeResources(int) const override { return resourcesFree; }
+};
+
+class AboutBox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessarix"));
+        QLocale::setDefault(kGerman);
+        box = std::make_unique<TAboutBox>(nullptr, platform,
+                                          std::make_unique<ClockMeter>(std::nullopt));
+        box->setUrlOpener([this](const QUrl& url) { opened.push_back(url); });
+    }
+    void TearDown() override {
+        box.reset();
+        QLocale::setDefault(QLocale::system());
+    }
+
+    template <class T>
+    T& child(const char* name) {
+        T* found = box->findChild<T*>(QLatin1String(name));
+        if (found == nullptr) throw std::runtime_error(std::string("no control ") + name);
+        return *found;
+    }
+    // The whole text of a link label, also where it is shown shortened.
+    QString linkText(const char* label) {
+        const QLabel& l = child<QLabel>(label);
+        return l.toolTip().isEmpty() ? l.text() : l.toolTip();
+    }
+    QColor textColour(const char* label) {
+        return child<QLabel>(label).palette().color(QPalette::WindowText);
+    }
+
+    FakePlatform platform;
+    std::unique_ptr<TAboutBox> box;
+    std::vector<QUrl> opened;
+};
+
+}  // namespace
+
+TEST(AboutBoxTexts, VersionLineNamesTheWordSize) {
+    EXPECT_EQ(VersionLine("1.1.0.1", 32), "Version 1.1.0.1 (3) 32-Bit");
+    EXPECT_EQ(VersionLine("1.1.0.1", 64), "Version 1.1.0.1 (3) 64-Bit");
+    EXPECT_EQ(VersionLine("", 32), "Version  (3) 32-Bit");
+}
+
+TEST(AboutBoxTexts, FreeMemoryInMegabytesWithAPointWhateverTheLocale) {
+    QLocale::setDefault(kGerman);
+    EXPECT_EQ(FreeMemoryText(192'937'984), "184.00 Mb");
+    EXPECT_EQ(FreeMemoryText(192'360'000), "183.45 Mb");
+    EXPECT_EQ(FreeMemoryText(0), "0.00 Mb");
+    // Two 32-bit figures at their largest add up without wrapping round.
+    const std::int64_t big = std::numeric_limits<std::int32_t>::max();
+    EXPECT_EQ(FreeMemoryText(big + big), "4096.00 Mb");
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST(AboutBoxTexts, ClockWithFiveSignificantDigitsAndTwoDecimals) {
+    struct Case {
+        double mhz;
+        const char* german;
+        const char* english;
+    };
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (Case c : {Case{0.0, "0,00", "0.00"}, Case{2793.456, "2793,50", "2793.50"},
+                   Case{3000.0, "3000,00", "3000.00"}, Case{999.996, "1000,00", "1000.00"},
+                   Case{12.3456, "12,35", "12.35"}, Case{-1.0, "", ""}}) {
+        EXPECT_EQ(MhzText(c.mhz, kGerman), c.german) << c.mhz;
+        EXPECT_EQ(MhzText(c.mhz, english), c.english) << c.mhz;
+    }
+}
+
+TEST(AboutBoxTexts, ResourceColourByFreeAmount) {
+    struct Case {
+        int progress;
+        QColor colour;
+    };
+    const QColor red(255, 0, 0), yellow(255, 255, 0), lime(127, 255, 0), light(0, 255, 0),
+        green(0, 128, 0);
+    for (Case c :
+         {Case{0, red}, Case{10, red}, Case{11, yellow}, Case{25, yellow}, Case{26, lime},
+          Case{50, lime}, Case{51, light}, Case{75, light}, Case{76, green}, Case{100, green}}) {
+        EXPECT_EQ(ResourceGaugeColor(c.progress), c.colour) << c.progress;
+    }
+}
+
+TEST(AboutBoxTexts, MailLinkCarriesTheSubjectWhole) {
+    const QUrl url = MailUrl("kontakt@example.org", "Tessarix", "1.1.0.1");
+    EXPECT_EQ(url.scheme(), "mailto");
+    EXPECT_EQ(url.path(), "kontakt@example.org");
+    EXPECT_EQ(QUrlQuery(url).queryItemValue("subject", QUrl::FullyDecoded),
+              "Tessarix: Version 1.1.0.1");
+
+    const QString awkward = QStringLiteral("Spiel & Spaß #1+2 100%");
+    const QUrl odd = MailUrl("a@example.org", awkward, "2.0");
+    EXPECT_EQ(QUrlQuery(odd).queryItemValue("subject", QUrl::FullyDecoded),
+              awkward + ": Version 2.0");
+    EXPECT_FALSE(odd.toString(QUrl::FullyEncoded).contains('+'));
+}
+
+TEST(AboutBoxTexts, WebAddressShownWithoutSchemeAndClosingSlash) {
+    EXPECT_EQ(DisplayedAddress("https://tessarix.example.org/"), "tessarix.example.org");
+    EXPECT_EQ(DisplayedAddress("http://example.org/spiel/"), "example.org/spiel");
+    EXPECT_EQ(DisplayedAddress("www.example.org"), "www.example.org");
+}
+
+TEST(TGauge, ProgressIsKeptWithinZeroToHundred) {
+    TGauge gauge;
+    for (auto [value, kept] : {std::pair{-1, 0}, {0, 0}, {40, 40}, {100, 100}, {101, 100}}) {
+        gauge.SetProgress(value);
+        EXPECT_EQ(gauge.Progress(), kept) << value;
+    }
+}
+
+TEST_F(AboutBox, WindowAndControlsAsDesigned) {
+    EXPECT_EQ(box->windowTitle(), "Infos");
+    EXPECT_EQ(box->size(), QSize(339, 274));
+    EXPECT_EQ(box->minimumSize(), box->maximumSize());
+    EXPECT_EQ(box->font().family(), "Arial");
+    EXPECT_EQ(box->font().pixelSize(), 13);
+
+    EXPECT_EQ(child<QWidget>("Panel1").geometry(), QRect(8, 8, 321, 225));
+    EXPECT_EQ(child<QWidget>("Notebook").geometry(), QRect(8, 8, 137, 137));
+    EXPECT_EQ(child<QLabel>("ProgramIcon").geometry(), QRect(0, 0, 137, 137));
+    EXPECT_FALSE(child<QLabel>("ProgramIcon").pixmap().isNull());
+    EXPECT_EQ(child<QLabel>("ProductName").geometry(), QRect(152, 8, 161, 65));
+    EXPECT_EQ(child<QLabel>("ProductName").text(), "Tessarix");
+    EXPECT_EQ(child<QLabel>("Version").pos(), QPoint(160, 72));
+    EXPECT_EQ(child<QLabel>("Copyright").geometry(), QRect(160, 96, 153, 25));
+    EXPECT_EQ(child<QLabel>("Copyright").text().toStdString(),
+              GetAppVersionString("", "LegalCopyright"));
+    EXPECT_EQ(child<QLabel>("MhzLabel").text(), "0");
+    EXPECT_EQ(child<QLabel>("FreeMemLabel").text(), "234");
+    EXPECT_EQ(child<QLabel>("FreeLabel").text(), "Frei: ");
+    EXPECT_EQ(child<QLabel>("Label6").text(), "Gefüllt:");
+    EXPECT_EQ(child<QLabel>("Label7").text(), "URL : ");
+    EXPECT_EQ(child<QLabel>("Label8").text(), "Mail : ");
+    EXPECT_EQ(child<TGauge>("LoadMemGauge").geometry(), QRect(256, 160, 57, 12));
+    EXPECT_EQ(child<TGauge>("LoadMemGauge").ForeColor(), QColor(Qt::blue));
+    EXPECT_EQ(child<TGauge>("SysGauge").geometry(), QRect(216, 176, 97, 12));
+    EXPECT_EQ(child<TGauge>("UserGauge").geometry(), QRect(216, 192, 97, 12));
+    EXPECT_EQ(child<TGauge>("GDIGauge").geometry(), QRect(216, 208, 97, 12));
+    EXPECT_EQ(child<TGauge>("GDIGauge").font().pixelSize(), 11);
+    EXPECT_EQ(linkText("LinkLabel"), DisplayedAddress(TESSARIX_WEB_ADDRESS_TEXT));
+    EXPECT_EQ(child<TTimeStamp>("TimeStamp").geometry(), QRect(8, 234, 91, 12));
+    EXPECT_TRUE(child<TTimeStamp>("TimeStamp").isHidden());
+    EXPECT_EQ(child<QPushButton>("OKButton").geometry(), QRect(136, 240, 77, 27));
+    EXPECT_TRUE(child<QPushButton>("OKButton").isDefault());
+    EXPECT_EQ(child<QTimer>("AboutTimer").interval(), 100);
+    EXPECT_TRUE(child<QTimer>("AboutTimer").isActive());
+    EXPECT_FALSE(box->SystemCheck().Hide());
+}
+
+TEST_F(AboutBox, VersionLineShowsTheProductVersionAndRealWordSize) {
+    const QString bits = QString::number(sizeof(void*) * 8);
+    EXPECT_EQ(child<QLabel>("Version").text(), "Version 1.1.0.1 (3) " + bits + "-Bit");
+}
+
+TEST_F(AboutBox, ScrollerHiddenOnceShownWithItsOnePage) {
+    box->show();
+    EXPECT_TRUE(child<QScrollBar>("Scroller").isHidden());
+    EXPECT_EQ(child<QScrollBar>("Scroller").maximum(), 0);
+}
+
+TEST_F(AboutBox, TickShowsFreeMemoryLoadAndUnavailableResources) {
+    box->AboutTimerTimer();
+    EXPECT_EQ(child<QLabel>("FreeMemLabel").text(), "184.00 Mb");
+    EXPECT_EQ(child<TGauge>("LoadMemGauge").Progress(), 37);
+    const QColor panel = child<QWidget>("Panel1").palette().color(QPalette::Window);
+    for (const char* gaugeName : {"SysGauge", "GDIGauge", "UserGauge"}) {
+        EXPECT_EQ(child<TGauge>(gaugeName).Progress(), 0) << gaugeName;
+        EXPECT_EQ(child<TGauge>(gaugeName).BackColor(), panel) << gaugeName;
+    }
+    for (const char* label : {"SystemLabel", "GDILabel", "UserLabel"}) {
+        EXPECT_EQ(textColour(label), QColor(128, 128, 128)) << label;
+    }
+    // No cycle counter: the clock is unknown.
+    EXPECT_EQ(child<QLabel>("MhzLabel").text(), "");
+    EXPECT_TRUE(child<QLabel>("MhzLbLabel").isHidden());
+}
+
+TEST_F(AboutBox, FreeMemoryAddsLargeFiguresWithoutWrapping) {
+    platform.availPhys = platform.availSwap = std::uint64_t{1} << 34;
+    box->AboutTimerTimer();
+    EXPECT_EQ(child<QLabel>("FreeMemLabel").text(), "4096.00 Mb");
+}
+
+TEST_F(AboutBox, ResourceGaugeLeavesTheUnavailableLookWhenAFigureComes) {
+    auto& gauge = child<TGauge>("SysGauge");
+    auto& label = child<QLabel>("SystemLabel");
+    box->SetResourceGauge(gauge, -1, label);
+    EXPECT_EQ(gauge.BackColor(), child<QWidget>("Panel1").palette().color(QPalette::Window));
+    EXPECT_EQ(textColour("SystemLabel"), QColor(128, 128, 128));
+
+    box->SetResourceGauge(gauge, 40, label);
+    EXPECT_EQ(gauge.Progress(), 40);
+    EXPECT_EQ(gauge.BackColor(), QColor(Qt::white));
+    EXPECT_EQ(gauge.ForeColor(), QColor(127, 255, 0));
+    EXPECT_EQ(textColour("SystemLabel"), QColor(Qt::black));
+
+    box->SetResourceGauge(gauge, 150, label);
+    EXPECT_EQ(gauge.Progress(), 100);
+    EXPECT_EQ(gauge.ForeColor(), QColor(0, 128, 0));
+}
+
+TEST_F(AboutBox, ClockCaptionOnlyForAPositiveClock) {
+    box->ShowClock(0.0);
+    EXPECT_EQ(child<QLabel>("MhzLabel").text(), "0,00");
+    EXPECT_TRUE(child<QLabel>("MhzLbLabel").isHidden());
+    box->ShowClock(2793.456);
+    EXPECT_EQ(child<QLabel>("MhzLabel").text(), "2793,50");
+    EXPECT_FALSE(child<QLabel>("MhzLbLabel").isHidden());
+    box->ShowClock(-1.0);
+    EXPECT_EQ(child<QLabel>("MhzLabel").text(), "");
+    EXPECT_TRUE(child<QLabel>("MhzLbLabel").isHidden());
+}
+
+TEST_F(AboutBox, TypedIShowsAndHidesTheTimeStamp) {
+    box->show();
+    auto& ok = child<QPushButton>("OKButton");
+    ASSERT_EQ(box->focusWidget(), &ok);
+    auto& stamp = child<TTimeStamp>("TimeStamp");
+    QTest::keyClick(&ok, Qt::Key_I, Qt::NoModifier);  // "i"
+    EXPECT_FALSE(stamp.isHidden());
+    QTest::keyClick(&ok, Qt::Key_X, Qt::NoModifier);
+    EXPECT_FALSE(stamp.isHidden());
+    QTest::keyClick(&ok, Qt::Key_I, Qt::ShiftModifier);  // "I"
+    EXPECT_TRUE(stamp.isHidden());
+}
+
+TEST_F(AboutBox, LinksOpenWebPageAndPreparedMail) {
+    box->show();
+    QTest::mouseClick(&child<QLabel>("LinkLabel"), Qt::LeftButton);
+    box->SetMailAddress("kontakt@example.org");
+    QTest::mouseClick(&child<QLabel>("MailLabel"), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], QUrl(TESSARIX_WEB_ADDRESS_TEXT));
+    EXPECT_EQ(opened[1].path(), "kontakt@example.org");
+    EXPECT_EQ(QUrlQuery(opened[1]).queryItemValue("subject", QUrl::FullyDecoded),
+              "Tessarix: Version 1.1.0.1");
+}
+
+TEST_F(AboutBox, LongAddressesAreShortenedBesideTheFiguresButUsedWhole) {
+    const QString address = "ein.sehr.langer.name.fuer.den.kontakt@example.org";
+    box->SetMailAddress(address);
+    const QLabel& mail = child<QLabel>("MailLabel");
+    EXPECT_LE(mail.x() + mail.width(), child<QLabel>("GDILabel").x());
+    EXPECT_EQ(mail.toolTip(), address);
+    box->MailLabelClick();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].path(), address);
+
+    const QLabel& link = child<QLabel>("LinkLabel");
+    EXPECT_LE(link.x() + link.width(), child<QLabel>("SystemLabel").x());
+}
+
+TEST(ShowAboutBox, ShowsModallyWithCallerSettingsAndIsGoneAfterClosing) {
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessarix"));
+    QString mail;
+    int pointSize = 0;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* shown = QApplication::activeModalWidget();
+        if (shown == nullptr) return;
+        modal = shown->isModal();
+        const QLabel* label = shown->findChild<QLabel*>("MailLabel");
+        mail = label->toolTip().isEmpty() ? label->text() : label->toolTip();
+        pointSize = shown->findChild<QLabel*>("ProductName")->font().pointSize();
+        shown->findChild<QPushButton*>("OKButton")->click();
+    });
+    showAboutBox(nullptr);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(mail, TESSARIX_MAIL_ADDRESS_TEXT);
+    EXPECT_EQ(pointSize, 12);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
+                std::none_of(QApplication::topLevelWidgets().begin(),
+                             QApplication::topLevelWidgets().end(),
+                             [](QWidget* w) { return qobject_cast<TAboutBox*>(w) != nullptr; }));
+}
