@@ -1,49 +1,34 @@
 #include "support/core/dos_date_time.h"
 
 #include <gtest/gtest.h>
-#include <sys/time.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "local_time.h"
+
 using namespace support;
+
+using testing_local_time::LocalTime;
 
 namespace {
 
-std::tm localTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return t;
-}
-
-// A file last written at the given local time; removed with the fixture.
+// A file last written at a chosen local time; removed with the fixture.
 class StampedFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        path = std::filesystem::temp_directory_path() / "dos_date_time_test.tmp";
+        path = testing_local_time::ProcessTempFile("dos_date_time_test");
         std::ofstream(path) << "x";
     }
     void TearDown() override { std::filesystem::remove(path); }
-
-    void touch(std::tm local) {
-        const std::time_t when = std::mktime(&local);
-        const struct timeval times[2] = {{when, 0}, {when, 0}};
-        ASSERT_EQ(::utimes(path.c_str(), times), 0);
-    }
     std::filesystem::path path;
 };
 
 }  // namespace
 
 TEST(DosDateTime, PacksDateHighAndTimeLowWithSecondsInStepsOfTwo) {
-    const std::int32_t packed = PackDosDateTime(localTime(2024, 3, 5, 14, 22, 7));
+    const std::int32_t packed = PackDosDateTime(LocalTime(2024, 3, 5, 14, 22, 7));
     const auto date = static_cast<std::uint32_t>(packed) >> 16;
     const auto time = static_cast<std::uint32_t>(packed) & 0xFFFF;
     EXPECT_EQ(date, (2024u - 1980) << 9 | 3u << 5 | 5u);
@@ -62,15 +47,15 @@ TEST(DosDateTime, PacksDateHighAndTimeLowWithSecondsInStepsOfTwo) {
 
 TEST(DosDateTime, SampleMomentOfTheDesigner) {
     // 31 December 1999, 12:59:58
-    EXPECT_EQ(PackDosDateTime(localTime(1999, 12, 31, 12, 59, 58)), 664758141);
+    EXPECT_EQ(PackDosDateTime(LocalTime(1999, 12, 31, 12, 59, 58)), 664758141);
 }
 
 TEST(DosDateTime, YearsTheFormCannotHoldGiveMinusOne) {
-    EXPECT_EQ(PackDosDateTime(localTime(1979, 12, 31, 23, 59, 59)), kNoDosDateTime);
-    EXPECT_EQ(PackDosDateTime(localTime(2108, 1, 1, 0, 0, 0)), kNoDosDateTime);
-    EXPECT_NE(PackDosDateTime(localTime(1980, 1, 1, 0, 0, 0)), kNoDosDateTime);
+    EXPECT_EQ(PackDosDateTime(LocalTime(1979, 12, 31, 23, 59, 59)), kNoDosDateTime);
+    EXPECT_EQ(PackDosDateTime(LocalTime(2108, 1, 1, 0, 0, 0)), kNoDosDateTime);
+    EXPECT_NE(PackDosDateTime(LocalTime(1980, 1, 1, 0, 0, 0)), kNoDosDateTime);
     // From 2044 on the number is negative, yet still a time.
-    const std::int32_t late = PackDosDateTime(localTime(2107, 12, 31, 23, 59, 58));
+    const std::int32_t late = PackDosDateTime(LocalTime(2107, 12, 31, 23, 59, 58));
     EXPECT_LT(late, 0);
     ASSERT_TRUE(UnpackDosDateTime(late));
     EXPECT_EQ(UnpackDosDateTime(late)->year, 2107);
@@ -84,8 +69,8 @@ TEST(DosDateTime, NumbersNamingNoTimeUnpackToNothing) {
 }
 
 TEST_F(StampedFile, LastWriteInLocalTimeKeepsEvenSeconds) {
-    touch(localTime(2024, 3, 5, 14, 22, 7));
-    EXPECT_EQ(FileDosDateTime(path.string()), PackDosDateTime(localTime(2024, 3, 5, 14, 22, 6)));
+    testing_local_time::SetLastWrite(path, LocalTime(2024, 3, 5, 14, 22, 7));
+    EXPECT_EQ(FileDosDateTime(path.string()), PackDosDateTime(LocalTime(2024, 3, 5, 14, 22, 6)));
 }
 
 TEST(DosDateTime, MissingFileGivesMinusOne) {

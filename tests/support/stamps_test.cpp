@@ -1,11 +1,11 @@
 #include "support/widgets/stamps.h"
 
 #include <gtest/gtest.h>
-#include <sys/time.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "local_time.h"
 #include "support/core/dos_date_time.h"
 
 using namespace support;
@@ -13,14 +13,7 @@ using namespace support;
 namespace {
 
 std::int32_t packed(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return PackDosDateTime(t);
+    return PackDosDateTime(testing_local_time::LocalTime(year, month, day, hour, minute, second));
 }
 
 const QLocale kGerman(QLocale::German, QLocale::Germany);
@@ -49,19 +42,10 @@ TEST(TimeStampText, NumberInDecimalAndUnreadableTimeEmptyAsText) {
 class TimeStampLabel : public ::testing::Test {
 protected:
     void SetUp() override {
-        path = std::filesystem::temp_directory_path() / "stamps_test.tmp";
+        path = testing_local_time::ProcessTempFile("stamps_test");
         std::ofstream(path) << "x";
-        std::tm t{};
-        t.tm_year = 2024 - 1900;
-        t.tm_mon = 2;
-        t.tm_mday = 5;
-        t.tm_hour = 14;
-        t.tm_min = 22;
-        t.tm_sec = 7;
-        t.tm_isdst = -1;
-        const std::time_t when = std::mktime(&t);
-        const struct timeval times[2] = {{when, 0}, {when, 0}};
-        ASSERT_EQ(::utimes(path.c_str(), times), 0);
+        testing_local_time::SetLastWrite(path,
+                                         testing_local_time::LocalTime(2024, 3, 5, 14, 22, 7));
     }
     void TearDown() override { std::filesystem::remove(path); }
     std::filesystem::path path;

@@ -1,10 +1,12 @@
 #include "support/core/xversion.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "support/core/executable_path.h"
@@ -83,7 +85,8 @@ TEST(XVersion, MissingTableOrKeyGivesEmptyText) {
 TEST(XVersion, OwnExecutableIsFoundUnderAnyPathNamingIt) {
     const std::filesystem::path own = RunningExecutablePath();
     ASSERT_FALSE(own.empty());
-    const std::filesystem::path link = std::filesystem::temp_directory_path() / "xversion_link";
+    const std::filesystem::path link =
+        std::filesystem::temp_directory_path() / ("xversion_link." + std::to_string(::getpid()));
     std::filesystem::remove(link);
     std::filesystem::create_symlink(own, link);
     EXPECT_EQ(GetFileVersionString(link.string(), "", "ProductName"), "Tessarix");
