@@ -20,6 +20,7 @@
 
 #include "storage/results_log.h"
 #include "storage/saved_game.h"
+#include "support/widgets/about_box.h"
 #include "ui/board_layout.h"
 #include "ui/board_view.h"
 #include "ui/gauge.h"
@@ -402,7 +403,7 @@ void TMainForm::ValueBtnClick() {
     dialog.exec();
 }
 
-void TMainForm::InfoBtnClick() {}
+void TMainForm::InfoBtnClick() { support::showAboutBox(this); }
 
 void TMainForm::CloseBtnClick() { close(); }
 

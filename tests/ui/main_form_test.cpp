@@ -538,3 +538,15 @@ TEST_F(MainFormFixture, TitleLinesAreTheMemoLinesWithoutATrailingEmptyOne) {
         EXPECT_EQ(form->titleLines(), c.lines) << c.text;
     }
 }
+
+TEST_F(MainFormFixture, InfoButtonOpensTheInfoBoxModally) {
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        opened = QString::fromLatin1(box->metaObject()->className());
+        box->close();
+    });
+    click("InfoBtn");
+    EXPECT_EQ(opened, "support::TAboutBox");
+}
