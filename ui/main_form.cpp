@@ -20,6 +20,7 @@
 
 #include "storage/results_log.h"
 #include "storage/saved_game.h"
+#include "storage/settings.h"
 #include "support/widgets/about_box.h"
 #include "ui/board_layout.h"
 #include "ui/board_view.h"
@@ -224,6 +225,7 @@ void TMainForm::connectHandlers() {
 }
 
 // Start-up. Each step stands where later ones rely on it; see the notes inline.
+// Nothing plays before step 12 or "Start": the play loop begins stopped.
 void TMainForm::FormCreate() {
     // 1. The three files next to the executable.
     const QString exe = seams_.executablePath.isEmpty() ? QCoreApplication::applicationFilePath()
@@ -231,36 +233,81 @@ void TMainForm::FormCreate() {
     files_ = deriveFileNames(exe.toStdString());
     // 2. The form allows 15 players; the program allows 32.
     PlayerNoEdit->setMaximum(engine::kMaxPlayers);
-    // 3. The settings would be applied to the controls here, their change handlers
-    //    running as a user's change would. Without them the form's values stand.
-    State.PlayerCount = PlayerNoEdit->bounded(PlayerNoEdit->value());
+    // 3.
+    applySettings();
     // 4. The board lists exist with the board view. 5.
     State.FigureCount = engine::kMaxFigures;
     // 6.
     State.Shown = ShowBox->isChecked();
     // 7.
     game_.BuildBoard(State.PlayerCount, State.FigureCount);
-    // 8. Nothing plays before "Start".
+    // 8.
     loop_.Stopped = true;
     LayoutBoard(State.PlayerCount, State.FigureCount);
+    // 9. No series waits: the new board stands, "Start" begins one.
+    if (!State.InPlaying) return;
+    resumeSavedSeries();
+}
+
+// Each value goes to its control as a user's change would, so the control's
+// handler runs: the interval reaches the play loop (still stopped), the display
+// switch reaches Shown (no board yet, nothing to paint), the games count the gauge.
+void TMainForm::applySettings() {
+    const storage::Settings s = storage::readSettings(files_.settings, random_);
+    IntervallEdit->setValue(s.Intervall);
+    State.InPlaying = s.InPlaying;
+    PlaceCheckBox->setChecked(s.Placed);
+    State.Placed = PlaceCheckBox->isChecked();
+    ShowBox->setChecked(s.Shown);
+    GameCounterEdit->setValue(s.GamesNo);
+    QStringList title;
+    for (const std::string& line : s.TitleLines) title << QString::fromStdString(line);
+    TitleMemo->setPlainText(title.join(QLatin1Char('\n')));
+    // A stored count outside 2..32 becomes what the edit makes of it, so that the
+    // board and the edit never disagree.
+    PlayerNoEdit->setValue(s.PlayerNo);
+    State.PlayerCount = PlayerNoEdit->value();
+    State.PlayerNames = s.PlayerNames;
+    State.Colors = s.Colors;
+    State.Colors[0] = engine::kWhite;
+    State.MoveValues = s.MoveValues;
+}
+
+void TMainForm::resumeSavedSeries() {
+    // 10. The hourglass goes back however this ends (13).
+    const WaitCursor wait;
+    storage::LoadResult loaded = storage::loadSavedGame(files_.savedGame, State);
+    // 11. Nothing of a load that stopped is kept: the fresh board stands.
+    if (!loaded.loaded) {
+        State.InPlaying = false;
+        if (!loaded.message.empty()) reportError(QString::fromStdString(loaded.message));
+        return;
+    }
+    // 12. The series goes on by itself, paced as the interval edit says.
+    State = std::move(loaded.state);
+    ShowPosition();
+    ZugNo->setText(QString::number(State.MoveNo));
+    GamesGauge->setProgress(State.GameNo - 1);
+    LayoutBoard(State.PlayerCount, State.FigureCount);
+    StartBtn->setText(QStringLiteral("Weiter"));
+    loop_.start(IntervallEdit->value());
 }
 
 void TMainForm::guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& e) {
-        const QString text = QString::fromUtf8(e.what());
-        if (seams_.showError)
-            seams_.showError(text);
-        else
-            QMessageBox::critical(this, QStringLiteral("Fehler"), text);
+        reportError(QString::fromUtf8(e.what()));
     } catch (...) {
-        const QString text = QStringLiteral("Unbekannter Fehler");
-        if (seams_.showError)
-            seams_.showError(text);
-        else
-            QMessageBox::critical(this, QStringLiteral("Fehler"), text);
+        reportError(QStringLiteral("Unbekannter Fehler"));
     }
+}
+
+void TMainForm::reportError(const QString& text) {
+    if (seams_.showError)
+        seams_.showError(text);
+    else
+        QMessageBox::critical(this, QStringLiteral("Fehler"), text);
 }
 
 bool TMainForm::event(QEvent* e) {
@@ -292,10 +339,61 @@ void TMainForm::FormResize() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
+    bool mayClose = false;
+    guarded([this, &mayClose] { mayClose = FormCloseQuery(); });
+    if (!mayClose) {
+        e->ignore();
+        return;
+    }
     // A fast loop that is running must return, or the program cannot end.
     loop_.closing();
     if (ResultForm) ResultForm->close();
     e->accept();
+}
+
+bool TMainForm::FormCloseQuery() {
+    switch (askSave()) {
+        case SaveAnswer::Yes: {
+            storage::Settings s;
+            s.Intervall = IntervallEdit->value();
+            s.InPlaying = State.MoveNo > 0;
+            s.Placed = PlaceCheckBox->isChecked();
+            s.Shown = ShowBox->isChecked();
+            s.GamesNo = GameCounterEdit->value();
+            s.TitleLines = titleLines();
+            // What "Neu" would play next, not the players of the running game.
+            s.PlayerNo = PlayerNoEdit->value();
+            s.PlayerNames = State.PlayerNames;
+            s.Colors = State.Colors;
+            s.MoveValues = State.MoveValues;
+            storage::writeSettings(files_.settings, s);
+            if (State.MoveNo > 0) storage::writeSavedGame(files_.savedGame, State);
+            return true;
+        }
+        case SaveAnswer::No:
+            storage::deleteSavedGame(files_.savedGame);
+            storage::clearInPlaying(files_.settings);
+            return true;
+        case SaveAnswer::Cancel:
+            break;
+    }
+    return false;
+}
+
+// Escape or closing the box answers "Abbrechen".
+TMainForm::SaveAnswer TMainForm::askSave() {
+    if (seams_.askSave) return seams_.askSave();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigen"),
+                    QStringLiteral("Zustand abspeichern ?"), QMessageBox::NoButton, this);
+    QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == yes) return SaveAnswer::Yes;
+    if (box.clickedButton() == no) return SaveAnswer::No;
+    return SaveAnswer::Cancel;
 }
 
 void TMainForm::LayoutBoard(int players, int figures) {

@@ -39,6 +39,9 @@ class TMainForm : public QWidget, private engine::GameView {
     Q_OBJECT
 
 public:
+    // The answers to the save question at the close.
+    enum class SaveAnswer { Yes, No, Cancel };
+
     // What a test or a benchmark may put in place of the running program's parts.
     struct Seams {
         // The files lie next to this path; empty: the running executable.
@@ -47,6 +50,9 @@ public:
         engine::PlayPump* pump = nullptr;
         // Shows an error to the user; null: the toolkit's error box.
         std::function<void(const QString&)> showError;
+        // Asks whether the state is to be saved at the close; null: the toolkit's
+        // question box.
+        std::function<SaveAnswer()> askSave;
     };
 
     explicit TMainForm(QWidget* parent = nullptr);
@@ -124,6 +130,15 @@ private:
     void createControls();
     void connectHandlers();
     void FormCreate();
+    // Start-up step 3: the settings file onto the controls and the state.
+    void applySettings();
+    // Start-up steps 10 to 12: the saved series, resumed when it loads.
+    void resumeSavedSeries();
+    // Asks whether to save and writes or removes the files; returns whether the
+    // window may close. Throws when a file cannot be written.
+    bool FormCloseQuery();
+    SaveAnswer askSave();
+    void reportError(const QString& text);
     void FormResize();
     // Runs `handler`, showing any exception it throws in the error box.
     void guarded(const std::function<void()>& handler);

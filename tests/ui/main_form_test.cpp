@@ -181,15 +181,18 @@ TEST(MainFormControls, OnlyHintsThatPopUpAreToolTips) {
 }
 
 TEST(MainFormControls, SpinEditsHaveTheirRangesAfterStartUp) {
-    TMainForm form;
+    QTemporaryDir dir;  // no settings file: the values are the file's defaults
+    TMainForm::Seams seams;
+    seams.executablePath = dir.filePath(QStringLiteral("tessarix"));
+    TMainForm form(std::move(seams));
     struct Case {
         const char* name;
         int min, max, maxLength, value;
     };
     const Case cases[] = {
         {"PlayerNoEdit", 2, 32, 2, 2},
-        {"IntervallEdit", -1000, 10000, 4, 0},
-        {"GameCounterEdit", 0, 0, 0, 0},  // equal bounds: no range
+        {"IntervallEdit", -1000, 10000, 4, 1},
+        {"GameCounterEdit", 0, 0, 0, 1},  // equal bounds: no range
     };
     for (const Case& c : cases) {
         const auto* e = child<SpinEdit>(form, c.name);
