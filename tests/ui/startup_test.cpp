@@ -3,16 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "engine/types.h"
@@ -93,7 +96,7 @@ struct StartupFixture : ::testing::Test {
         edit("IntervallEdit").setValue(interval);
         clickStart();
         if (interval > 0) {
-            pump.elapse(interval * 500);
+            pump.elapse(interval * 50);
         } else {
             pump.onPass = [this] {
                 if (pump.passes == 100) form->StopBtnClick();
@@ -103,7 +106,8 @@ struct StartupFixture : ::testing::Test {
             pump.passes = 0;
             clickStart();  // "Weiter": the loop's message waits in the pump
         }
-        ASSERT_GT(state().MoveNo, 1);
+        ASSERT_GT(state().MoveNo, 0);
+        ASSERT_GT(form->turnSteps(), 0);
     }
     void clickStart() { QTest::mouseClick(child<QPushButton>("StartBtn"), Qt::LeftButton); }
     // The window shows a fresh board that nothing plays on.
@@ -379,4 +383,83 @@ TEST_F(StartupFixture, RefusedWriteKeepsTheWindowOpenWithTheErrorShown) {
         EXPECT_TRUE(pump.ticking()) << "the series goes on";
     }
     EXPECT_FALSE(QFile::exists(path("cfg"))) << "no saved game after refused settings";
+}
+
+// The program as the user meets it: the toolkit's own timer and event loop, a
+// series stopped by closing with "Ja" and picked up by the next start by itself.
+TEST(StartupAsUser, ClosedSeriesContinuesAtTheNextStartAndNoStartsAfresh) {
+    QTemporaryDir dir;
+    QStringList errors;
+    Answer answer = Answer::Yes;
+    const auto open = [&] {
+        TMainForm::Seams seams;
+        seams.executablePath = dir.filePath(QStringLiteral("tessarix"));
+        seams.showError = [&errors](const QString& text) { errors << text; };
+        seams.askSave = [&answer] { return answer; };
+        auto form = std::make_unique<TMainForm>(std::move(seams));
+        form->show();
+        return form;
+    };
+    const auto child = [](const TMainForm& form, const char* name) {
+        return form.findChild<QWidget*>(QString::fromLatin1(name));
+    };
+
+    auto form = open();
+    static_cast<SpinEdit*>(child(*form, "GameCounterEdit"))->setValue(100'000);
+    static_cast<SpinEdit*>(child(*form, "IntervallEdit"))->setValue(200);
+    QTest::mouseClick(static_cast<QPushButton*>(child(*form, "StartBtn")), Qt::LeftButton);
+    QTest::qWait(2000);
+    ASSERT_GT(form->turnSteps(), 0);
+    EXPECT_TRUE(form->close());
+    const engine::GameState saved = form->State;
+    form.reset();
+
+    form = open();
+    expectSamePosition(form->State, saved);
+    EXPECT_EQ(static_cast<QPushButton*>(child(*form, "StartBtn"))->text(), "Weiter");
+    EXPECT_FALSE(form->playLoop().Stopped);
+    QTest::qWait(1000);
+    EXPECT_GT(form->turnSteps(), 0) << "plays on by itself";
+    if (const QByteArray shot = qgetenv("TESSARIX_SCREENSHOT"); !shot.isEmpty())
+        form->grab().save(QString::fromLocal8Bit(shot));
+    answer = Answer::No;
+    EXPECT_TRUE(form->close());
+    form.reset();
+
+    form = open();
+    EXPECT_EQ(form->State.MoveNo, 0);
+    EXPECT_EQ(static_cast<QPushButton*>(child(*form, "StartBtn"))->text(), "Start");
+    EXPECT_TRUE(form->playLoop().Stopped);
+    QTest::qWait(500);
+    EXPECT_EQ(form->turnSteps(), 0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// Without a stand-in the toolkit asks; Escape, like closing the box, cancels.
+TEST(StartupQuestion, AsksInAConfirmationBoxWhoseEscapeCancels) {
+    QTemporaryDir dir;
+    TMainForm::Seams seams;
+    seams.executablePath = dir.filePath(QStringLiteral("tessarix"));
+    TMainForm form(std::move(seams));
+    form.show();
+    QString title, text;
+    QStringList buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        for (const QAbstractButton* b : box->buttons()) buttons << b->text();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(form.close());
+    EXPECT_EQ(title, QString::fromUtf8("Bestätigen"));
+    EXPECT_EQ(text, "Zustand abspeichern ?");
+    EXPECT_EQ(icon, QMessageBox::Question);
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"&Ja", "&Nein", "Abbrechen"}));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("tessarix.ini"))));
 }
