@@ -6,14 +6,13 @@
 #include <QPainter>
 
 #include "ui/board_layout.h"
+#include "ui/qt_colour.h"
 
 namespace {
 
 const QEvent::Type FlushEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 // Beyond this many changed shapes one rectangle round them all is cheaper to hand over.
 constexpr std::size_t kManyChanges = 64;
-
-QColor toQColor(engine::Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 template <class T>
 T& itemAt(const support::TCollection& list, int index) {

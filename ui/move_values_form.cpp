@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ui/qt_colour.h"
 #include "ui/spin_edit.h"
 
 namespace {
@@ -34,11 +35,6 @@ QFont arial(int pixels) {
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(pixels);
     return f;
-}
-
-QColor toQColor(engine::Colour c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
 }
 
 // A group box whose frame runs through the middle of its title, so the player

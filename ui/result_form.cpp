@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/qt_colour.h"
+
 namespace {
 
 // The window's designed outer size is 435 x 299; a sizeable frame takes 8 pixels
@@ -12,11 +14,6 @@ namespace {
 constexpr int kClientWidth = 427;
 constexpr int kClientHeight = 272;
 constexpr QPoint kScreenPosition{358, 226};
-
-QColor toQColor(engine::Colour c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
 
 }  // namespace
 
