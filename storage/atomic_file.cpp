@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 namespace storage {
 
@@ -66,6 +68,16 @@ int createTemporary(const std::string& path, std::string& temporaryPath) {
     return -1;
 }
 
+// The file that path names: where a symbolic link leads, so that the rename
+// replaces the linked file rather than the link. A link that leads nowhere is
+// replaced itself, as there is no file behind it to keep.
+std::string resolvedTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
 }  // namespace
 
 FileContent readWholeFile(const std::string& path) {
@@ -92,7 +104,8 @@ FileContent readWholeFile(const std::string& path) {
     return content;
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes) {
+bool writeFileAtomically(const std::string& linkOrPath, std::string_view bytes) {
+    const std::string path = resolvedTarget(linkOrPath);
     // A file the user made read-only stays as it is, as an in-place write would.
     if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return false;
     std::string temporaryPath;

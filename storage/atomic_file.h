@@ -20,7 +20,8 @@ struct FileContent {
 FileContent readWholeFile(const std::string& path);
 
 // Writes the bytes to a fresh temporary file beside path, flushes it to the disk
-// and renames it over path; an existing file keeps its permission bits. Returns
+// and renames it over path (over the file a symbolic link at path leads to, so the
+// link stays); an existing file keeps its permission bits. Returns
 // false, with nothing changed at path and no temporary left, when any step fails
 // or when the file exists but is not writable for this user.
 bool writeFileAtomically(const std::string& path, std::string_view bytes);

@@ -188,6 +188,15 @@ TEST_F(IniFileTest, KeepsThePermissionsOfTheFileItReplaces) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+TEST_F(IniFileTest, WritingThroughALinkUpdatesTheLinkedFileAndKeepsTheLink) {
+    const std::string linked = folder.file("elsewhere.ini");
+    writeBytes(linked, "[A]\nk=1\n");
+    std::filesystem::create_symlink(linked, path);
+    ini.writeInteger("A", "k", 2);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(readBytes(linked), "[A]\nk=2\n");
+}
+
 TEST_F(IniFileTest, RefusedWriteThrowsTheDocumentedTextAndLeavesNoTrace) {
     const std::string inMissingFolder = folder.file("missing/tessarix.ini");
     const std::string folderInPlace = folder.file("taken.ini");
