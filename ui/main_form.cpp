@@ -564,7 +564,13 @@ void TMainForm::refreshDisplay() {
     if (pendingGauge_) GamesGauge->setProgress(*std::exchange(pendingGauge_, {}));
     if (pendingDice_) CubeNoLabel->setText(QString::number(*std::exchange(pendingDice_, {})));
     if (pendingMoveNo_) ZugNo->setText(QString::number(*std::exchange(pendingMoveNo_, {})));
-    if (std::exchange(resultsPending_, false) && ResultForm) ResultForm->ShowResults();
+    if (std::exchange(resultsPending_, false) && ResultForm) {
+        // The redraw comes late, when the next game may already be counted: it shows
+        // the series as it stood when the last game ended.
+        const std::int32_t running = std::exchange(State.GameNo, resultsGameNo_);
+        ResultForm->ShowResults();
+        State.GameNo = running;
+    }
 }
 
 void TMainForm::showDice(std::int32_t number) {
@@ -601,7 +607,11 @@ bool TMainForm::placementChecked() const { return PlaceCheckBox->isChecked(); }
 
 bool TMainForm::displayChecked() const { return ShowBox->isChecked(); }
 
-void TMainForm::seriesBegun() { resultWindow(); }
+void TMainForm::seriesBegun() {
+    // A redraw still waiting belongs to the series before.
+    resultsPending_ = false;
+    resultWindow();
+}
 
 void TMainForm::deleteSavedGame() { storage::deleteSavedGame(files_.savedGame); }
 
@@ -609,6 +619,7 @@ void TMainForm::gameFinished() {
     if (!ResultForm) return;
     if (!isMinimized()) ResultForm->show();
     resultsPending_ = true;
+    resultsGameNo_ = State.GameNo;
     scheduleRefresh();
 }
 

@@ -163,6 +163,8 @@ private:
     std::optional<std::int64_t> pendingMoveNo_;
     std::optional<std::int32_t> pendingGauge_;
     bool resultsPending_ = false;
+    // The game whose end the pending redraw shows.
+    std::int32_t resultsGameNo_ = 0;
     QTimer* refreshTimer_ = nullptr;
     QElapsedTimer sinceRefresh_;
     // The last layout and what it was made for: a new game of the same board reuses it.

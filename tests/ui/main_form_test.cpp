@@ -511,6 +511,22 @@ TEST_F(MainFormFixture, ResultsWindowComesUpAfterEachGameUnlessTheMainWindowIsMi
     EXPECT_TRUE(form->resultForm()->isVisible());
 }
 
+// The redraw at a game's end comes before the next game is counted: after the
+// first game the window speaks of one game, not of the one just begun.
+TEST_F(MainFormFixture, ResultsWindowAfterAGameCountsTheGamesPlayed) {
+    edit("GameCounterEdit").setValue(3);
+    edit("IntervallEdit").setValue(-1);
+    click("StartBtn");
+    pump.onPass = [this] {
+        if (state().GameNo >= 2) click("StopBtn");
+    };
+    pump.deliverPosted();
+    ASSERT_EQ(state().GameNo, 2);
+    form->refreshDisplay();
+    ASSERT_NE(form->resultForm(), nullptr);
+    EXPECT_EQ(form->resultForm()->windowTitle(), "Ergebnisse von 1 Spielen");
+}
+
 TEST_F(MainFormFixture, ValueButtonOpensTheMoveValuesDialogModally) {
     QString opened;
     QTimer::singleShot(0, [&opened] {
