@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/invariants.h"
+#include "engine/position.h"
 #include "engine/system_clock.h"
 #include "storage/ini_file.h"
 #include "storage/number_forms.h"
@@ -18,7 +19,6 @@ namespace storage {
 
 namespace {
 
-using engine::kSectionLength;
 using engine::TFigureRec;
 
 constexpr const char* kGeneral = "General";
@@ -38,60 +38,6 @@ std::string playerSection(int p) { return "Player" + std::to_string(p); }
 std::string figureKey(int f, const char* byte) { return "Figure" + std::to_string(f) + byte; }
 
 std::string decimal(long long value) { return std::to_string(value); }
-
-std::string figureName(int p, int f) {
-    return "Figur " + decimal(f) + " von Spieler " + decimal(p);
-}
-
-// A loaded position as ShowPosition paints it: the tags of the track and the home
-// rows, the start and finish counts. Returns why the records do not make a
-// position on this board, or "" when they do.
-std::string placeFigures(engine::GameState& g) {
-    const int players = g.PlayerCount;
-    const int figures = g.FigureCount;
-    g.TrackLength = kSectionLength * players;
-    for (int i = 0; i < g.TrackLength; ++i) g.TrackTags[i] = engine::emptyTrackTag(i);
-    g.StartCount.fill(0);
-    g.FinishedCount.fill(0);
-
-    for (int p = 1; p <= players; ++p) {
-        for (int m = 0; m < figures; ++m) g.HomeTags[p][m] = engine::emptyHomeTag(m + 1);
-        for (int f = 1; f <= figures; ++f) {
-            const TFigureRec r = g.Figures[p][f];
-            if (r.Player != p || r.FigureNo != f)
-                return figureName(p, f) + " ist als Figur " + decimal(r.FigureNo) +
-                       " von Spieler " + decimal(r.Player) + " eingetragen.";
-            std::uint32_t* field = nullptr;
-            if (r.FldNo == 0) {
-                ++g.StartCount[p];  // the area of a waiting figure carries no meaning
-                continue;
-            }
-            if (r.FldNo <= kSectionLength) {
-                if (r.FldArea < 1 || r.FldArea > players)
-                    return figureName(p, f) + " steht im Abschnitt " + decimal(r.FldArea) +
-                           ", den es bei " + decimal(players) + " Spielern nicht gibt.";
-                field = &g.TrackTags[kSectionLength * (r.FldArea - 1) + r.FldNo - 1];
-            } else if (r.FldNo == engine::kFinishedFldNo || r.FldNo <= kSectionLength + figures) {
-                if (r.FldArea != 0)
-                    return figureName(p, f) + " steht in der Zielreihe, aber im Abschnitt " +
-                           decimal(r.FldArea) + ".";
-                const int member = r.FldNo == engine::kFinishedFldNo
-                                       ? figures - ++g.FinishedCount[p]
-                                       : r.FldNo - kSectionLength - 1;
-                field = &g.HomeTags[p][member];
-            } else {
-                return figureName(p, f) + " steht auf dem Feld " + decimal(r.FldNo) +
-                       ", das es nicht gibt.";
-            }
-            const TFigureRec occupant = engine::unpackTag(*field);
-            if (occupant.Player != 0)
-                return figureName(p, f) + " steht auf demselben Feld wie " +
-                       figureName(occupant.Player, occupant.FigureNo) + ".";
-            *field = engine::packTag(r);
-        }
-    }
-    return "";
-}
 
 // Reads the keys in the documented order; "stop" ends the load. A stop without a
 // message is one of the documented silent ones.
@@ -150,7 +96,8 @@ public:
                           decimal(g_.PlayerCount) + " Spielern.");
         if (g_.MoveNo == 0) return reject("Die Zugnummer ist 0, es läuft also keine Serie.");
         if (g_.GameNo == 0) return reject("Die Spielnummer ist 0.");
-        if (const std::string fault = placeFigures(g_); !fault.empty()) return reject(fault);
+        if (const std::string fault = engine::placeFigures(g_); !fault.empty())
+            return reject(fault);
         // The engine's own check, as a last guard for whatever the above has missed.
         if (const std::string fault = engine::checkInvariants(g_); !fault.empty())
             return reject("Die Stellung der Figuren ist widersprüchlich (" + fault + ").");

@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/position.h"
 #include "storage/results_log.h"
 #include "storage/saved_game.h"
 #include "storage/settings.h"
@@ -412,59 +413,33 @@ engine::Colour TMainForm::colour(int index) const { return State.Colors[index]; 
 
 void TMainForm::ShowBoxClick() {
     State.Shown = ShowBox->isChecked();
+    paintBoard(State.Shown);
+}
+
+// Fills every field from its tag and shows every start count, or, with `shown`
+// false, blanks the board (white fields, "#").
+void TMainForm::paintBoard(bool shown) {
     BoardView& b = *GamePanel;
     for (int i = 0; i < b.FieldShapes.Count(); ++i) {
         FieldShape& s = b.track(i);
-        b.fillTrack(i, State.Shown ? colour(engine::tagPlayer(*s.tag)) : engine::kWhite);
+        b.fillTrack(i, shown ? colour(engine::tagPlayer(*s.tag)) : engine::kWhite);
     }
     for (int p = 1; p <= b.playerCount(); ++p) {
-        b.setLabelText(p, State.Shown ? QString::number(State.StartCount[p]) : QStringLiteral("#"));
+        b.setLabelText(p, shown ? QString::number(State.StartCount[p]) : QStringLiteral("#"));
         const auto& row = *static_cast<support::TCollection*>(b.HomeRows.Object(p - 1));
         for (int k = 0; k < row.Count(); ++k) {
             FieldShape& s = b.home(p, k);
-            b.fillHome(p, k, State.Shown ? colour(engine::tagPlayer(*s.tag)) : engine::kWhite);
+            b.fillHome(p, k, shown ? colour(engine::tagPlayer(*s.tag)) : engine::kWhite);
         }
     }
 }
 
+// A loaded position is shown whether the display is on or not; it then stands until
+// the display is switched.
 void TMainForm::ShowPosition() {
-    const int n = State.PlayerCount;
-    const int f = State.FigureCount;
-    State.StartCount.fill(0);
-    State.FinishedCount.fill(0);
-    for (int p = 1; p <= n; ++p) {
-        for (int fig = 1; fig <= f; ++fig) {
-            const engine::TFigureRec rec = State.Figures[p][fig];
-            const auto fail = [p, fig] {
-                throw std::runtime_error("Figur " + std::to_string(fig) + " von Spieler " +
-                                         std::to_string(p) +
-                                         " steht auf keinem Feld des Spielbretts");
-            };
-            if (rec.Player != p || rec.FigureNo != fig) fail();
-            if (rec.FldNo == 0) {
-                ++State.StartCount[p];
-                continue;
-            }
-            if (rec.FldNo <= engine::kSectionLength) {
-                if (rec.FldArea < 1 || rec.FldArea > n) fail();
-                const int index = engine::kSectionLength * (rec.FldArea - 1) + rec.FldNo - 1;
-                State.TrackTags[index] = engine::packTag(rec);
-                GamePanel->fillTrack(index, colour(rec.Player));
-                continue;
-            }
-            int member = rec.FldNo - (engine::kSectionLength + 1);
-            if (rec.FldNo == engine::kFinishedFldNo) {
-                // Finished figures fill the home row from the innermost field outwards.
-                ++State.FinishedCount[p];
-                member = f - State.FinishedCount[p];
-            }
-            if (member < 0 || member >= f) fail();
-            State.HomeTags[p][member] = engine::packTag(rec);
-            GamePanel->fillHome(p, member, colour(rec.Player));
-        }
-    }
-    for (int p = 1; p <= GamePanel->playerCount(); ++p)
-        GamePanel->setLabelText(p, QString::number(State.StartCount[p]));
+    if (const std::string fault = engine::placeFigures(State); !fault.empty())
+        throw std::runtime_error(fault);
+    paintBoard(true);
 }
 
 void TMainForm::NewBtnClick() {

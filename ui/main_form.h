@@ -90,7 +90,7 @@ public:
     void LayoutBoard(int players, int figures);
     // Paints a freshly built board from the figure records just loaded, setting the
     // tags, start counts and finished counts from them. Throws std::runtime_error
-    // for a record that names no field of the board.
+    // for records that make no position on the board.
     void ShowPosition();
     // The last game of the series has ended: stop, show the results, append the log.
     void EndSeries();
@@ -130,6 +130,7 @@ private:
     void createControls();
     void connectHandlers();
     void FormCreate();
+    void paintBoard(bool shown);
     // Start-up step 3: the settings file onto the controls and the state.
     void applySettings();
     // Start-up steps 10 to 12: the saved series, resumed when it loads.
