@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "ui/board_layout.h"
-#include "ui/qt_colour.h"
+#include "ui/toolkit.h"
 
 namespace {
 

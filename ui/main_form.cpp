@@ -30,22 +30,15 @@
 #include "ui/qt_play_pump.h"
 #include "ui/result_form.h"
 #include "ui/spin_edit.h"
+#include "ui/toolkit.h"
 
 namespace {
 
 constexpr int kTitleHeight = 33;
 constexpr int kPanelWidth = 101;
 constexpr int kGaugeHeight = 16;
-// The window is 653 x 480 outside; on the frame it was drawn for (4-pixel borders,
-// 19-pixel caption) that leaves this client area, and a board of side 420.
-constexpr int kClientWidth = 645;
-constexpr int kClientHeight = 453;
-
-QFont pixelFont(const char* family, int pixels) {
-    QFont f(QString::fromLatin1(family));
-    f.setPixelSize(pixels);
-    return f;
-}
+// The window is 653 x 480 outside, which leaves a board of side 420.
+const QSize kClientSize = clientSizeOf(653, 480);
 
 // Hints are kept with every control; only those meant to pop up become tool tips.
 enum class Hint { Stored, PopsUp };
@@ -117,11 +110,11 @@ TMainForm::~TMainForm() {
 void TMainForm::createControls() {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tessarix"));
-    setFont(pixelFont("Times New Roman", 13));
+    setFont(pixelFont(QStringLiteral("Times New Roman"), 13));
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
-    resize(kClientWidth, kClientHeight);
+    resize(kClientSize);
 
     TitleMemo = new QPlainTextEdit(this);
     TitleMemo->setObjectName(QStringLiteral("TitleMemo"));
@@ -134,7 +127,7 @@ void TMainForm::createControls() {
     MainOptionsPanel->setObjectName(QStringLiteral("MainOptionsPanel"));
     MainOptionsPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     MainOptionsPanel->setLineWidth(1);
-    MainOptionsPanel->setFont(pixelFont("Arial", 12));
+    MainOptionsPanel->setFont(pixelFont(QStringLiteral("Arial"), 12));
     QWidget* const p = MainOptionsPanel;
 
     NewBtn = place(new QPushButton(QStringLiteral("Neu"), p), "NewBtn", 11, 6, 39, 20);

@@ -11,16 +11,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "ui/qt_colour.h"
 #include "ui/spin_edit.h"
+#include "ui/toolkit.h"
 
 namespace {
 
-// The dialog's designed outer size is 368 x 333; a sizeable frame takes 8 pixels
-// of its width and 27 of its height. At this client height the player buttons
-// from the 22nd on lie below the group box's lower edge.
-constexpr int kClientWidth = 360;
-constexpr int kClientHeight = 306;
+// The dialog's designed outer size is 368 x 333. At its client height the player
+// buttons from the 22nd on lie below the group box's lower edge.
+const QSize kClientSize = clientSizeOf(368, 333);
 constexpr int kPlayerPanelWidth = 98;
 constexpr int kButtonLeft = 7;
 constexpr int kButtonWidth = 85;
@@ -31,11 +29,7 @@ constexpr int kWeightMax = 1000;
 
 const char* const kTagProperty = "tag";
 
-QFont arial(int pixels) {
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(pixels);
-    return f;
-}
+QFont arial(int pixels) { return pixelFont(QStringLiteral("Arial"), pixels); }
 
 // A group box whose frame runs through the middle of its title, so the player
 // buttons placed from top 13 on sit inside the frame rather than across its line.
@@ -156,7 +150,7 @@ TMoveValuesForm::TMoveValuesForm(QWidget* owner, engine::GameState& state)
     }
     setTabOrder(previous, CloseBtn);
 
-    resize(kClientWidth, kClientHeight);
+    resize(kClientSize);
     placePlayerPanel();  // a hidden dialog gets its resize event only when shown
     // Selecting the first player runs PlayerBtnClick, which shows its values.
     playerButtons_.front()->setChecked(true);

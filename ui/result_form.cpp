@@ -5,14 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/qt_colour.h"
+#include "ui/toolkit.h"
 
 namespace {
 
-// The window's designed outer size is 435 x 299; a sizeable frame takes 8 pixels
-// of its width and 27 of its height, which leaves this client area for the panel.
-constexpr int kClientWidth = 427;
-constexpr int kClientHeight = 272;
+// The window's designed outer size is 435 x 299; its client area is the panel.
+const QSize kClientSize = clientSizeOf(435, 299);
 constexpr QPoint kScreenPosition{358, 226};
 
 }  // namespace
@@ -60,9 +58,7 @@ TResultForm::TResultForm(QWidget* owner, const engine::GameState& state)
     : QWidget(owner, Qt::Window), state_(state), panel_(new QWidget(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Ergebnisse"));
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(10);
-    setFont(f);
+    setFont(pixelFont(QStringLiteral("Arial"), 10));
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
@@ -85,7 +81,7 @@ TResultForm::TResultForm(QWidget* owner, const engine::GameState& state)
         ResultBars.push_back(bar);
     }
     move(kScreenPosition);
-    resize(kClientWidth, kClientHeight);
+    resize(kClientSize);
     panel_->setGeometry(rect());
 }
 
