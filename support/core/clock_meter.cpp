@@ -6,7 +6,7 @@
 
 namespace support {
 
-std::optional<CycleCounter> TimeStampCounter() {
+std::optional<CycleCounter> timeStampCounter() {
 #if defined(__i386__) || defined(__x86_64__)
     return CycleCounter([] { return static_cast<std::uint64_t>(__rdtsc()); });
 #else
@@ -14,7 +14,7 @@ std::optional<CycleCounter> TimeStampCounter() {
 #endif
 }
 
-double MhzFromCycles(std::uint64_t cycles, std::chrono::nanoseconds elapsed) noexcept {
+double mhzFromCycles(std::uint64_t cycles, std::chrono::nanoseconds elapsed) noexcept {
     if (elapsed.count() <= 0) return 0.0;
     // cycles per microsecond are MHz
     return static_cast<double>(cycles) * 1000.0 / static_cast<double>(elapsed.count());
@@ -32,7 +32,7 @@ ClockMeter::~ClockMeter() {
     if (worker_.joinable()) worker_.join();
 }
 
-double ClockMeter::Mhz() {
+double ClockMeter::mhz() {
     if (!counter_) return -1.0;
     std::lock_guard lock(mutex_);
     if (!measuring_ && !requested_) {
@@ -56,7 +56,7 @@ void ClockMeter::run() {
         if (wake_.wait_for(lock, span_, [this] { return stopping_; })) return;
         const std::uint64_t second = (*counter_)();
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        last_ = MhzFromCycles(second - first, elapsed);
+        last_ = mhzFromCycles(second - first, elapsed);
         measuring_ = false;
     }
 }

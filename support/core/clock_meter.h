@@ -21,16 +21,16 @@ using CycleCounter = std::function<std::uint64_t()>;
 
 // The processor's time-stamp counter where there is one (the x86 family); nothing
 // elsewhere, since no other counter ticks with the processor clock.
-std::optional<CycleCounter> TimeStampCounter();
+std::optional<CycleCounter> timeStampCounter();
 
 // The clock in MHz that counts `cycles` in `elapsed`; 0 for no elapsed time. The full
 // 64-bit count is used, so fast clocks never come out negative.
-double MhzFromCycles(std::uint64_t cycles, std::chrono::nanoseconds elapsed) noexcept;
+double mhzFromCycles(std::uint64_t cycles, std::chrono::nanoseconds elapsed) noexcept;
 
 class ClockMeter {
 public:
     // Measures with counter over span; without a counter there is nothing to measure.
-    explicit ClockMeter(std::optional<CycleCounter> counter = TimeStampCounter(),
+    explicit ClockMeter(std::optional<CycleCounter> counter = timeStampCounter(),
                         std::chrono::milliseconds span = std::chrono::milliseconds(500));
     // Ends a running measurement at once, without a result.
     ~ClockMeter();
@@ -40,7 +40,7 @@ public:
     // The clock of the last finished measurement in MHz: 0 before the first one has
     // finished, -1 where there is no cycle counter. Starts the next measurement when
     // none is running.
-    double Mhz();
+    double mhz();
 
 private:
     void run();

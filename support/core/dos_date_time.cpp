@@ -4,7 +4,7 @@
 
 namespace support {
 
-std::int32_t PackDosDateTime(const std::tm& local) noexcept {
+std::int32_t packDosDateTime(const std::tm& local) noexcept {
     const int year = local.tm_year + 1900;
     if (year < 1980 || year > 2107) return kNoDosDateTime;
     const auto date =
@@ -14,7 +14,7 @@ std::int32_t PackDosDateTime(const std::tm& local) noexcept {
     return static_cast<std::int32_t>(date << 16 | time);
 }
 
-std::optional<DosDateTime> UnpackDosDateTime(std::int32_t packed) noexcept {
+std::optional<DosDateTime> unpackDosDateTime(std::int32_t packed) noexcept {
     if (packed == kNoDosDateTime) return std::nullopt;
     const auto word = static_cast<std::uint32_t>(packed);
     DosDateTime t;
@@ -32,12 +32,12 @@ std::optional<DosDateTime> UnpackDosDateTime(std::int32_t packed) noexcept {
     return t;
 }
 
-std::int32_t FileDosDateTime(const std::string& path) noexcept {
+std::int32_t fileDosDateTime(const std::string& path) noexcept {
     struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0) return kNoDosDateTime;
     std::tm local{};
     if (::localtime_r(&info.st_mtime, &local) == nullptr) return kNoDosDateTime;
-    return PackDosDateTime(local);
+    return packDosDateTime(local);
 }
 
 }  // namespace support

@@ -24,12 +24,12 @@ struct DosDateTime {
 
 // The packed number of a local calendar time; -1 for a year outside 1980..2107, which
 // the form cannot hold.
-std::int32_t PackDosDateTime(const std::tm& local) noexcept;
+std::int32_t packDosDateTime(const std::tm& local) noexcept;
 
 // The parts of a packed number; nothing for -1 or a number naming no calendar time.
-std::optional<DosDateTime> UnpackDosDateTime(std::int32_t packed) noexcept;
+std::optional<DosDateTime> unpackDosDateTime(std::int32_t packed) noexcept;
 
 // The packed number of the file's last write; -1 when the file cannot be read.
-std::int32_t FileDosDateTime(const std::string& path) noexcept;
+std::int32_t fileDosDateTime(const std::string& path) noexcept;
 
 }  // namespace support

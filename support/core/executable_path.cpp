@@ -5,7 +5,7 @@
 
 namespace support {
 
-std::string RunningExecutablePath() {
+std::string runningExecutablePath() {
     std::error_code error;
     // The kernel's link to the process image names the file even when the program was
     // started through a relative path or a symbolic link.

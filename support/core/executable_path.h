@@ -7,6 +7,6 @@ namespace support {
 
 // The absolute path of the running program's executable, or an empty text when the
 // system does not tell it.
-std::string RunningExecutablePath();
+std::string runningExecutablePath();
 
 }  // namespace support

@@ -51,7 +51,7 @@ constexpr std::uint64_t userAddressSpace() {
 
 }  // namespace
 
-std::optional<std::uint64_t> ParseKbField(std::string_view text, std::string_view name) {
+std::optional<std::uint64_t> parseKbField(std::string_view text, std::string_view name) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
@@ -67,25 +67,25 @@ std::optional<std::uint64_t> ParseKbField(std::string_view text, std::string_vie
     return std::nullopt;
 }
 
-std::optional<MemInfo> ParseMemInfo(std::string_view text) {
-    auto total = ParseKbField(text, "MemTotal");
+std::optional<MemInfo> parseMemInfo(std::string_view text) {
+    auto total = parseKbField(text, "MemTotal");
     if (!total) return std::nullopt;
     MemInfo info;
     info.memTotal = *total;
-    if (auto available = ParseKbField(text, "MemAvailable")) {
+    if (auto available = parseKbField(text, "MemAvailable")) {
         info.memAvailable = *available;
     } else {
-        info.memAvailable = ParseKbField(text, "MemFree").value_or(0) +
-                            ParseKbField(text, "Buffers").value_or(0) +
-                            ParseKbField(text, "Cached").value_or(0);
+        info.memAvailable = parseKbField(text, "MemFree").value_or(0) +
+                            parseKbField(text, "Buffers").value_or(0) +
+                            parseKbField(text, "Cached").value_or(0);
     }
     if (info.memAvailable > info.memTotal) info.memAvailable = info.memTotal;
-    info.swapTotal = ParseKbField(text, "SwapTotal").value_or(0);
-    info.swapFree = ParseKbField(text, "SwapFree").value_or(0);
+    info.swapTotal = parseKbField(text, "SwapTotal").value_or(0);
+    info.swapFree = parseKbField(text, "SwapFree").value_or(0);
     return info;
 }
 
-MemoryStatus MemoryStatusFrom(const MemInfo& info) {
+MemoryStatus memoryStatusFrom(const MemInfo& info) {
     MemoryStatus status;
     status.totalPhys = info.memTotal;
     status.availPhys = info.memAvailable;
@@ -99,7 +99,7 @@ MemoryStatus MemoryStatusFrom(const MemInfo& info) {
     return status;
 }
 
-OsVersion ParseKernelRelease(std::string_view release) {
+OsVersion parseKernelRelease(std::string_view release) {
     std::uint32_t parts[3] = {0, 0, 0};
     const char* at = release.data();
     const char* end = release.data() + release.size();
@@ -113,26 +113,26 @@ OsVersion ParseKernelRelease(std::string_view release) {
     return OsVersion{parts[0], parts[1], parts[2], kLinuxPlatformId};
 }
 
-std::string TempDirectoryFrom(const char* tmpdir) {
+std::string tempDirectoryFrom(const char* tmpdir) {
     std::string dir = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
     if (dir.back() != '/') dir += '/';
     return dir;
 }
 
-std::string CutComputerName(std::string_view hostName) {
+std::string cutComputerName(std::string_view hostName) {
     return std::string(hostName.substr(0, 15));
 }
 
 std::optional<MemoryStatus> LinuxPlatform::memoryStatus() const {
     std::optional<MemoryStatus> status;
     if (auto text = readTextFile("/proc/meminfo")) {
-        if (auto info = ParseMemInfo(*text)) status = MemoryStatusFrom(*info);
+        if (auto info = parseMemInfo(*text)) status = memoryStatusFrom(*info);
     }
     if (!status) {
         struct sysinfo si {};
         if (::sysinfo(&si) != 0) return std::nullopt;
         const std::uint64_t unit = si.mem_unit;
-        status = MemoryStatusFrom(MemInfo{si.totalram * unit, (si.freeram + si.bufferram) * unit,
+        status = memoryStatusFrom(MemInfo{si.totalram * unit, (si.freeram + si.bufferram) * unit,
                                           si.totalswap * unit, si.freeswap * unit});
     }
     struct rlimit limit {};
@@ -141,7 +141,7 @@ std::optional<MemoryStatus> LinuxPlatform::memoryStatus() const {
                                : userAddressSpace();
     std::uint64_t mapped = 0;
     if (auto text = readTextFile("/proc/self/status"))
-        mapped = ParseKbField(*text, "VmSize").value_or(0);
+        mapped = parseKbField(*text, "VmSize").value_or(0);
     status->availVirtual = mapped < status->totalVirtual ? status->totalVirtual - mapped : 0;
     return status;
 }
@@ -151,7 +151,7 @@ std::string LinuxPlatform::windowsDirectory() const { return "/"; }
 std::string LinuxPlatform::systemDirectory() const { return "/usr/lib"; }
 
 std::string LinuxPlatform::tempDirectory() const {
-    return TempDirectoryFrom(std::getenv("TMPDIR"));
+    return tempDirectoryFrom(std::getenv("TMPDIR"));
 }
 
 std::optional<DiskSpace> LinuxPlatform::diskSpace(const std::string& directory) const {
@@ -176,7 +176,7 @@ std::optional<std::string> LinuxPlatform::userName() const {
 std::optional<std::string> LinuxPlatform::computerName() const {
     char name[256] = {};
     if (::gethostname(name, sizeof name - 1) != 0) return std::nullopt;
-    return CutComputerName(name);
+    return cutComputerName(name);
 }
 
 std::optional<std::string> LinuxPlatform::registeredOrganization() const { return std::nullopt; }
@@ -184,7 +184,7 @@ std::optional<std::string> LinuxPlatform::registeredOrganization() const { retur
 OsVersion LinuxPlatform::osVersion() const {
     struct utsname names {};
     if (::uname(&names) != 0) return OsVersion{0, 0, 0, kLinuxPlatformId};
-    return ParseKernelRelease(names.release);
+    return parseKernelRelease(names.release);
 }
 
 ProcessorInfo LinuxPlatform::processorInfo() const {
@@ -199,7 +199,7 @@ ProcessorInfo LinuxPlatform::processorInfo() const {
 
 std::optional<std::int32_t> LinuxPlatform::freeResources(int) const { return std::nullopt; }
 
-const PlatformQueries& SystemPlatform() {
+const PlatformQueries& systemPlatform() {
     static const LinuxPlatform platform;
     return platform;
 }

@@ -39,24 +39,24 @@ struct MemInfo {
 
 // Reads the text of /proc/meminfo; nothing without "MemTotal". Kernels before 3.14 lack
 // "MemAvailable": free, buffers and page cache count instead.
-std::optional<MemInfo> ParseMemInfo(std::string_view text);
+std::optional<MemInfo> parseMemInfo(std::string_view text);
 
 // The value of a "Name: number kB" line of a /proc status text, in bytes.
-std::optional<std::uint64_t> ParseKbField(std::string_view text, std::string_view name);
+std::optional<std::uint64_t> parseKbField(std::string_view text, std::string_view name);
 
 // Memory load in percent (rounded) and the physical and swap figures; the virtual
 // figures stay 0.
-MemoryStatus MemoryStatusFrom(const MemInfo& info);
+MemoryStatus memoryStatusFrom(const MemInfo& info);
 
 // The first three numbers of a kernel release text ("6.1.0-18-amd64" gives 6, 1, 0);
 // missing numbers are 0.
-OsVersion ParseKernelRelease(std::string_view release);
+OsVersion parseKernelRelease(std::string_view release);
 
 // $TMPDIR when set and not empty, otherwise "/tmp"; always with a closing "/".
-std::string TempDirectoryFrom(const char* tmpdir);
+std::string tempDirectoryFrom(const char* tmpdir);
 
 // A host name as a 16-character buffer holds it: at most 15 characters.
-std::string CutComputerName(std::string_view hostName);
+std::string cutComputerName(std::string_view hostName);
 
 class LinuxPlatform final : public PlatformQueries {
 public:
@@ -74,6 +74,6 @@ public:
 };
 
 // The one instance the component uses unless it is given another.
-const PlatformQueries& SystemPlatform();
+const PlatformQueries& systemPlatform();
 
 }  // namespace support

@@ -6,12 +6,12 @@
 
 namespace support {
 
-std::int32_t ClampToInt32(std::uint64_t value) noexcept {
+std::int32_t clampToInt32(std::uint64_t value) noexcept {
     constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
     return static_cast<std::int32_t>(value > kMax ? kMax : value);
 }
 
-std::string ProcessorTypeText(std::uint32_t processorType) {
+std::string processorTypeText(std::uint32_t processorType) {
     static constexpr std::array<std::pair<std::uint32_t, const char*>, 12> kTable{{
         {386, "Intel 386"},
         {486, "Intel 486"},
@@ -32,7 +32,7 @@ std::string ProcessorTypeText(std::uint32_t processorType) {
     return {};
 }
 
-std::string WinModeText(std::uint32_t platformId) {
+std::string winModeText(std::uint32_t platformId) {
     switch (platformId) {
         case 0:
             return "Win32 - Extension";
@@ -45,12 +45,12 @@ std::string WinModeText(std::uint32_t platformId) {
     }
 }
 
-std::string WinVersionText(const OsVersion& version) {
+std::string winVersionText(const OsVersion& version) {
     return std::to_string(version.major) + '.' + std::to_string(version.minor) + '.' +
            std::to_string(version.build & 0xFFFFu);
 }
 
-std::int32_t PaletteSize(int depth) noexcept {
+std::int32_t paletteSize(int depth) noexcept {
     return depth >= 1 && depth <= 8 ? std::int32_t{1} << depth : 0;
 }
 

@@ -65,19 +65,19 @@ public:
 
 // A byte count as the component's 32-bit signed figure: counts beyond its range give
 // the largest figure instead of wrapping round to a negative one.
-std::int32_t ClampToInt32(std::uint64_t value) noexcept;
+std::int32_t clampToInt32(std::uint64_t value) noexcept;
 
 // The processor's name by its type number, empty for a number the table lacks.
-std::string ProcessorTypeText(std::uint32_t processorType);
+std::string processorTypeText(std::uint32_t processorType);
 
 // The platform's name by its id, empty for an id the table lacks.
-std::string WinModeText(std::uint32_t platformId);
+std::string winModeText(std::uint32_t platformId);
 
 // major "." minor "." build, the build cut to its low 16 bits.
-std::string WinVersionText(const OsVersion& version);
+std::string winVersionText(const OsVersion& version);
 
 // The palette size of a screen of that many bits per pixel: screens beyond 8 bits have
 // no palette and give 0.
-std::int32_t PaletteSize(int depth) noexcept;
+std::int32_t paletteSize(int depth) noexcept;
 
 }  // namespace support

@@ -68,7 +68,7 @@ private:
 
 }  // namespace
 
-std::vector<unsigned char> BuildVersionBlock(const VersionData& data) {
+std::vector<unsigned char> buildVersionBlock(const VersionData& data) {
     std::vector<unsigned char> out(kMagic, kMagic + sizeof kMagic);
     putWord(out, 0);  // total size, filled in at the end
     const auto* fixed = reinterpret_cast<const unsigned char*>(&data.fixed);
@@ -90,7 +90,7 @@ std::vector<unsigned char> BuildVersionBlock(const VersionData& data) {
     return out;
 }
 
-bool QueryVersionValue(const void* block, std::int32_t blockSize, std::string_view path,
+bool queryVersionValue(const void* block, std::int32_t blockSize, std::string_view path,
                        const void*& value, std::int32_t& length) {
     if (block == nullptr || blockSize <= 0) return false;
     Reader in(static_cast<const unsigned char*>(block), static_cast<std::size_t>(blockSize));

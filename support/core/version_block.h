@@ -48,13 +48,13 @@ struct VersionData {
 };
 
 // The block of bytes that carries data.
-std::vector<unsigned char> BuildVersionBlock(const VersionData& data);
+std::vector<unsigned char> buildVersionBlock(const VersionData& data);
 
 // Looks up path in a block: "\" gives the fixed part (length 52), and
 // "\StringFileInfo\" + key + "\" + name a null-terminated text (length in characters,
 // the null included). Key and name are matched without regard to ASCII case.
 // False when the block is damaged or the path names nothing in it.
-bool QueryVersionValue(const void* block, std::int32_t blockSize, std::string_view path,
+bool queryVersionValue(const void* block, std::int32_t blockSize, std::string_view path,
                        const void*& value, std::int32_t& length);
 
 }  // namespace support

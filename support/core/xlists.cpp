@@ -124,7 +124,7 @@ void TXList::Assign(const TList& source) {
     for (std::int32_t i = 0; i < source.Count(); ++i) Add(source.Get(i));
 }
 
-char* NewCharBuffer(std::string_view text) {
+char* newCharBuffer(std::string_view text) {
     char* buffer = new char[text.size() + 1];
     std::memcpy(buffer, text.data(), text.size());
     buffer[text.size()] = '\0';

@@ -70,7 +70,7 @@ private:
 //   ikMemory      std::malloc / std::calloc, released by std::free
 //   ikObject      new of a class derived from XObject, stored as an XObject*
 //   ikXMemory     XGetMem, released by XFreeMem on the list's slot
-//   ikCharBuffer  NewCharBuffer (new char[]), released by delete[]
+//   ikCharBuffer  newCharBuffer (new char[]), released by delete[]
 //   ikString      new std::string, released by delete
 enum TXListItemKind : std::uint8_t {
     ikNone = 0,
@@ -135,6 +135,6 @@ public:
 };
 
 // A null-terminated copy of text for an ikCharBuffer list.
-char* NewCharBuffer(std::string_view text);
+char* newCharBuffer(std::string_view text);
 
 }  // namespace support

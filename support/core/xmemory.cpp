@@ -32,7 +32,7 @@ void XFreeMem(void*& p) noexcept {
     p = nullptr;
 }
 
-std::int32_t XMemSize(const void* p) noexcept {
+std::int32_t xMemSize(const void* p) noexcept {
     std::int32_t size = 0;
     std::memcpy(&size, static_cast<const unsigned char*>(p) - kHeaderSize, kHeaderSize);
     return size;

@@ -19,6 +19,6 @@ void XGetMem(void*& p, std::int32_t size);
 void XFreeMem(void*& p) noexcept;
 
 // The size stored in front of a block made by XGetMem (p must not be nullptr).
-std::int32_t XMemSize(const void* p) noexcept;
+std::int32_t xMemSize(const void* p) noexcept;
 
 }  // namespace support

@@ -19,13 +19,13 @@ constexpr std::uint32_t words(std::uint32_t high, std::uint32_t low) {
 
 class BuiltInSource final : public VersionInfoSource {
 public:
-    BuiltInSource() : block_(BuildVersionBlock(BuiltInVersionData())) {}
+    BuiltInSource() : block_(buildVersionBlock(builtInVersionData())) {}
 
-    std::int32_t InfoSize(const std::string& fileName) const override {
+    std::int32_t infoSize(const std::string& fileName) const override {
         return isOwnExecutable(fileName) ? static_cast<std::int32_t>(block_.size()) : 0;
     }
 
-    bool CopyInfo(const std::string& fileName, void* buffer, std::int32_t size) const override {
+    bool copyInfo(const std::string& fileName, void* buffer, std::int32_t size) const override {
         if (buffer == nullptr || !isOwnExecutable(fileName) ||
             size < static_cast<std::int32_t>(block_.size())) {
             return false;
@@ -36,7 +36,7 @@ public:
 
 private:
     static bool isOwnExecutable(const std::string& fileName) {
-        const std::string own = RunningExecutablePath();
+        const std::string own = runningExecutablePath();
         if (own.empty() || fileName.empty()) return false;
         std::error_code error;
         return std::filesystem::equivalent(fileName, own, error) && !error;
@@ -49,10 +49,10 @@ private:
 class VersionBuffer {
 public:
     VersionBuffer(const VersionInfoSource& source, const std::string& fileName) {
-        size_ = source.InfoSize(fileName);
+        size_ = source.infoSize(fileName);
         if (size_ <= 0) return;
         XGetMem(data_, size_);
-        loaded_ = source.CopyInfo(fileName, data_, size_);
+        loaded_ = source.copyInfo(fileName, data_, size_);
     }
     ~VersionBuffer() { XFreeMem(data_); }
     VersionBuffer(const VersionBuffer&) = delete;
@@ -62,7 +62,7 @@ public:
     const void* query(std::string_view path, std::int32_t& length) const {
         const void* value = nullptr;
         length = 0;
-        if (!loaded_ || !QueryVersionValue(data_, size_, path, value, length) || length <= 0) {
+        if (!loaded_ || !queryVersionValue(data_, size_, path, value, length) || length <= 0) {
             length = 0;
             return nullptr;
         }
@@ -77,7 +77,7 @@ private:
 
 }  // namespace
 
-VersionData BuiltInVersionData() {
+VersionData builtInVersionData() {
     VersionData data;
     const std::uint32_t ms = words(TESSARIX_VERSION_MAJOR, TESSARIX_VERSION_MINOR);
     const std::uint32_t ls = words(TESSARIX_VERSION_PATCH, TESSARIX_VERSION_TWEAK);
@@ -93,7 +93,7 @@ VersionData BuiltInVersionData() {
     return data;
 }
 
-const VersionInfoSource& BuiltInVersionInfo() {
+const VersionInfoSource& builtInVersionInfo() {
     static const BuiltInSource source;
     return source;
 }
@@ -114,12 +114,12 @@ bool GetFixedFileInfo(const VersionInfoSource& source, const std::string& fileNa
 }
 
 bool GetFixedFileInfo(const std::string& fileName, TVSFixedFileInfo& info) {
-    return GetFixedFileInfo(BuiltInVersionInfo(), fileName, info);
+    return GetFixedFileInfo(builtInVersionInfo(), fileName, info);
 }
 
 std::string GetAppVersion(const VersionInfoSource& source, std::int32_t kind) {
     TVSFixedFileInfo info;
-    if (!GetFixedFileInfo(source, RunningExecutablePath(), info)) return {};
+    if (!GetFixedFileInfo(source, runningExecutablePath(), info)) return {};
     switch (kind) {
         case kFileVersion:
             return VersionToStr(info.dwFileVersionMS, info.dwFileVersionLS);
@@ -130,7 +130,7 @@ std::string GetAppVersion(const VersionInfoSource& source, std::int32_t kind) {
     }
 }
 
-std::string GetAppVersion(std::int32_t kind) { return GetAppVersion(BuiltInVersionInfo(), kind); }
+std::string GetAppVersion(std::int32_t kind) { return GetAppVersion(builtInVersionInfo(), kind); }
 
 std::string GetProductVersion() { return GetAppVersion(kProductVersion); }
 
@@ -147,16 +147,16 @@ std::string GetFileVersionString(const VersionInfoSource& source, const std::str
 
 std::string GetFileVersionString(const std::string& fileName, const std::string& langCP,
                                  const std::string& key) {
-    return GetFileVersionString(BuiltInVersionInfo(), fileName, langCP, key);
+    return GetFileVersionString(builtInVersionInfo(), fileName, langCP, key);
 }
 
 std::string GetAppVersionString(const VersionInfoSource& source, const std::string& langCP,
                                 const std::string& key) {
-    return GetFileVersionString(source, RunningExecutablePath(), langCP, key);
+    return GetFileVersionString(source, runningExecutablePath(), langCP, key);
 }
 
 std::string GetAppVersionString(const std::string& langCP, const std::string& key) {
-    return GetAppVersionString(BuiltInVersionInfo(), langCP, key);
+    return GetAppVersionString(builtInVersionInfo(), langCP, key);
 }
 
 }  // namespace support

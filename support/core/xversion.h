@@ -3,7 +3,7 @@
 // string table ("LegalCopyright", "ProductName", ...).
 //
 // Linux keeps no version data in executables, so the program carries its own, made by
-// the build from the project's version (see BuiltInVersionInfo). Where the data comes
+// the build from the project's version (see builtInVersionInfo). Where the data comes
 // from is a seam: every operation can be given another VersionInfoSource. Nothing is
 // reported on failure: a file without version data, a missing string table or key give
 // an empty text (or false). The data is copied into an XGetMem block that is released
@@ -21,19 +21,19 @@ class VersionInfoSource {
 public:
     virtual ~VersionInfoSource() = default;
     // Bytes of version data the file carries; 0 when it has none.
-    virtual std::int32_t InfoSize(const std::string& fileName) const = 0;
+    virtual std::int32_t infoSize(const std::string& fileName) const = 0;
     // Copies the file's version data into buffer of size bytes; false on failure.
-    virtual bool CopyInfo(const std::string& fileName, void* buffer, std::int32_t size) const = 0;
+    virtual bool copyInfo(const std::string& fileName, void* buffer, std::int32_t size) const = 0;
 };
 
 // The program's own version data: the running executable (under any path naming that
 // file) carries the block built from the project's version; every other file has none.
-const VersionInfoSource& BuiltInVersionInfo();
+const VersionInfoSource& builtInVersionInfo();
 
 // The data of the built-in block: file and product version from the project version,
 // string table "040704E4" with "ProductName", "ProductVersion", "FileVersion" and
 // "LegalCopyright".
-VersionData BuiltInVersionData();
+VersionData builtInVersionData();
 
 inline constexpr std::int32_t kFileVersion = 1;
 inline constexpr std::int32_t kProductVersion = 2;

@@ -145,7 +145,7 @@ QString applicationTitle() { return QGuiApplication::applicationDisplayName(); }
 
 }  // namespace
 
-QString DisplayedAddress(const QString& address) {
+QString displayedAddress(const QString& address) {
     QString shown = address;
     const qsizetype scheme = shown.indexOf(QStringLiteral("://"));
     if (scheme >= 0) shown.remove(0, scheme + 3);
@@ -153,18 +153,18 @@ QString DisplayedAddress(const QString& address) {
     return shown;
 }
 
-QString VersionLine(const std::string& productVersion, int wordBits) {
+QString versionLine(const std::string& productVersion, int wordBits) {
     return QStringLiteral("Version ") + QString::fromStdString(productVersion) +
            QStringLiteral(" (3) ") + QString::number(wordBits) + QStringLiteral("-Bit");
 }
 
-QString FreeMemoryText(std::int64_t bytes) {
+QString freeMemoryText(std::int64_t bytes) {
     // QString::number formats without the locale, so the point stays a point.
     return QString::number(static_cast<double>(bytes) / 1024.0 / 1024.0, 'f', 2) +
            QStringLiteral(" Mb");
 }
 
-QString MhzText(double mhz, const QLocale& locale) {
+QString mhzText(double mhz, const QLocale& locale) {
     if (mhz < 0 || !std::isfinite(mhz)) return {};
     QLocale plain = locale;
     plain.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -174,7 +174,7 @@ QString MhzText(double mhz, const QLocale& locale) {
     return plain.toString(std::round(mhz * scale) / scale, 'f', 2);
 }
 
-QColor ResourceGaugeColor(int progress) {
+QColor resourceGaugeColor(int progress) {
     if (progress > 75) return QColor(0, 128, 0);
     if (progress > 50) return QColor(0, 255, 0);
     if (progress > 25) return QColor(127, 255, 0);
@@ -182,7 +182,7 @@ QColor ResourceGaugeColor(int progress) {
     return QColor(255, 0, 0);
 }
 
-QUrl MailUrl(const QString& address, const QString& title, const std::string& version) {
+QUrl mailUrl(const QString& address, const QString& title, const std::string& version) {
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
     url.setPath(address);
@@ -273,7 +273,7 @@ void TAboutBox::buildControls() {
     freeMemLabel_ = autoLabel(panel, "FreeMemLabel", QStringLiteral("234"), {256, 144}, &arial11);
     autoLabel(panel, "Label6", QStringLiteral("Gefüllt:"), {216, 160}, &arial11);
     loadMemGauge_ = gauge(panel, "LoadMemGauge", QRect(256, 160, 57, 12), arial11);
-    loadMemGauge_->SetForeColor(Qt::blue);
+    loadMemGauge_->setForeColor(Qt::blue);
     systemLabel_ = autoLabel(panel, "SystemLabel", QStringLiteral("System"), {176, 176}, &arial11);
     sysGauge_ = gauge(panel, "SysGauge", QRect(216, 176, 97, 12), arial11);
     userLabel_ = autoLabel(panel, "UserLabel", QStringLiteral("User"), {176, 192}, &arial11);
@@ -283,7 +283,7 @@ void TAboutBox::buildControls() {
 
     autoLabel(panel, "Label7", QStringLiteral("URL : "), {8, 176});
     linkLabel_ = linkLabel(panel, "LinkLabel", {48, 176});
-    showLink(*linkLabel_, DisplayedAddress(webAddress_));
+    showLink(*linkLabel_, displayedAddress(webAddress_));
     autoLabel(panel, "Label8", QStringLiteral("Mail : "), {8, 200});
     mailLabel_ = linkLabel(panel, "MailLabel", {48, 200});
 
@@ -307,7 +307,7 @@ void TAboutBox::FormCreate() {
     productName_->setText(applicationTitle());
     programIcon_->setPixmap(
         programPicture(QApplication::windowIcon(), palette().color(QPalette::Window)));
-    version_->setText(VersionLine(GetProductVersion(), static_cast<int>(sizeof(void*) * 8)));
+    version_->setText(versionLine(GetProductVersion(), static_cast<int>(sizeof(void*) * 8)));
     version_->adjustSize();
     copyright_->setText(QString::fromStdString(GetAppVersionString("", "LegalCopyright")));
 }
@@ -331,42 +331,42 @@ void TAboutBox::FormKeyPress(QChar key) {
 void TAboutBox::AboutTimerTimer() {
     const std::int64_t free =
         std::int64_t{system_->AvailPhysMemory()} + std::int64_t{system_->AvailPageFile()};
-    freeMemLabel_->setText(FreeMemoryText(free));
+    freeMemLabel_->setText(freeMemoryText(free));
     freeMemLabel_->adjustSize();
-    loadMemGauge_->SetProgress(system_->MemoryLoad());
+    loadMemGauge_->setProgress(system_->MemoryLoad());
     SetResourceGauge(*sysGauge_, system_->FreeSystemRes(), *systemLabel_);
     SetResourceGauge(*gdiGauge_, system_->FreeGDIRes(), *gdiLabel_);
     SetResourceGauge(*userGauge_, system_->FreeUserRes(), *userLabel_);
-    ShowClock(system_->Mhz());
+    showClock(system_->Mhz());
 }
 
-void TAboutBox::ShowClock(double mhz) {
-    mhzLabel_->setText(MhzText(mhz, QLocale()));
+void TAboutBox::showClock(double mhz) {
+    mhzLabel_->setText(mhzText(mhz, QLocale()));
     mhzLabel_->adjustSize();
     mhzLbLabel_->setVisible(mhz > 0);
 }
 
 void TAboutBox::SetResourceGauge(TGauge& gauge, int value, QLabel& label) {
-    gauge.SetProgress(value);
+    gauge.setProgress(value);
     if (value < 0) {
-        gauge.SetBackColor(panel_->palette().color(QPalette::Window));
+        gauge.setBackColor(panel_->palette().color(QPalette::Window));
         setTextColour(label, kUnavailableLabel);
     } else {
         setTextColour(label, freeLabel_->palette().color(QPalette::WindowText));
-        gauge.SetBackColor(Qt::white);
-        gauge.SetForeColor(ResourceGaugeColor(gauge.Progress()));
+        gauge.setBackColor(Qt::white);
+        gauge.setForeColor(resourceGaugeColor(gauge.progress()));
     }
 }
 
 void TAboutBox::LinkLabelClick() { openUrl_(QUrl(webAddress_)); }
 
-void TAboutBox::SetMailAddress(const QString& address) {
+void TAboutBox::setMailAddress(const QString& address) {
     mailAddress_ = address;
     showLink(*mailLabel_, address);
 }
 
 void TAboutBox::MailLabelClick() {
-    openUrl_(MailUrl(mailAddress_, applicationTitle(), GetProductVersion()));
+    openUrl_(mailUrl(mailAddress_, applicationTitle(), GetProductVersion()));
 }
 
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
@@ -394,7 +394,7 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
 
 void showAboutBox(QWidget* parent) {
     TAboutBox box(parent);
-    box.SetMailAddress(QStringLiteral(TESSARIX_MAIL_ADDRESS));
+    box.setMailAddress(QStringLiteral(TESSARIX_MAIL_ADDRESS));
     if (auto* name = box.findChild<QLabel*>(QStringLiteral("ProductName"))) {
         QFont font = name->font();
         font.setPointSize(12);

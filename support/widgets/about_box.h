@@ -34,26 +34,26 @@ void showAboutBox(QWidget* parent);
 // A web address as the link shows it: without its scheme and closing slash
 // ("https://tessarix.example.org/" shows as "tessarix.example.org"), so that it fits
 // beside the figures of the box.
-QString DisplayedAddress(const QString& address);
+QString displayedAddress(const QString& address);
 
 // "Version " + productVersion + " (3) " + word size + "-Bit"; with an empty product
 // version two blanks stand between "Version" and "(3)".
-QString VersionLine(const std::string& productVersion, int wordBits);
+QString versionLine(const std::string& productVersion, int wordBits);
 
 // Bytes as mebibytes with two decimals and a point whatever the locale: "184.00 Mb".
-QString FreeMemoryText(std::int64_t bytes);
+QString freeMemoryText(std::int64_t bytes);
 
 // The clock: empty when negative, else rounded to five significant digits and shown
 // with two decimals and the locale's decimal separator ("2793,50").
-QString MhzText(double mhz, const QLocale& locale);
+QString mhzText(double mhz, const QLocale& locale);
 
 // The bar colour of a free-resource gauge at that progress.
-QColor ResourceGaugeColor(int progress);
+QColor resourceGaugeColor(int progress);
 
 // The mail link: the contact address with the subject title + ": Version " + version.
 // Built as a URL with a proper query, so that characters such as "&", "#" or "%" in the
 // subject reach the mail program as they are.
-QUrl MailUrl(const QString& address, const QString& title, const std::string& version);
+QUrl mailUrl(const QString& address, const QString& title, const std::string& version);
 
 class TAboutBox : public QDialog {
     Q_OBJECT
@@ -63,13 +63,13 @@ public:
     using UrlOpener = std::function<void(const QUrl&)>;
 
     explicit TAboutBox(QWidget* parent = nullptr,
-                       const PlatformQueries& platform = SystemPlatform(),
+                       const PlatformQueries& platform = systemPlatform(),
                        std::unique_ptr<ClockMeter> meter = std::make_unique<ClockMeter>());
     ~TAboutBox() override;
 
     void setUrlOpener(UrlOpener opener) { openUrl_ = std::move(opener); }
     // The contact address that MailLabel shows and the mail link is sent to.
-    void SetMailAddress(const QString& address);
+    void setMailAddress(const QString& address);
     TSystem& SystemCheck() { return *system_; }
 
     // The handlers, in the order of their events.
@@ -84,7 +84,7 @@ public:
     // unavailable look for a negative value, the colour of the free amount otherwise.
     void SetResourceGauge(TGauge& gauge, int value, QLabel& label);
     // Shows a clock reading in MhzLabel; "Mhz:" is visible only for a positive one.
-    void ShowClock(double mhz);
+    void showClock(double mhz);
 
 protected:
     void showEvent(QShowEvent* event) override;

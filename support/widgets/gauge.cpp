@@ -7,19 +7,19 @@ namespace support {
 
 TGauge::TGauge(QWidget* parent) : QWidget(parent) {}
 
-void TGauge::SetProgress(int value) {
+void TGauge::setProgress(int value) {
     value = std::clamp(value, 0, 100);
     if (value == progress_) return;
     progress_ = value;
     update();
 }
 
-void TGauge::SetForeColor(const QColor& colour) {
+void TGauge::setForeColor(const QColor& colour) {
     fore_ = colour;
     update();
 }
 
-void TGauge::SetBackColor(const QColor& colour) {
+void TGauge::setBackColor(const QColor& colour) {
     back_ = colour;
     update();
 }

@@ -13,13 +13,13 @@ class TGauge : public QWidget {
 public:
     explicit TGauge(QWidget* parent = nullptr);
 
-    int Progress() const { return progress_; }
+    int progress() const { return progress_; }
     // Kept within 0..100.
-    void SetProgress(int value);
-    QColor ForeColor() const { return fore_; }
-    void SetForeColor(const QColor& colour);
-    QColor BackColor() const { return back_; }
-    void SetBackColor(const QColor& colour);
+    void setProgress(int value);
+    QColor foreColor() const { return fore_; }
+    void setForeColor(const QColor& colour);
+    QColor backColor() const { return back_; }
+    void setBackColor(const QColor& colour);
 
     QSize sizeHint() const override { return {97, 12}; }
 

@@ -26,9 +26,9 @@ QString timeFormatWithoutZone(const QLocale& locale) {
 
 }  // namespace
 
-QString TimeStampText(std::int32_t packed, TTimeStampDisplayType display, const QLocale& locale) {
+QString timeStampText(std::int32_t packed, TTimeStampDisplayType display, const QLocale& locale) {
     if (display == dtNumber) return QString::number(packed);
-    const auto parts = UnpackDosDateTime(packed);
+    const auto parts = unpackDosDateTime(packed);
     if (!parts) return {};
     const QDate date(parts->year, parts->month, parts->day);
     const QTime time(parts->hour, parts->minute, parts->second);
@@ -38,7 +38,7 @@ QString TimeStampText(std::int32_t packed, TTimeStampDisplayType display, const 
     return text;
 }
 
-TTimeStamp::TTimeStamp(QWidget* parent) : TTimeStamp(parent, RunningExecutablePath()) {}
+TTimeStamp::TTimeStamp(QWidget* parent) : TTimeStamp(parent, runningExecutablePath()) {}
 
 TTimeStamp::TTimeStamp(QWidget* parent, std::string filePath)
     : QLabel(parent), filePath_(std::move(filePath)) {
@@ -47,7 +47,7 @@ TTimeStamp::TTimeStamp(QWidget* parent, std::string filePath)
 
 void TTimeStamp::SetDisplay(TTimeStampDisplayType value) {
     display_ = value;
-    setText(TimeStampText(FileDosDateTime(filePath_), display_, QLocale()));
+    setText(timeStampText(fileDosDateTime(filePath_), display_, QLocale()));
 }
 
 }  // namespace support

@@ -17,7 +17,7 @@ enum TTimeStampDisplayType : std::uint8_t { dtString = 0, dtNumber = 1 };
 // short date, a blank and its long time without the time zone, the time left out at
 // exactly midnight. A number that names no time (-1 when the file could not be read)
 // gives an empty dtString text.
-QString TimeStampText(std::int32_t packed, TTimeStampDisplayType display, const QLocale& locale);
+QString timeStampText(std::int32_t packed, TTimeStampDisplayType display, const QLocale& locale);
 
 class TTimeStamp : public QLabel {
     Q_OBJECT

@@ -75,12 +75,12 @@ bool TSystem::eventFilter(QObject* watched, QEvent* event) {
 
 std::int32_t TSystem::ColorCount() const {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? PaletteSize(screen->depth()) : 0;
+    return screen != nullptr ? paletteSize(screen->depth()) : 0;
 }
 
 std::int32_t TSystem::memoryFigure(std::uint64_t MemoryStatus::*field) const {
     const auto status = platform_.memoryStatus();
-    return status ? ClampToInt32((*status).*field) : -1;
+    return status ? clampToInt32((*status).*field) : -1;
 }
 
 std::int32_t TSystem::TotalPhysMemory() const { return memoryFigure(&MemoryStatus::totalPhys); }
@@ -96,7 +96,7 @@ std::int32_t TSystem::AvailVirtualMemory() const {
 
 std::int32_t TSystem::MemoryLoad() const {
     const auto status = platform_.memoryStatus();
-    return status ? ClampToInt32(status->memoryLoad) : -1;
+    return status ? clampToInt32(status->memoryLoad) : -1;
 }
 
 std::int32_t TSystem::resources(int kind) const {
@@ -113,7 +113,7 @@ std::string TSystem::TempDirectory() const { return platform_.tempDirectory(); }
 std::int32_t TSystem::diskFigure(const std::string& directory,
                                  std::uint64_t DiskSpace::*field) const {
     const auto space = platform_.diskSpace(directory);
-    return space ? ClampToInt32((*space).*field) : -1;
+    return space ? clampToInt32((*space).*field) : -1;
 }
 
 std::int32_t TSystem::TempDiskSize() const {
@@ -132,17 +132,17 @@ std::string TSystem::CompanyName() const { return platform_.registeredOrganizati
 std::string TSystem::ComputerName() const { return platform_.computerName().value_or(""); }
 
 std::string TSystem::ProcessorType() const {
-    return ProcessorTypeText(platform_.processorInfo().processorType);
+    return processorTypeText(platform_.processorInfo().processorType);
 }
 std::int32_t TSystem::ProcessorCount() const {
-    return ClampToInt32(platform_.processorInfo().count);
+    return clampToInt32(platform_.processorInfo().count);
 }
 
-double TSystem::Mhz() { return meter_ ? meter_->Mhz() : -1.0; }
+double TSystem::Mhz() { return meter_ ? meter_->mhz() : -1.0; }
 
-std::int32_t TSystem::WinHiVersion() const { return ClampToInt32(platform_.osVersion().major); }
-std::int32_t TSystem::WinLoVersion() const { return ClampToInt32(platform_.osVersion().minor); }
-std::string TSystem::WinVersion() const { return WinVersionText(platform_.osVersion()); }
-std::string TSystem::WinMode() const { return WinModeText(platform_.osVersion().platformId); }
+std::int32_t TSystem::WinHiVersion() const { return clampToInt32(platform_.osVersion().major); }
+std::int32_t TSystem::WinLoVersion() const { return clampToInt32(platform_.osVersion().minor); }
+std::string TSystem::WinVersion() const { return winVersionText(platform_.osVersion()); }
+std::string TSystem::WinMode() const { return winModeText(platform_.osVersion().platformId); }
 
 }  // namespace support

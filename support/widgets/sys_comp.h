@@ -44,7 +44,7 @@ public:
     // When owner is a form (a top-level widget), files dropped onto it are collected;
     // any other owner, or none, gets no drop handling. The owner is not a Qt parent: the
     // owner keeps the component as a member and destroys it.
-    explicit TSystem(QObject* owner = nullptr, const PlatformQueries& platform = SystemPlatform(),
+    explicit TSystem(QObject* owner = nullptr, const PlatformQueries& platform = systemPlatform(),
                      std::unique_ptr<ClockMeter> meter = std::make_unique<ClockMeter>());
     ~TSystem() override;
 

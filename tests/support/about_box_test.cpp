@@ -81,19 +81,19 @@ protected:
 }  // namespace
 
 TEST(AboutBoxTexts, VersionLineNamesTheWordSize) {
-    EXPECT_EQ(VersionLine("1.1.0.1", 32), "Version 1.1.0.1 (3) 32-Bit");
-    EXPECT_EQ(VersionLine("1.1.0.1", 64), "Version 1.1.0.1 (3) 64-Bit");
-    EXPECT_EQ(VersionLine("", 32), "Version  (3) 32-Bit");
+    EXPECT_EQ(versionLine("1.1.0.1", 32), "Version 1.1.0.1 (3) 32-Bit");
+    EXPECT_EQ(versionLine("1.1.0.1", 64), "Version 1.1.0.1 (3) 64-Bit");
+    EXPECT_EQ(versionLine("", 32), "Version  (3) 32-Bit");
 }
 
 TEST(AboutBoxTexts, FreeMemoryInMegabytesWithAPointWhateverTheLocale) {
     QLocale::setDefault(kGerman);
-    EXPECT_EQ(FreeMemoryText(192'937'984), "184.00 Mb");
-    EXPECT_EQ(FreeMemoryText(192'360'000), "183.45 Mb");
-    EXPECT_EQ(FreeMemoryText(0), "0.00 Mb");
+    EXPECT_EQ(freeMemoryText(192'937'984), "184.00 Mb");
+    EXPECT_EQ(freeMemoryText(192'360'000), "183.45 Mb");
+    EXPECT_EQ(freeMemoryText(0), "0.00 Mb");
     // Two 32-bit figures at their largest add up without wrapping round.
     const std::int64_t big = std::numeric_limits<std::int32_t>::max();
-    EXPECT_EQ(FreeMemoryText(big + big), "4096.00 Mb");
+    EXPECT_EQ(freeMemoryText(big + big), "4096.00 Mb");
     QLocale::setDefault(QLocale::system());
 }
 
@@ -107,8 +107,8 @@ TEST(AboutBoxTexts, ClockWithFiveSignificantDigitsAndTwoDecimals) {
     for (Case c : {Case{0.0, "0,00", "0.00"}, Case{2793.456, "2793,50", "2793.50"},
                    Case{3000.0, "3000,00", "3000.00"}, Case{999.996, "1000,00", "1000.00"},
                    Case{12.3456, "12,35", "12.35"}, Case{-1.0, "", ""}}) {
-        EXPECT_EQ(MhzText(c.mhz, kGerman), c.german) << c.mhz;
-        EXPECT_EQ(MhzText(c.mhz, english), c.english) << c.mhz;
+        EXPECT_EQ(mhzText(c.mhz, kGerman), c.german) << c.mhz;
+        EXPECT_EQ(mhzText(c.mhz, english), c.english) << c.mhz;
     }
 }
 
@@ -122,35 +122,35 @@ TEST(AboutBoxTexts, ResourceColourByFreeAmount) {
     for (Case c :
          {Case{0, red}, Case{10, red}, Case{11, yellow}, Case{25, yellow}, Case{26, lime},
           Case{50, lime}, Case{51, light}, Case{75, light}, Case{76, green}, Case{100, green}}) {
-        EXPECT_EQ(ResourceGaugeColor(c.progress), c.colour) << c.progress;
+        EXPECT_EQ(resourceGaugeColor(c.progress), c.colour) << c.progress;
     }
 }
 
 TEST(AboutBoxTexts, MailLinkCarriesTheSubjectWhole) {
-    const QUrl url = MailUrl("kontakt@example.org", "Tessarix", "1.1.0.1");
+    const QUrl url = mailUrl("kontakt@example.org", "Tessarix", "1.1.0.1");
     EXPECT_EQ(url.scheme(), "mailto");
     EXPECT_EQ(url.path(), "kontakt@example.org");
     EXPECT_EQ(QUrlQuery(url).queryItemValue("subject", QUrl::FullyDecoded),
               "Tessarix: Version 1.1.0.1");
 
     const QString awkward = QStringLiteral("Spiel & Spaß #1+2 100%");
-    const QUrl odd = MailUrl("a@example.org", awkward, "2.0");
+    const QUrl odd = mailUrl("a@example.org", awkward, "2.0");
     EXPECT_EQ(QUrlQuery(odd).queryItemValue("subject", QUrl::FullyDecoded),
               awkward + ": Version 2.0");
     EXPECT_FALSE(odd.toString(QUrl::FullyEncoded).contains('+'));
 }
 
 TEST(AboutBoxTexts, WebAddressShownWithoutSchemeAndClosingSlash) {
-    EXPECT_EQ(DisplayedAddress("https://tessarix.example.org/"), "tessarix.example.org");
-    EXPECT_EQ(DisplayedAddress("http://example.org/spiel/"), "example.org/spiel");
-    EXPECT_EQ(DisplayedAddress("www.example.org"), "www.example.org");
+    EXPECT_EQ(displayedAddress("https://tessarix.example.org/"), "tessarix.example.org");
+    EXPECT_EQ(displayedAddress("http://example.org/spiel/"), "example.org/spiel");
+    EXPECT_EQ(displayedAddress("www.example.org"), "www.example.org");
 }
 
 TEST(TGauge, ProgressIsKeptWithinZeroToHundred) {
     TGauge gauge;
     for (auto [value, kept] : {std::pair{-1, 0}, {0, 0}, {40, 40}, {100, 100}, {101, 100}}) {
-        gauge.SetProgress(value);
-        EXPECT_EQ(gauge.Progress(), kept) << value;
+        gauge.setProgress(value);
+        EXPECT_EQ(gauge.progress(), kept) << value;
     }
 }
 
@@ -178,12 +178,12 @@ TEST_F(AboutBox, WindowAndControlsAsDesigned) {
     EXPECT_EQ(child<QLabel>("Label7").text(), "URL : ");
     EXPECT_EQ(child<QLabel>("Label8").text(), "Mail : ");
     EXPECT_EQ(child<TGauge>("LoadMemGauge").geometry(), QRect(256, 160, 57, 12));
-    EXPECT_EQ(child<TGauge>("LoadMemGauge").ForeColor(), QColor(Qt::blue));
+    EXPECT_EQ(child<TGauge>("LoadMemGauge").foreColor(), QColor(Qt::blue));
     EXPECT_EQ(child<TGauge>("SysGauge").geometry(), QRect(216, 176, 97, 12));
     EXPECT_EQ(child<TGauge>("UserGauge").geometry(), QRect(216, 192, 97, 12));
     EXPECT_EQ(child<TGauge>("GDIGauge").geometry(), QRect(216, 208, 97, 12));
     EXPECT_EQ(child<TGauge>("GDIGauge").font().pixelSize(), 11);
-    EXPECT_EQ(linkText("LinkLabel"), DisplayedAddress(TESSARIX_WEB_ADDRESS_TEXT));
+    EXPECT_EQ(linkText("LinkLabel"), displayedAddress(TESSARIX_WEB_ADDRESS_TEXT));
     EXPECT_EQ(child<TTimeStamp>("TimeStamp").geometry(), QRect(8, 234, 91, 12));
     EXPECT_TRUE(child<TTimeStamp>("TimeStamp").isHidden());
     EXPECT_EQ(child<QPushButton>("OKButton").geometry(), QRect(136, 240, 77, 27));
@@ -207,11 +207,11 @@ TEST_F(AboutBox, ScrollerHiddenOnceShownWithItsOnePage) {
 TEST_F(AboutBox, TickShowsFreeMemoryLoadAndUnavailableResources) {
     box->AboutTimerTimer();
     EXPECT_EQ(child<QLabel>("FreeMemLabel").text(), "184.00 Mb");
-    EXPECT_EQ(child<TGauge>("LoadMemGauge").Progress(), 37);
+    EXPECT_EQ(child<TGauge>("LoadMemGauge").progress(), 37);
     const QColor panel = child<QWidget>("Panel1").palette().color(QPalette::Window);
     for (const char* gaugeName : {"SysGauge", "GDIGauge", "UserGauge"}) {
-        EXPECT_EQ(child<TGauge>(gaugeName).Progress(), 0) << gaugeName;
-        EXPECT_EQ(child<TGauge>(gaugeName).BackColor(), panel) << gaugeName;
+        EXPECT_EQ(child<TGauge>(gaugeName).progress(), 0) << gaugeName;
+        EXPECT_EQ(child<TGauge>(gaugeName).backColor(), panel) << gaugeName;
     }
     for (const char* label : {"SystemLabel", "GDILabel", "UserLabel"}) {
         EXPECT_EQ(textColour(label), QColor(128, 128, 128)) << label;
@@ -231,28 +231,28 @@ TEST_F(AboutBox, ResourceGaugeLeavesTheUnavailableLookWhenAFigureComes) {
     auto& gauge = child<TGauge>("SysGauge");
     auto& label = child<QLabel>("SystemLabel");
     box->SetResourceGauge(gauge, -1, label);
-    EXPECT_EQ(gauge.BackColor(), child<QWidget>("Panel1").palette().color(QPalette::Window));
+    EXPECT_EQ(gauge.backColor(), child<QWidget>("Panel1").palette().color(QPalette::Window));
     EXPECT_EQ(textColour("SystemLabel"), QColor(128, 128, 128));
 
     box->SetResourceGauge(gauge, 40, label);
-    EXPECT_EQ(gauge.Progress(), 40);
-    EXPECT_EQ(gauge.BackColor(), QColor(Qt::white));
-    EXPECT_EQ(gauge.ForeColor(), QColor(127, 255, 0));
+    EXPECT_EQ(gauge.progress(), 40);
+    EXPECT_EQ(gauge.backColor(), QColor(Qt::white));
+    EXPECT_EQ(gauge.foreColor(), QColor(127, 255, 0));
     EXPECT_EQ(textColour("SystemLabel"), QColor(Qt::black));
 
     box->SetResourceGauge(gauge, 150, label);
-    EXPECT_EQ(gauge.Progress(), 100);
-    EXPECT_EQ(gauge.ForeColor(), QColor(0, 128, 0));
+    EXPECT_EQ(gauge.progress(), 100);
+    EXPECT_EQ(gauge.foreColor(), QColor(0, 128, 0));
 }
 
 TEST_F(AboutBox, ClockCaptionOnlyForAPositiveClock) {
-    box->ShowClock(0.0);
+    box->showClock(0.0);
     EXPECT_EQ(child<QLabel>("MhzLabel").text(), "0,00");
     EXPECT_TRUE(child<QLabel>("MhzLbLabel").isHidden());
-    box->ShowClock(2793.456);
+    box->showClock(2793.456);
     EXPECT_EQ(child<QLabel>("MhzLabel").text(), "2793,50");
     EXPECT_FALSE(child<QLabel>("MhzLbLabel").isHidden());
-    box->ShowClock(-1.0);
+    box->showClock(-1.0);
     EXPECT_EQ(child<QLabel>("MhzLabel").text(), "");
     EXPECT_TRUE(child<QLabel>("MhzLbLabel").isHidden());
 }
@@ -273,7 +273,7 @@ TEST_F(AboutBox, TypedIShowsAndHidesTheTimeStamp) {
 TEST_F(AboutBox, LinksOpenWebPageAndPreparedMail) {
     box->show();
     QTest::mouseClick(&child<QLabel>("LinkLabel"), Qt::LeftButton);
-    box->SetMailAddress("kontakt@example.org");
+    box->setMailAddress("kontakt@example.org");
     QTest::mouseClick(&child<QLabel>("MailLabel"), Qt::LeftButton);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], QUrl(TESSARIX_WEB_ADDRESS_TEXT));
@@ -284,7 +284,7 @@ TEST_F(AboutBox, LinksOpenWebPageAndPreparedMail) {
 
 TEST_F(AboutBox, LongAddressesAreShortenedBesideTheFiguresButUsedWhole) {
     const QString address = "ein.sehr.langer.name.fuer.den.kontakt@example.org";
-    box->SetMailAddress(address);
+    box->setMailAddress(address);
     const QLabel& mail = child<QLabel>("MailLabel");
     EXPECT_LE(mail.x() + mail.width(), child<QLabel>("GDILabel").x());
     EXPECT_EQ(mail.toolTip(), address);

@@ -19,7 +19,7 @@ constexpr const char* kMemInfo =
 }  // namespace
 
 TEST(PlatformLinux, MemInfoGivesBytesOfMemoryAndSwap) {
-    auto info = ParseMemInfo(kMemInfo);
+    auto info = parseMemInfo(kMemInfo);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->memTotal, 16303516ull * 1024);
     EXPECT_EQ(info->memAvailable, 9876544ull * 1024);
@@ -29,16 +29,16 @@ TEST(PlatformLinux, MemInfoGivesBytesOfMemoryAndSwap) {
 
 TEST(PlatformLinux, MemInfoOfOldKernelsCountsFreeBuffersAndCache) {
     auto info =
-        ParseMemInfo("MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 20 kB\nCached: 300 kB\n");
+        parseMemInfo("MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 20 kB\nCached: 300 kB\n");
     ASSERT_TRUE(info);
     EXPECT_EQ(info->memAvailable, 420u * 1024);
     EXPECT_EQ(info->swapTotal, 0u);
 }
 
 TEST(PlatformLinux, MemInfoWithoutTotalOrWithDamagedTotalGivesNothing) {
-    EXPECT_FALSE(ParseMemInfo(""));
-    EXPECT_FALSE(ParseMemInfo("MemFree: 100 kB\n"));
-    EXPECT_FALSE(ParseMemInfo("MemTotal: lots\n"));
+    EXPECT_FALSE(parseMemInfo(""));
+    EXPECT_FALSE(parseMemInfo("MemFree: 100 kB\n"));
+    EXPECT_FALSE(parseMemInfo("MemTotal: lots\n"));
 }
 
 TEST(PlatformLinux, MemoryLoadIsRoundedPercentInUse) {
@@ -48,10 +48,10 @@ TEST(PlatformLinux, MemoryLoadIsRoundedPercentInUse) {
     };
     for (Case c : {Case{1000, 1000, 0}, Case{1000, 0, 100}, Case{1000, 500, 50},
                    Case{1000, 334, 67}, Case{1000, 996, 0}, Case{0, 0, 0}}) {
-        EXPECT_EQ(MemoryStatusFrom({c.total, c.available, 0, 0}).memoryLoad, c.load)
+        EXPECT_EQ(memoryStatusFrom({c.total, c.available, 0, 0}).memoryLoad, c.load)
             << c.total << " " << c.available;
     }
-    const MemoryStatus status = MemoryStatusFrom({4000, 1000, 300, 200});
+    const MemoryStatus status = memoryStatusFrom({4000, 1000, 300, 200});
     EXPECT_EQ(status.totalPageFile, 300u);
     EXPECT_EQ(status.availPageFile, 200u);
 }
@@ -64,7 +64,7 @@ TEST(PlatformLinux, KernelReleaseGivesMajorMinorBuild) {
     for (Case c : {Case{"6.1.0-18-amd64", 6, 1, 0},
                    Case{"5.15.153.1-microsoft-standard-WSL2", 5, 15, 153}, Case{"4.19", 4, 19, 0},
                    Case{"6.8.12+rpt", 6, 8, 12}, Case{"", 0, 0, 0}, Case{"weird", 0, 0, 0}}) {
-        const OsVersion v = ParseKernelRelease(c.release);
+        const OsVersion v = parseKernelRelease(c.release);
         EXPECT_EQ(v.major, c.major) << c.release;
         EXPECT_EQ(v.minor, c.minor) << c.release;
         EXPECT_EQ(v.build, c.build) << c.release;
@@ -73,16 +73,16 @@ TEST(PlatformLinux, KernelReleaseGivesMajorMinorBuild) {
 }
 
 TEST(PlatformLinux, TempDirectoryAlwaysEndsWithSlash) {
-    EXPECT_EQ(TempDirectoryFrom(nullptr), "/tmp/");
-    EXPECT_EQ(TempDirectoryFrom(""), "/tmp/");
-    EXPECT_EQ(TempDirectoryFrom("/var/tmp"), "/var/tmp/");
-    EXPECT_EQ(TempDirectoryFrom("/scratch/"), "/scratch/");
+    EXPECT_EQ(tempDirectoryFrom(nullptr), "/tmp/");
+    EXPECT_EQ(tempDirectoryFrom(""), "/tmp/");
+    EXPECT_EQ(tempDirectoryFrom("/var/tmp"), "/var/tmp/");
+    EXPECT_EQ(tempDirectoryFrom("/scratch/"), "/scratch/");
 }
 
 TEST(PlatformLinux, ComputerNameIsCutToFifteenCharacters) {
-    EXPECT_EQ(CutComputerName("board"), "board");
-    EXPECT_EQ(CutComputerName("exactly15chars_"), "exactly15chars_");
-    EXPECT_EQ(CutComputerName("a-rather-long-host-name.example.org"), "a-rather-long-h");
+    EXPECT_EQ(cutComputerName("board"), "board");
+    EXPECT_EQ(cutComputerName("exactly15chars_"), "exactly15chars_");
+    EXPECT_EQ(cutComputerName("a-rather-long-host-name.example.org"), "a-rather-long-h");
 }
 
 TEST(PlatformLinux, DiskOfMissingDirectoryGivesNothing) {

@@ -13,7 +13,7 @@ using namespace support;
 namespace {
 
 std::int32_t packed(int year, int month, int day, int hour, int minute, int second) {
-    return PackDosDateTime(testing_local_time::LocalTime(year, month, day, hour, minute, second));
+    return packDosDateTime(testing_support::localTime(year, month, day, hour, minute, second));
 }
 
 const QLocale kGerman(QLocale::German, QLocale::Germany);
@@ -21,31 +21,30 @@ const QLocale kGerman(QLocale::German, QLocale::Germany);
 }  // namespace
 
 TEST(TimeStampText, ShortDateAndLongTimeOfTheLocaleWithoutZone) {
-    EXPECT_EQ(TimeStampText(packed(2024, 3, 5, 14, 22, 7), dtString, kGerman), "05.03.24 14:22:06");
+    EXPECT_EQ(timeStampText(packed(2024, 3, 5, 14, 22, 7), dtString, kGerman), "05.03.24 14:22:06");
     const QLocale us(QLocale::English, QLocale::UnitedStates);
-    EXPECT_EQ(TimeStampText(packed(1999, 12, 31, 12, 59, 58), dtString, us),
+    EXPECT_EQ(timeStampText(packed(1999, 12, 31, 12, 59, 58), dtString, us),
               "12/31/99 12:59:58 PM");
 }
 
 TEST(TimeStampText, TimeLeftOutAtExactlyMidnight) {
-    EXPECT_EQ(TimeStampText(packed(2024, 3, 5, 0, 0, 0), dtString, kGerman), "05.03.24");
-    EXPECT_EQ(TimeStampText(packed(2024, 3, 5, 0, 0, 2), dtString, kGerman), "05.03.24 00:00:02");
+    EXPECT_EQ(timeStampText(packed(2024, 3, 5, 0, 0, 0), dtString, kGerman), "05.03.24");
+    EXPECT_EQ(timeStampText(packed(2024, 3, 5, 0, 0, 2), dtString, kGerman), "05.03.24 00:00:02");
 }
 
 TEST(TimeStampText, NumberInDecimalAndUnreadableTimeEmptyAsText) {
-    EXPECT_EQ(TimeStampText(664758141, dtNumber, kGerman), "664758141");
-    EXPECT_EQ(TimeStampText(-1, dtNumber, kGerman), "-1");
-    EXPECT_EQ(TimeStampText(-1, dtString, kGerman), "");
-    EXPECT_EQ(TimeStampText(packed(2023, 2, 29, 1, 0, 0), dtString, kGerman), "");  // no such day
+    EXPECT_EQ(timeStampText(664758141, dtNumber, kGerman), "664758141");
+    EXPECT_EQ(timeStampText(-1, dtNumber, kGerman), "-1");
+    EXPECT_EQ(timeStampText(-1, dtString, kGerman), "");
+    EXPECT_EQ(timeStampText(packed(2023, 2, 29, 1, 0, 0), dtString, kGerman), "");  // no such day
 }
 
 class TimeStampLabel : public ::testing::Test {
 protected:
     void SetUp() override {
-        path = testing_local_time::ProcessTempFile("stamps_test");
+        path = testing_support::processTempFile("stamps_test");
         std::ofstream(path) << "x";
-        testing_local_time::SetLastWrite(path,
-                                         testing_local_time::LocalTime(2024, 3, 5, 14, 22, 7));
+        testing_support::setLastWrite(path, testing_support::localTime(2024, 3, 5, 14, 22, 7));
     }
     void TearDown() override { std::filesystem::remove(path); }
     std::filesystem::path path;
@@ -55,7 +54,7 @@ TEST_F(TimeStampLabel, StartsAsTextAndEachDisplayChangeReplacesIt) {
     TTimeStamp stamp(nullptr, path.string());
     EXPECT_EQ(stamp.Display(), dtString);
     const QString asText = stamp.text();
-    EXPECT_EQ(asText, TimeStampText(packed(2024, 3, 5, 14, 22, 6), dtString, QLocale()));
+    EXPECT_EQ(asText, timeStampText(packed(2024, 3, 5, 14, 22, 6), dtString, QLocale()));
 
     stamp.SetDisplay(dtNumber);
     EXPECT_EQ(stamp.text(), QString::number(packed(2024, 3, 5, 14, 22, 6)));

@@ -16,7 +16,7 @@ TEST(SystemQueries, ByteCountsBeyondInt32GiveTheLargestFigureNotANegativeOne) {
     for (Case c : {Case{0, 0}, Case{192'937'984, 192'937'984}, Case{2'147'483'647u, kMax},
                    Case{2'147'483'648u, kMax}, Case{4'294'967'296u, kMax},
                    Case{17'179'869'184u, kMax}, Case{~std::uint64_t{0}, kMax}}) {
-        EXPECT_EQ(ClampToInt32(c.bytes), c.figure) << c.bytes;
+        EXPECT_EQ(clampToInt32(c.bytes), c.figure) << c.bytes;
     }
 }
 
@@ -30,27 +30,27 @@ TEST(SystemQueries, ProcessorTypeByTableAndEmptyOtherwise) {
                    Case{620, "PPC 620"}, Case{860, "Intel 860"}, Case{2000, "MIPS R2000"},
                    Case{3000, "MIPS R3000"}, Case{4000, "MIPS R4000"}, Case{21064, "ALPHA 21064"},
                    Case{0, ""}, Case{8664, ""}, Case{587, ""}}) {
-        EXPECT_EQ(ProcessorTypeText(c.type), c.text) << c.type;
+        EXPECT_EQ(processorTypeText(c.type), c.text) << c.type;
     }
 }
 
 TEST(SystemQueries, WinModeByTableAndEmptyOtherwise) {
-    EXPECT_EQ(WinModeText(0), "Win32 - Extension");
-    EXPECT_EQ(WinModeText(1), "Windows 95");
-    EXPECT_EQ(WinModeText(2), "Windows NT");
-    EXPECT_EQ(WinModeText(3), "");
+    EXPECT_EQ(winModeText(0), "Win32 - Extension");
+    EXPECT_EQ(winModeText(1), "Windows 95");
+    EXPECT_EQ(winModeText(2), "Windows NT");
+    EXPECT_EQ(winModeText(3), "");
 }
 
 TEST(SystemQueries, WinVersionUsesLowHalfOfBuild) {
-    EXPECT_EQ(WinVersionText({4, 0, 0x0400'03B6u, 1}), "4.0.950");
-    EXPECT_EQ(WinVersionText({6, 12, 65535, 0}), "6.12.65535");
+    EXPECT_EQ(winVersionText({4, 0, 0x0400'03B6u, 1}), "4.0.950");
+    EXPECT_EQ(winVersionText({6, 12, 65535, 0}), "6.12.65535");
 }
 
 TEST(SystemQueries, PaletteOnlyOnScreensOfEightBitsOrLess) {
-    EXPECT_EQ(PaletteSize(8), 256);
-    EXPECT_EQ(PaletteSize(4), 16);
-    EXPECT_EQ(PaletteSize(16), 0);
-    EXPECT_EQ(PaletteSize(24), 0);
-    EXPECT_EQ(PaletteSize(32), 0);
-    EXPECT_EQ(PaletteSize(0), 0);
+    EXPECT_EQ(paletteSize(8), 256);
+    EXPECT_EQ(paletteSize(4), 16);
+    EXPECT_EQ(paletteSize(16), 0);
+    EXPECT_EQ(paletteSize(24), 0);
+    EXPECT_EQ(paletteSize(32), 0);
+    EXPECT_EQ(paletteSize(0), 0);
 }

@@ -127,8 +127,8 @@ TEST(TXList, ClearReleasesEachKindTheWayItWasMade) {
 
     TXList buffers;
     buffers.ItemKind = ikCharBuffer;
-    buffers.Add(NewCharBuffer("Tessarix"));
-    buffers.Add(NewCharBuffer(""));
+    buffers.Add(newCharBuffer("Tessarix"));
+    buffers.Add(newCharBuffer(""));
 
     TXList strings;
     strings.ItemKind = ikString;
@@ -148,7 +148,7 @@ TEST(TXList, ClearReleasesEachKindTheWayItWasMade) {
 }
 
 TEST(TXList, NewCharBufferIsNullTerminatedCopy) {
-    std::unique_ptr<char[]> buffer(NewCharBuffer("abc"));
+    std::unique_ptr<char[]> buffer(newCharBuffer("abc"));
     EXPECT_STREQ(buffer.get(), "abc");
 }
 

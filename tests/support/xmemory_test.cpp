@@ -8,7 +8,7 @@
 
 using support::XFreeMem;
 using support::XGetMem;
-using support::XMemSize;
+using support::xMemSize;
 
 TEST(XMemory, SizeZeroGivesNoBlock) {
     int dummy = 0;
@@ -31,7 +31,7 @@ TEST(XMemory, BlockHoldsItsSizeInFrontAndAllRequestedBytes) {
         std::int32_t header = 0;
         std::memcpy(&header, static_cast<unsigned char*>(p) - 4, 4);
         EXPECT_EQ(header, size);
-        EXPECT_EQ(XMemSize(p), size);
+        EXPECT_EQ(xMemSize(p), size);
         // Every requested byte is usable (the sanitizer build checks the bounds).
         std::memset(p, 0xAB, static_cast<std::size_t>(size));
         EXPECT_EQ(static_cast<unsigned char*>(p)[size - 1], 0xAB);

@@ -23,15 +23,15 @@ public:
     bool failCopy = false;
     mutable int copies = 0;
 
-    std::int32_t InfoSize(const std::string& fileName) const override {
+    std::int32_t infoSize(const std::string& fileName) const override {
         auto it = blocks.find(fileName);
         return it == blocks.end() ? 0 : static_cast<std::int32_t>(it->second.size());
     }
-    bool CopyInfo(const std::string& fileName, void* buffer, std::int32_t size) const override {
+    bool copyInfo(const std::string& fileName, void* buffer, std::int32_t size) const override {
         ++copies;
         auto it = blocks.find(fileName);
         // The reader hands in a block of its memory helper, in the size asked for.
-        EXPECT_EQ(XMemSize(buffer), size);
+        EXPECT_EQ(xMemSize(buffer), size);
         if (failCopy || it == blocks.end()) return false;
         std::memcpy(buffer, it->second.data(), it->second.size());
         return true;
@@ -83,7 +83,7 @@ TEST(XVersion, MissingTableOrKeyGivesEmptyText) {
 }
 
 TEST(XVersion, OwnExecutableIsFoundUnderAnyPathNamingIt) {
-    const std::filesystem::path own = RunningExecutablePath();
+    const std::filesystem::path own = runningExecutablePath();
     ASSERT_FALSE(own.empty());
     const std::filesystem::path link =
         std::filesystem::temp_directory_path() / ("xversion_link." + std::to_string(::getpid()));
@@ -105,8 +105,8 @@ TEST(XVersion, FileWithoutVersionDataGivesNothing) {
 
 TEST(XVersion, FedDataIsReadThroughTheSameOperations) {
     FakeSource source;
-    source.blocks[RunningExecutablePath()] = BuildVersionBlock(sampleData());
-    source.blocks["other.exe"] = source.blocks[RunningExecutablePath()];
+    source.blocks[runningExecutablePath()] = buildVersionBlock(sampleData());
+    source.blocks["other.exe"] = source.blocks[runningExecutablePath()];
 
     EXPECT_EQ(GetAppVersion(source, kFileVersion), "10.20.30.40");
     EXPECT_EQ(GetAppVersion(source, kProductVersion), "65535.2.3.65535");
@@ -124,7 +124,7 @@ TEST(XVersion, FedDataIsReadThroughTheSameOperations) {
 
 TEST(XVersion, FailedCopyGivesNothing) {
     FakeSource source;
-    source.blocks["a.exe"] = BuildVersionBlock(sampleData());
+    source.blocks["a.exe"] = buildVersionBlock(sampleData());
     source.failCopy = true;
     TVSFixedFileInfo info;
     EXPECT_FALSE(GetFixedFileInfo(source, "a.exe", info));
@@ -135,7 +135,7 @@ TEST(XVersion, FailedCopyGivesNothing) {
 // Every shortened or altered block is read without going past its end (the sanitizer
 // build checks) and yields nothing that is not fully inside it.
 TEST(XVersion, DamagedDataGivesNothingAndNeverReadsBeyondIt) {
-    const std::vector<unsigned char> whole = BuildVersionBlock(sampleData());
+    const std::vector<unsigned char> whole = buildVersionBlock(sampleData());
     FakeSource source;
     for (std::size_t cut = 0; cut < whole.size(); ++cut) {
         source.blocks["cut.exe"].assign(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
