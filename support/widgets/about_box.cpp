@@ -396,6 +396,11 @@ void showAboutBox(QWidget* parent) {
     TAboutBox box(parent);
     box.setMailAddress(QStringLiteral(TESSARIX_MAIL_ADDRESS));
     if (auto* name = box.findChild<QLabel*>(QStringLiteral("ProductName"))) {
+        // In the box's 27-pixel heading the fixed 65-pixel label holds two short lines,
+        // so a longer application title would wrap past it and lose its last words; at
+        // 12 points (16 pixels on a 96-dpi screen) it holds three lines of about twice the
+        // length. Only the size changes (a point size replaces the pixel size): face,
+        // bold and italic stay.
         QFont font = name->font();
         font.setPointSize(12);
         name->setFont(font);

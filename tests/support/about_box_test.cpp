@@ -154,7 +154,7 @@ TEST(TGauge, ProgressIsKeptWithinZeroToHundred) {
     }
 }
 
-TEST_F(AboutBox, WindowAndControlsAsDesigned) {
+TEST_F(AboutBox, WindowAndControlsHaveTheirPlacesSizesAndTexts) {
     EXPECT_EQ(box->windowTitle(), "Infos");
     EXPECT_EQ(box->size(), QSize(339, 274));
     EXPECT_EQ(box->minimumSize(), box->maximumSize());

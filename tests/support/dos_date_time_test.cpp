@@ -45,7 +45,7 @@ TEST(DosDateTime, PacksDateHighAndTimeLowWithSecondsInStepsOfTwo) {
     EXPECT_EQ(parts->year, 2024);
 }
 
-TEST(DosDateTime, SampleMomentOfTheDesigner) {
+TEST(DosDateTime, KnownMomentPacksToItsKnownNumber) {
     // 31 December 1999, 12:59:58
     EXPECT_EQ(packDosDateTime(localTime(1999, 12, 31, 12, 59, 58)), 664758141);
 }
