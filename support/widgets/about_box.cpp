@@ -15,6 +15,7 @@
 
 #include "support/core/xversion.h"
 #include "support/widgets/gauge.h"
+#include "support/widgets/pixel_font.h"
 #include "support/widgets/stamps.h"
 #include "support/widgets/sys_comp.h"
 
@@ -27,16 +28,6 @@ constexpr QSize kPictureSize(137, 137);
 // Room of a link label before the figures' labels begin.
 constexpr int kLinkWidth = 124;
 const QColor kUnavailableLabel(128, 128, 128);
-
-QFont pixelFont(const QString& family, int pixels, bool bold = false, bool italic = false) {
-    QFont font;
-    // Fonts this system may lack fall back to Arial's metric twin, not to a wider face.
-    font.setFamilies({family, QStringLiteral("Arial")});
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
-}
 
 void setTextColour(QWidget& widget, const QColor& colour) {
     QPalette palette = widget.palette();

@@ -8,9 +8,23 @@ namespace support {
 TGauge::TGauge(QWidget* parent) : QWidget(parent) {}
 
 void TGauge::setProgress(int value) {
-    value = std::clamp(value, 0, 100);
-    if (value == progress_) return;
-    progress_ = value;
+    progress_ = std::clamp(value, 0, max_);
+    apply();
+}
+
+void TGauge::setMaxValue(int maximum) {
+    max_ = std::max(0, maximum);
+    progress_ = std::min(progress_, max_);
+    apply();
+}
+
+QString TGauge::text() const { return QString::number(percent_) + u'%'; }
+
+void TGauge::apply() {
+    const int percent =
+        max_ > 0 ? static_cast<int>(static_cast<long long>(progress_) * 100 / max_) : 0;
+    if (percent == percent_) return;
+    percent_ = percent;
     update();
 }
 
@@ -30,20 +44,20 @@ void TGauge::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);  // the frame
     painter.fillRect(inner, back_);
     QRect bar = inner;
-    bar.setWidth(inner.width() * progress_ / 100);
+    bar.setWidth(inner.width() * percent_ / 100);
     painter.fillRect(bar, fore_);
 
     // The part of the text over the bar takes whichever of black and white stands out
     // against the bar colour, the rest the label's text colour.
-    const QString text = QString::number(progress_) + u'%';
+    const QString shown = text();
     const QColor overBar = qGray(fore_.rgb()) < 128 ? Qt::white : Qt::black;
     painter.setFont(font());
     painter.setClipRect(bar);
     painter.setPen(overBar);
-    painter.drawText(inner, Qt::AlignCenter, text);
+    painter.drawText(inner, Qt::AlignCenter, shown);
     painter.setClipRect(inner.adjusted(bar.width(), 0, 0, 0));
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(inner, Qt::AlignCenter, text);
+    painter.drawText(inner, Qt::AlignCenter, shown);
 }
 
 }  // namespace support

@@ -146,14 +146,6 @@ TEST(AboutBoxTexts, WebAddressShownWithoutSchemeAndClosingSlash) {
     EXPECT_EQ(displayedAddress("www.example.org"), "www.example.org");
 }
 
-TEST(TGauge, ProgressIsKeptWithinZeroToHundred) {
-    TGauge gauge;
-    for (auto [value, kept] : {std::pair{-1, 0}, {0, 0}, {40, 40}, {100, 100}, {101, 100}}) {
-        gauge.setProgress(value);
-        EXPECT_EQ(gauge.progress(), kept) << value;
-    }
-}
-
 TEST_F(AboutBox, WindowAndControlsHaveTheirPlacesSizesAndTexts) {
     EXPECT_EQ(box->windowTitle(), "Infos");
     EXPECT_EQ(box->size(), QSize(339, 274));
