@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "engine/default_random.h"
@@ -103,6 +104,8 @@ std::int64_t signature() {
 
 int main(int argc, char** argv) {
     std::printf("engine signature: %lld turn steps\n", static_cast<long long>(signature()));
+    // The signature alone, for the check that compares it with the kept value.
+    if (argc == 2 && std::strcmp(argv[1], "--signature-only") == 0) return 0;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
