@@ -10,11 +10,8 @@ SAN="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-poin
 launcher=()
 if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 
-# Debug leaves NDEBUG unset, so the asserts run; -O1 instead of -O0 plays the long
-# whole-game tests several times faster under the sanitizers and hides none of their
-# findings.
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS="$SAN -Werror" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+    -DCMAKE_CXX_FLAGS="$SAN -Werror" \
     -DCMAKE_EXE_LINKER_FLAGS="$SAN" -DCMAKE_SHARED_LINKER_FLAGS="$SAN" \
     "${launcher[@]}" "$@"
 cmake --build "$BUILD" --parallel "$(nproc)"
