@@ -76,17 +76,6 @@ Interval difference(const RunSums& sums, std::int32_t i, std::int32_t j,
     return blockMean(p.halfDiff, p.halfDiffSquares, sums.blocks, 0.5 / blockSize);
 }
 
-double unpairedHalfWidth(const RunSums& sums, std::int32_t i, std::int32_t j,
-                         std::int32_t blockSize) noexcept {
-    const Tally& a = sums.strategies[i];
-    const Tally& b = sums.strategies[j];
-    const std::int64_t n = sums.blocks;
-    if (n < 2) return std::numeric_limits<double>::quiet_NaN();
-    const double spread =
-        variance(a.halfPoints, a.blockSquares, n) + variance(b.halfPoints, b.blockSquares, n);
-    return studentT95(n - 1) * std::sqrt(spread / static_cast<double>(n)) * 0.5 / blockSize;
-}
-
 double meanRounds(const RunSums& sums) noexcept {
     if (sums.games < 1) return std::numeric_limits<double>::quiet_NaN();
     return static_cast<double>(sums.rounds) / static_cast<double>(sums.games);

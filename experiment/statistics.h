@@ -38,10 +38,6 @@ Interval winShare(const Tally& t) noexcept;
 // Mean points per game of strategy i minus those of j (i < j), paired by block.
 Interval difference(const RunSums& sums, std::int32_t i, std::int32_t j,
                     std::int32_t blockSize) noexcept;
-// The half-width the same difference would have from independent games with the same
-// spread: what the pairing gains is the ratio of the two.
-double unpairedHalfWidth(const RunSums& sums, std::int32_t i, std::int32_t j,
-                         std::int32_t blockSize) noexcept;
 double meanRounds(const RunSums& sums) noexcept;
 
 }  // namespace experiment
