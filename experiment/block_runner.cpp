@@ -7,8 +7,8 @@
 #include <optional>
 #include <thread>
 
-#include "engine/default_random.h"
 #include "engine/game.h"
+#include "experiment/seat_dice.h"
 
 namespace experiment {
 
@@ -38,8 +38,7 @@ public:
     std::optional<GameOutcome> play(std::uint64_t seed,
                                     const engine::PerPlayer<engine::TMoveValues>& seats,
                                     const std::atomic<bool>* cancel) {
-        // A fresh generator replays exactly what a new engine seeded with `seed` would.
-        random_ = engine::DefaultRandom(seed);
+        dice_.start(seed);
         const std::int32_t n = state_.PlayerCount;
         for (std::int32_t p = 1; p <= n; ++p) state_.MoveValues[p] = seats[p];
         game_.NewSeries();
@@ -66,9 +65,9 @@ private:
     std::int64_t maxRounds_;
     engine::GameState state_;
     engine::NullView view_;
-    engine::DefaultRandom random_{0};
+    SeatDice dice_{state_};
     FixedClock clock_;
-    engine::Game game_{state_, view_, random_, clock_};
+    engine::Game game_{state_, view_, dice_, clock_};
 };
 
 engine::PerPlayer<engine::TMoveValues> seatsOf(const RunConfig& c, std::int32_t gameInBlock) {

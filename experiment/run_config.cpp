@@ -4,8 +4,6 @@ namespace experiment {
 
 namespace {
 
-constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ULL;
-
 bool weightsInRange(const engine::TMoveValues& v) {
     for (std::int32_t w : {v.Position, v.GetHome, v.EnemyPos, v.Hit, v.HitDist, v.EnemyDist})
         if (w < 0 || w > kMaxWeight) return false;
@@ -26,13 +24,6 @@ std::optional<std::string> validate(const RunConfig& c) {
     if (c.blocks < 1) return "at least one game";
     if (c.maxRounds < 1) return "max rounds must be at least 1";
     return std::nullopt;
-}
-
-std::uint64_t mixSeed(std::uint64_t runSeed, std::uint64_t index) noexcept {
-    std::uint64_t z = runSeed + (index + 1) * kGolden;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
 }
 
 std::uint64_t gameSeed(const RunConfig& c, std::int64_t game) noexcept {

@@ -50,7 +50,13 @@ std::optional<std::string> validate(const RunConfig& config);
 // The index-th output of the splitmix64 sequence that starts at runSeed: a bijective,
 // well-mixed function of the index, so neighbouring games get unrelated dice and any
 // game's seed is known without playing those before it.
-std::uint64_t mixSeed(std::uint64_t runSeed, std::uint64_t index) noexcept;
+// Inline: the batch dice draw through it.
+constexpr std::uint64_t mixSeed(std::uint64_t runSeed, std::uint64_t index) noexcept {
+    std::uint64_t z = runSeed + (index + 1) * 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
 
 // The seed of game `game` (0-based over the whole run): that of its block's first game
 // when the block shares its dice, its own otherwise.

@@ -10,8 +10,8 @@
 #include <atomic>
 #include <numeric>
 
-#include "engine/default_random.h"
 #include "engine/game.h"
+#include "experiment/seat_dice.h"
 #include "experiment/statistics.h"
 
 namespace {
@@ -76,11 +76,12 @@ TEST(BlockRunner, EveryGameIsWhatTheEngineAlonePlaysFromTheGamesSeed) {
 
         engine::GameState s;
         engine::NullView view;
-        engine::DefaultRandom random(r.seed);
+        experiment::SeatDice dice(s);
+        dice.start(r.seed);
         struct : engine::Clock {
             double now() const override { return 0; }
         } clock;
-        engine::Game g(s, view, random, clock);
+        engine::Game g(s, view, dice, clock);
         s.Shown = false;
         for (int seat = 1; seat <= 5; ++seat)
             s.MoveValues[seat] = c.strategies[experiment::strategyAt(seat, k, 5)].values;
