@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "cli/batch_options.h"
@@ -116,7 +117,15 @@ int batchMain(int argc, const char* const* argv) {
     report.request = &request;
     report.startTime = engine::currentLocalDateTime();
     const auto start = std::chrono::steady_clock::now();
-    report.result = experiment::playBlocks(config, 0, config.blocks, options);
+    try {
+        report.result = experiment::playBlocks(config, 0, config.blocks, options);
+    } catch (const std::bad_alloc&) {
+        // Keeping every game for --per-game is what can exhaust memory, before any play.
+        std::fprintf(stderr, "tessarix-batch: not enough memory for %lld games%s\n",
+                     static_cast<long long>(config.games()),
+                     options.keepGames ? " with --per-game; play fewer games per run" : "");
+        return 1;
+    }
     report.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     report.endTime = engine::currentLocalDateTime();
