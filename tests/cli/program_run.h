@@ -1,0 +1,76 @@
+#pragma once
+// Starts tessarix-batch with arguments, its standard output and error going to files,
+// and waits for it or signals it.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../storage/temp_folder.h"
+
+namespace cli_testing {
+
+struct Finished {
+    int status = -1;  // the exit status, or 128 + signal when a signal ended it
+    std::string out, err;
+};
+
+class Program {
+public:
+    Program(const storage_testing::TempFolder& folder, const std::vector<std::string>& args)
+        : outPath_(folder.file("stdout.txt")), errPath_(folder.file("stderr.txt")) {
+        std::vector<std::string> all{TESSARIX_BATCH_PROGRAM};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0) throw std::runtime_error("cannot start " + all[0]);
+    }
+
+    // Waits (at most a minute) until standard error holds `text`.
+    bool waitForError(const std::string& text) const {
+        for (int i = 0; i < 6000; ++i) {
+            if (storage_testing::readBytes(errPath_).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    void signal(int number) const { ::kill(pid_, number); }
+
+    Finished wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        Finished f;
+        f.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        f.out = storage_testing::readBytes(outPath_);
+        f.err = storage_testing::readBytes(errPath_);
+        return f;
+    }
+
+private:
+    std::string outPath_, errPath_;
+    pid_t pid_ = -1;
+};
+
+inline Finished run(const storage_testing::TempFolder& folder,
+                    const std::vector<std::string>& args) {
+    return Program(folder, args).wait();
+}
+
+}  // namespace cli_testing
