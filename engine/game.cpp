@@ -8,6 +8,7 @@ Game::Game(GameState& state, GameView& view, RandomSource& random, const Clock& 
     : s_(state),
       view_(view),
       random_(random),
+      defaultRandom_(dynamic_cast<DefaultRandom*>(&random)),
       clock_(clock),
       terms_(std::make_unique<PerPlayer<WeightedTerms>>()) {}
 
