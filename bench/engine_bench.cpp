@@ -1,6 +1,6 @@
 // Speed of the game engine, single thread, display off: turn steps and whole games per
 // second. Before the timings it prints the signature: the number of turn steps of a
-// fixed set of seeded series, which changes only when the rules' behaviour does.
+// fixed set of seeded series, which changes only when the games played do.
 
 #include <benchmark/benchmark.h>
 

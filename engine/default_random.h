@@ -12,9 +12,11 @@ class DefaultRandom final : public RandomSource {
 public:
     // Seeded from the clock; every reseedFromClock() takes a fresh seed.
     DefaultRandom();
-    // A replayable run: the first game uses `seed`, and each reseedFromClock() moves on
-    // to the next seed of a sequence derived from it instead of asking the clock, so a
-    // series of games replays exactly (tests, benchmarks, batch runs).
+    // A replayable run: draws start from `seed`, and each reseedFromClock() moves on to
+    // the next seed of a sequence derived from it instead of asking the clock, so a
+    // series of games replays exactly (tests, benchmarks, batch runs). A game begins
+    // with such a reseed, so its first game plays on the first derived seed, not on
+    // `seed` itself.
     explicit DefaultRandom(std::uint64_t seed);
 
     // Lemire's multiply-and-shift, rejecting the few products that would favour some values.

@@ -9,7 +9,8 @@ Game::Game(GameState& state, GameView& view, RandomSource& random, const Clock& 
       view_(view),
       random_(random),
       defaultRandom_(dynamic_cast<DefaultRandom*>(&random)),
-      clock_(clock) {}
+      clock_(clock),
+      terms_(std::make_unique<PerPlayer<WeightedTerms>>()) {}
 
 void Game::resetBoard() {
     const int n = s_.PlayerCount;
@@ -40,26 +41,17 @@ void Game::BuildBoard(std::int32_t players, std::int32_t figures) {
     view_.boardBuilt(players, figures);
 }
 
-std::int32_t Game::skipFinished(std::int32_t from) const noexcept {
-    while (from <= s_.PlayerCount && s_.Result[from] > 0) ++from;
-    return from;
+void Game::playerFinished(std::int32_t p) {
+    s_.Result[p] = 1;
+    if (s_.Placed) {
+        s_.ThisRound[p] = true;
+    } else {
+        s_.PlayerNo = s_.PlayerCount;  // the first to finish wins: end the round at once
+    }
 }
 
-std::int32_t Game::NextPlayer() {
+std::int32_t Game::endRound() {
     const int n = s_.PlayerCount;
-    const int p = s_.PlayerNo;
-    if (s_.FinishedCount[p] == s_.FigureCount && s_.Result[p] == 0) {
-        s_.Result[p] = 1;
-        if (s_.Placed) {
-            s_.ThisRound[p] = true;
-        } else {
-            s_.PlayerNo = n;  // the first to finish wins: end the round at once
-        }
-    }
-    s_.PlayerNo = skipFinished(s_.PlayerNo + 1);
-    if (s_.PlayerNo <= n) return s_.PlayerNo;
-
-    // End of a round.
     if (s_.Placed) {
         int sameRound = 0;
         for (int q = 1; q <= n; ++q) sameRound += s_.ThisRound[q];

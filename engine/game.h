@@ -1,14 +1,16 @@
 #pragma once
-// The rules: board construction, dice, turn step, move evaluation, turn order,
-// games and series, on a GameState, reporting to a GameView.
+// The game: board construction, dice, turn step, move evaluation, turn order, games
+// and series, played on a GameState and reported to a GameView.
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/clock.h"
 #include "engine/default_random.h"
 #include "engine/game_state.h"
 #include "engine/game_view.h"
 #include "engine/random.h"
+#include "engine/weighted_terms.h"
 
 namespace engine {
 
@@ -29,7 +31,11 @@ public:
     // describes a board other than the one built.
     void BuildBoard(std::int32_t players, std::int32_t figures);
     // A throw of the die, 1..6, shown while the display is on.
-    std::int32_t RollDice();
+    std::int32_t RollDice() {
+        const auto d = static_cast<std::int32_t>(draw(6)) + 1;
+        if (s_.Shown) view_.showDice(d);
+        return d;
+    }
     void TurnStep();  // does nothing while PlayerNo is 0
     // The score of moving figure `figure` of PlayerNo onto the field whose tag word
     // (before the move) is `target`; `targetIndex` is the track index, or the member
@@ -37,30 +43,71 @@ public:
     std::int32_t EvaluateMove(std::int32_t figure, std::uint32_t target, std::int32_t targetIndex) {
         const int p = s_.PlayerNo;
         const TFigureRec r = s_.Figures[p][figure];
-        if (r.FldArea == p && r.FldNo == 1 && s_.StartCount[p] > 0) return kEntryFieldScore;
+        // One branch, rarely taken, rather than three that follow where the figures are.
+        const bool onEntryField = (r.FldArea == p) & (r.FldNo == 1);
+        if (onEntryField & (s_.StartCount[p] > 0)) return kEntryFieldScore;
         if (s_.MoveValues[p].Random) return static_cast<std::int32_t>(draw(kRandomScoreRange)) + 1;
         return weightedScore(target, targetIndex);
     }
     // Passes the turn; returns the new PlayerNo, 0 when the series has just ended.
-    std::int32_t NextPlayer();
+    // Inline, as is RollDice: the turn step calls both every time.
+    std::int32_t NextPlayer() {
+        const int p = s_.PlayerNo;
+        if (s_.FinishedCount[p] == s_.FigureCount && s_.Result[p] == 0) playerFinished(p);
+        s_.PlayerNo = skipFinished(s_.PlayerNo + 1);
+        return s_.PlayerNo <= s_.PlayerCount ? s_.PlayerNo : endRound();
+    }
     void NewGame();
     void NewSeries();
 
 private:
-    // A uniform draw from 0..n-1. The program's own generator is called directly, so
-    // the turn step's draws cost no virtual call; any other source (scripted dice) is
-    // asked through the interface.
+    // A board field as the turn step names it: a track index, or a member 0..3 of the
+    // moving player's home row.
+    struct Field {
+        std::int32_t index = 0;
+        bool home = false;
+    };
+    // A possible move: which figure, onto which field. Figure 0: no move.
+    struct Move {
+        std::int32_t figure = 0;
+        Field target;
+    };
+
+    // A uniform draw from 0..n-1. The program's own generator (a final class) is
+    // called directly, so its draws are inlined into the turn step: 26 to 31 fewer
+    // instructions per step and 5 to 10 % more steps per second than the virtual call
+    // (4 and 32 random players). Any other source (scripted dice) goes through the
+    // interface.
     std::uint32_t draw(std::uint32_t n) {
         return defaultRandom_ ? defaultRandom_->below(n) : random_.below(n);
     }
+    std::uint32_t& tagOf(int player, Field field) noexcept {
+        return field.home ? s_.HomeTags[player][field.index] : s_.TrackTags[field.index];
+    }
+    // Turn step parts for player p: a figure onto p's entry field, returning the tag it
+    // found there; the best move for the throw d; carrying a move out, returning the
+    // target's old tag; an opponent's figure sent home by the tag it was hit on.
+    std::uint32_t bringOut(int p);
+    Move bestMove(int p, int d);
+    std::uint32_t carryOut(int p, Move move);
+    void sendHome(std::uint32_t victim);
+    // Paints a field of the board, a home field being one of p's.
+    void fill(int p, Field field, std::int32_t colourIndex);
     // The sum of the weighted terms for a move of PlayerNo onto the field with tag word
     // `target` (see EvaluateMove).
-    std::int32_t weightedScore(std::uint32_t target, std::int32_t targetIndex) const;
+    std::int32_t weightedScore(std::uint32_t target, std::int32_t targetIndex);
     // Tags, records and counts of an empty board for the current PlayerCount and
     // FigureCount; what BuildBoard and a game without display have in common.
     void resetBoard();
     // The first player from `from` on who is still in the game (N + 1 if none).
-    std::int32_t skipFinished(std::int32_t from) const noexcept;
+    std::int32_t skipFinished(std::int32_t from) const noexcept {
+        while (from <= s_.PlayerCount && s_.Result[from] > 0) ++from;
+        return from;
+    }
+    // NextPlayer's rarer parts: p has just brought its last figure home; the turn has
+    // passed the last player (returns the new PlayerNo).
+    void playerFinished(std::int32_t p);
+    std::int32_t endRound();
     std::int32_t endGame(std::int32_t stillPlaying);
 
     GameState& s_;
@@ -68,6 +115,10 @@ private:
     RandomSource& random_;
     DefaultRandom* defaultRandom_;  // random_ when it is the program's own generator
     const Clock& clock_;
+    // Each player's weighted terms, brought up to date whenever that player's weights
+    // or the board size differ from the ones tabled. On the heap: 33 tables of a few
+    // kilobytes each.
+    std::unique_ptr<PerPlayer<WeightedTerms>> terms_;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
-// The whole state of a game and a series as plain data: what the main window
-// holds as its fields in the rules, the tag words of every board field included.
+// The whole state of a game and a series as plain data, the tag words of every board
+// field included: the window, the files and the tests read and write it directly, and
+// a game plays on it without any window.
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,9 @@
 #pragma once
 // The engine's only way to the window: what it shows, what it asks, when a game
 // or a series begins and ends. Paint calls come only while GameState::Shown is
-// true, in the order the rules give; a headless caller passes NullView.
+// true, in the order in which a turn step changes the board (the die, the field
+// entered, the field left, the start labels, the move number), and only for what
+// changed, so a view may paint each call as it comes; a headless caller passes NullView.
 
 #include <cstdint>
 

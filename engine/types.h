@@ -3,6 +3,8 @@
 // colours and the sizes of the per-player tables.
 
 #include <array>
+#include <cassert>
+#include <cmath>
 #include <cstdint>
 
 namespace engine {
@@ -14,8 +16,9 @@ inline constexpr int kHomeLength = 4;      // fields of a home row
 inline constexpr int kMaxTrack = kSectionLength * kMaxPlayers;
 inline constexpr std::uint8_t kFinishedFldNo = 255;
 
-// Per-player tables are indexed 1..32 as in the rules; entry 0 is unused
-// except in the colour table, where it is the colour of an empty field.
+// Per-player tables are indexed by the player number 1..32, the number every player is
+// known by in the window, the files and the log; entry 0 is unused except in the colour
+// table, where it is the colour of an empty field.
 template <class T>
 using PerPlayer = std::array<T, kMaxPlayers + 1>;
 
@@ -87,12 +90,23 @@ inline constexpr std::array<Colour, 16> kDefaultColors = {
     kWhite,   255,      65535, 32768, 16711680, 0,       8421504, 8388736,
     12632256, 16776960, 32896, 128,   8388608,  8421376, 65280,   16711935};
 
-// Progress of a figure (in the sense of the rules) from a track field's tag word:
-// ((FldArea - Player) mod N) * 15 + FldNo, the modulo taken into 0..N-1.
+// Progress of a figure, the fields it has come from its start area (1 on its entry
+// field, 15 N on the last field before its home row), from a track field's tag word:
+// ((FldArea - Player) mod N) * 15 + FldNo, the modulo taken into 0..N-1. FldArea and
+// Player are 1..N, so one wrap replaces the division of a modulo.
 constexpr int trackProgress(int fldArea, int player, int fldNo, int n) noexcept {
-    int d = (fldArea - player) % n;
+    assert(fldArea >= 1 && fldArea <= n && player >= 1 && player <= n);
+    int d = fldArea - player;
     if (d < 0) d += n;
     return d * kSectionLength + fldNo;
 }
+
+// The nearest whole number, halves to the even neighbour (0.5 gives 0, 1.5 gives 2,
+// 2.5 gives 2): how scores, bar heights and the board's pixels are rounded, so the same
+// inputs give the same numbers everywhere. llrint rounds in the current rounding mode,
+// which the program never leaves (round to nearest, ties to even); unlike nearbyint it
+// does not save and restore the floating-point environment, which costs more than the
+// arithmetic it rounds.
+inline std::int64_t roundHalfEven(long double v) noexcept { return std::llrint(v); }
 
 }  // namespace engine
