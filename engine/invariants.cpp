@@ -144,6 +144,10 @@ std::string checkHomeRow(const GameState& s, int p) {
         if (m < firstFinished && finished)
             return homeFieldName(p, m) + " holds a finished figure outside the innermost " +
                    std::to_string(s.FinishedCount[p]) + " fields";
+        // A figure that lands on the innermost free field finishes there, and none
+        // can pass an unfinished one to fill the fields behind it.
+        if (m == firstFinished - 1 && t.Player != 0 && !finished)
+            return homeFieldName(p, m) + " holds an unfinished figure on the innermost free field";
         if (finished) {
             const unsigned bit = 1u << t.FigureNo;
             if (finishedSeen & bit)

@@ -13,7 +13,8 @@ namespace engine {
 // whose turn (a player 1..N while a series is under way); one figure per field, with
 // tags and records naming each other; the start and finish counts matching the
 // records; the home row filled from the innermost field outwards by the finished
-// figures.
+// figures, with unfinished ones only further out than the innermost free field
+// (one standing on it could never move again).
 std::string checkInvariants(const GameState& state);
 
 }  // namespace engine

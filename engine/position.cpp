@@ -54,6 +54,16 @@ std::string placeFigures(GameState& g) {
                        figureName(occupant.Player, occupant.FigureNo) + ".";
             *field = packTag(r);
         }
+        // Unfinished figures stand only outside the innermost free home field: one
+        // that landed on it would have finished there.
+        const int innermostFree = figures - g.FinishedCount[p] - 1;  // member index
+        if (innermostFree >= 0) {
+            const TFigureRec occupant = unpackTag(g.HomeTags[p][innermostFree]);
+            if (occupant.Player != 0 && occupant.FldNo != kFinishedFldNo)
+                return figureName(p, occupant.FigureNo) +
+                       " steht unfertig auf dem innersten freien Feld der Zielreihe, von dem " +
+                       "sie nie mehr ziehen könnte.";
+        }
     }
     return "";
 }

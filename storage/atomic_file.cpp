@@ -1,5 +1,6 @@
 #include "storage/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +8,11 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <string_view>
 
 namespace storage {
 
@@ -55,13 +60,68 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string nameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "<name>.~<pid>-<n>.tmp": the temporaries of this program's writes to <name>.
+std::string temporaryName(const std::string& path, long pid, unsigned n) {
+    return path + ".~" + std::to_string(pid) + "-" + std::to_string(n) + ".tmp";
+}
+
+bool allDigits(std::string_view s) {
+    if (s.empty() || s.size() > 18) return false;
+    for (const char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// The writer's process id when `entry` is a temporary of a write to `name`, else 0.
+long temporaryOwner(std::string_view entry, std::string_view name) {
+    if (!entry.starts_with(name)) return 0;
+    entry.remove_prefix(name.size());
+    if (!entry.starts_with(".~") || !entry.ends_with(".tmp")) return 0;
+    entry = entry.substr(2, entry.size() - 2 - 4);
+    const auto dash = entry.find('-');
+    if (dash == std::string_view::npos || !allDigits(entry.substr(0, dash)) ||
+        !allDigits(entry.substr(dash + 1)))
+        return 0;
+    return std::atol(std::string(entry.substr(0, dash)).c_str());
+}
+
+// Removes the temporaries that killed writes to path left behind: those of our
+// naming whose writer no longer runs. A live writer's file is left alone, and so is
+// every other file of the folder, links and folders included.
+void removeStaleTemporaries(const std::string& path) {
+    const std::string folder = folderOf(path);
+    const std::string name = nameOf(path);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* e = ::readdir(dir)) {
+        const long pid = temporaryOwner(e->d_name, name);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        const std::string stale = folder + "/" + e->d_name;
+        struct stat st {};
+        if (::lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(stale.c_str());
+    }
+    ::closedir(dir);
+}
+
+// A process over its file-size limit (or a full quota) gets SIGXFSZ, which ends it
+// with the unsaved series; ignored, the write fails with EFBIG like any refused one.
+void ignoreFileSizeSignal() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+}
+
 // Creates a temporary file next to path that no other writer uses; the new file's
 // mode is 0666 less the umask, as any new file would get.
 int createTemporary(const std::string& path, std::string& temporaryPath) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryPath = path + ".~" + std::to_string(::getpid()) + "-" +
-                        std::to_string(counter.fetch_add(1)) + ".tmp";
+        temporaryPath = temporaryName(path, ::getpid(), counter.fetch_add(1));
         const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -82,13 +142,28 @@ std::string resolvedTarget(const std::string& path) {
 
 FileContent readWholeFile(const std::string& path) {
     FileContent content;
-    const int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int raw = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (raw < 0) {
         content.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
         return content;
     }
     Fd fd(raw);
-    char buffer[16384];
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        content.status = ReadStatus::Failed;
+        return content;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        content.status = ReadStatus::NotRegular;
+        return content;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileSize) {
+        content.status = ReadStatus::TooLarge;
+        return content;
+    }
+    content.bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0) {
@@ -98,16 +173,47 @@ FileContent readWholeFile(const std::string& path) {
             return content;
         }
         if (n == 0) break;
+        // The file may grow while it is read.
+        if (content.bytes.size() + static_cast<std::size_t>(n) > kMaxFileSize) {
+            content.status = ReadStatus::TooLarge;
+            content.bytes.clear();
+            return content;
+        }
         content.bytes.append(buffer, static_cast<std::size_t>(n));
     }
     content.status = ReadStatus::Read;
     return content;
 }
 
+std::string refusalReason(ReadStatus status) {
+    switch (status) {
+        case ReadStatus::Read:
+        case ReadStatus::Missing:
+            break;
+        case ReadStatus::Failed:
+            return "die Datei kann nicht gelesen werden";
+        case ReadStatus::NotRegular:
+            return "sie ist keine gewöhnliche Datei";
+        case ReadStatus::TooLarge:
+            return "sie ist größer als " + std::to_string(kMaxFileSize >> 20) + " MB";
+    }
+    return "";
+}
+
 bool writeFileAtomically(const std::string& linkOrPath, std::string_view bytes) {
+    ignoreFileSizeSignal();
     const std::string path = resolvedTarget(linkOrPath);
-    // A file the user made read-only stays as it is, as an in-place write would.
-    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return false;
+    struct stat target {};
+    if (::lstat(path.c_str(), &target) == 0) {
+        // Replacing a device node or a FIFO with a regular file would destroy it; a
+        // link left here leads nowhere (resolvedTarget follows the others) and goes.
+        if (!S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) return false;
+        // A file the user made read-only stays as it is, as an in-place write would.
+        if (S_ISREG(target.st_mode) && ::access(path.c_str(), W_OK) != 0) return false;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    removeStaleTemporaries(path);
     std::string temporaryPath;
     Fd fd(createTemporary(path, temporaryPath));
     if (fd.get() < 0) return false;

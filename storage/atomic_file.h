@@ -2,28 +2,46 @@
 // Whole-file reads, and whole-file writes that replace the old file in one step,
 // so that an interrupted save leaves either the old or the new file on disk.
 
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace storage {
 
-enum class ReadStatus { Read, Missing, Failed };
+// A settings file holds some ten kilobytes; anything this large is no file of ours,
+// and reading it whole could run the program out of memory.
+inline constexpr std::size_t kMaxFileSize = std::size_t{16} << 20;
+
+enum class ReadStatus {
+    Read,
+    Missing,     // no such file
+    Failed,      // it exists (or its folder cannot be searched) but cannot be read
+    NotRegular,  // a folder, a FIFO, a device or a socket stands there
+    TooLarge,    // more than kMaxFileSize bytes
+};
 
 struct FileContent {
     ReadStatus status = ReadStatus::Missing;
     std::string bytes;  // the whole file when status is Read
 };
 
-// The whole file; Missing when there is no such file, Failed when it exists (or
-// its folder cannot be searched) but cannot be read, e.g. a folder in its place.
+// The whole file, when it is a regular one (or a link to one) of at most
+// kMaxFileSize bytes. Never blocks: a FIFO or a device is refused without being
+// read, so an endless or never-ending source cannot hang or exhaust the program.
 FileContent readWholeFile(const std::string& path);
+
+// Why a read was refused, as the end of a German sentence ("... nicht gelesen
+// werden: <reason>"); empty for Read and Missing.
+std::string refusalReason(ReadStatus status);
 
 // Writes the bytes to a fresh temporary file beside path, flushes it to the disk
 // and renames it over path (over the file a symbolic link at path leads to, so the
-// link stays); an existing file keeps its permission bits. Returns
-// false, with nothing changed at path and no temporary left, when any step fails
-// or when the file exists but is not writable for this user.
+// link stays); an existing file keeps its permission bits. Temporaries of earlier
+// writes to path that a crash left behind are removed first. Returns false, with
+// nothing changed at path and no temporary left, when any step fails, when the
+// file exists but is not writable for this user, or when what stands at path (or
+// where its link leads) is not a regular file: a device or FIFO is never replaced.
+// A file-size limit makes the write fail instead of ending the process.
 bool writeFileAtomically(const std::string& path, std::string_view bytes);
 
 // For tests only: called with the temporary's path after it has been flushed and

@@ -1,6 +1,7 @@
 #include "storage/ini_document.h"
 
 #include <cassert>
+#include <unordered_set>
 
 #include "storage/text_codec.h"
 
@@ -50,28 +51,21 @@ std::optional<Entry> entryOf(std::string_view line) noexcept {
 
 }  // namespace
 
+IniText decodeIniText(std::string_view bytes) {
+    IniText decoded;
+    decoded.byteOrderMark = bytes.starts_with(kByteOrderMark);
+    if (decoded.byteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
+    decoded.text = isValidUtf8(bytes) ? std::string(bytes) : cp1252ToUtf8(bytes);
+    return decoded;
+}
+
 IniDocument IniDocument::parse(std::string_view bytes) {
     IniDocument doc;
-    std::string text;
-    if (isValidUtf8(bytes)) {
-        doc.byteOrderMark_ = bytes.starts_with(kByteOrderMark);
-        if (doc.byteOrderMark_) bytes.remove_prefix(kByteOrderMark.size());
-        text = bytes;
-    } else {
-        text = cp1252ToUtf8(bytes);
-    }
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const auto newline = text.find('\n', start);
-        if (newline == std::string::npos) {
-            doc.lines_.push_back({text.substr(start), ""});
-            break;
-        }
-        const bool crlf = newline > start && text[newline - 1] == '\r';
-        const std::size_t textEnd = crlf ? newline - 1 : newline;
-        doc.lines_.push_back({text.substr(start, textEnd - start), crlf ? "\r\n" : "\n"});
-        start = newline + 1;
-    }
+    const IniText decoded = decodeIniText(bytes);
+    doc.byteOrderMark_ = decoded.byteOrderMark;
+    forEachIniLine(decoded.text, [&](std::string_view text, std::string_view end) {
+        doc.lines_.push_back({std::string(text), std::string(end)});
+    });
     return doc;
 }
 
@@ -104,41 +98,30 @@ std::optional<std::size_t> IniDocument::findKey(const Range& range, std::string_
     return std::nullopt;
 }
 
-std::optional<std::string> IniDocument::find(std::string_view bytes, std::string_view section,
-                                             std::string_view key) {
-    std::string converted;
-    if (isValidUtf8(bytes)) {
-        if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-    } else {
-        converted = cp1252ToUtf8(bytes);
-        bytes = converted;
-    }
-    bool inSection = false;
-    while (!bytes.empty()) {
-        const auto newline = bytes.find('\n');
-        std::string_view line = bytes.substr(0, newline);
-        bytes.remove_prefix(newline == std::string_view::npos ? bytes.size() : newline + 1);
-        if (newline != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-        if (const auto name = sectionName(line)) {
-            if (inSection) return std::nullopt;  // only the first occurrence counts
-            inSection = sameName(*name, section);
-        } else if (inSection) {
-            const auto entry = entryOf(line);
-            if (entry && sameName(entry->key, key))
-                return std::string(trim(line.substr(entry->equals + 1)));
-        }
-    }
-    return std::nullopt;
+std::optional<std::string> IniDocument::value(std::string_view section,
+                                              std::string_view key) const {
+    const auto range = findSection(section);
+    if (!range) return std::nullopt;
+    const auto line = findKey(*range, key);
+    if (!line) return std::nullopt;
+    const std::string& text = lines_[*line].text;
+    return std::string(trim(std::string_view(text).substr(text.find('=') + 1)));
 }
 
+// A lone CR ends only the last line; a file whose one line ends so is taken as a
+// cut-off CR LF file.
 std::string IniDocument::newLineEnd() const {
     for (const Line& line : lines_)
-        if (!line.end.empty()) return line.end;
+        if (!line.end.empty()) return line.end == "\r" ? "\r\n" : line.end;
     return "\n";
 }
 
+// A line is about to follow the last one: a lone CR would no longer end it.
 void IniDocument::endLastLine() {
-    if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = newLineEnd();
+    if (lines_.empty()) return;
+    std::string& end = lines_.back().end;
+    if (end.empty()) end = newLineEnd();
+    if (end == "\r") end = "\r\n";
 }
 
 void IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
@@ -158,18 +141,60 @@ void IniDocument::set(std::string_view section, std::string_view key, std::strin
         return;
     }
     if (const auto existing = findKey(*range, key)) {
+        // The old value goes with every blank around it: a value that brings its own
+        // leading blank (the scientific form of a date-time) must not gain one more
+        // at every save.
         std::string& text = lines_[*existing].text;
-        std::size_t valueStart = text.find('=') + 1;
-        while (valueStart < text.size() && isBlank(text[valueStart])) ++valueStart;
-        text.replace(valueStart, std::string::npos, clean);
+        text.replace(text.find('=') + 1, std::string::npos, clean);
         return;
     }
     std::size_t after = range->begin - 1;  // the head
     for (std::size_t i = range->begin; i < range->end; ++i)
         if (entryOf(lines_[i].text)) after = i;
-    if (lines_[after].end.empty()) lines_[after].end = end;
+    std::string& afterEnd = lines_[after].end;
+    if (afterEnd.empty()) afterEnd = end;
+    if (afterEnd == "\r") afterEnd = "\r\n";
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after) + 1,
                   Line{std::string(key) + "=" + clean, end});
+}
+
+namespace {
+
+std::string lookUpName(std::string_view section, std::string_view key) {
+    std::string name;
+    name.reserve(section.size() + 1 + key.size());
+    for (const char c : section) name += lower(c);
+    name += '\n';
+    for (const char c : key) name += lower(c);
+    return name;
+}
+
+}  // namespace
+
+IniValues IniValues::parse(std::string_view bytes) {
+    IniValues values;
+    const IniText decoded = decodeIniText(bytes);
+    std::unordered_set<std::string> sectionsSeen;
+    std::string_view section;
+    bool counts = false;  // in the first occurrence of its section
+    forEachIniLine(decoded.text, [&](std::string_view line, std::string_view) {
+        if (const auto name = sectionName(line)) {
+            section = *name;
+            counts = sectionsSeen.insert(lookUpName(section, "")).second;
+        } else if (counts) {
+            if (const auto entry = entryOf(line))
+                values.values_.try_emplace(lookUpName(section, entry->key),
+                                           trim(line.substr(entry->equals + 1)));
+        }
+    });
+    return values;
+}
+
+std::optional<std::string_view> IniValues::find(std::string_view section,
+                                                std::string_view key) const {
+    const auto found = values_.find(lookUpName(section, key));
+    if (found == values_.end()) return std::nullopt;
+    return std::string_view(found->second);
 }
 
 }  // namespace storage

@@ -19,29 +19,58 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace storage {
 
+// The text of an INI file's bytes: a leading UTF-8 byte-order mark set aside (it
+// is no part of the first line, whatever the rest holds), then the rest as UTF-8
+// when it is valid UTF-8 and as Windows-1252 otherwise, converted to UTF-8.
+struct IniText {
+    bool byteOrderMark = false;
+    std::string text;
+};
+IniText decodeIniText(std::string_view bytes);
+
+// Calls line(text, end) for every line of decoded INI text, in order: `end` is
+// "\r\n" or "\n", or "" for a last line without an end, or "\r" for a last line
+// that ends in a lone CR. A CR elsewhere is part of its line.
+template <class LineFn>
+void forEachIniLine(std::string_view text, LineFn&& line) {
+    while (!text.empty()) {
+        const auto newline = text.find('\n');
+        if (newline == std::string_view::npos) {
+            if (text.ends_with('\r'))
+                line(text.substr(0, text.size() - 1), std::string_view("\r"));
+            else
+                line(text, std::string_view());
+            return;
+        }
+        const bool crlf = newline > 0 && text[newline - 1] == '\r';
+        line(text.substr(0, crlf ? newline - 1 : newline),
+             crlf ? std::string_view("\r\n") : std::string_view("\n"));
+        text.remove_prefix(newline + 1);
+    }
+}
+
 class IniDocument {
 public:
     IniDocument() = default;
-    // The file's bytes: UTF-8 when they are valid UTF-8 (a leading byte-order mark
-    // is kept aside), Windows-1252 otherwise (converted to UTF-8). Lines may end
-    // in CR LF or LF; the last one may have no end.
+    // The file's bytes, decoded as decodeIniText does. Lines may end in CR LF or LF;
+    // the last one may have no end, or a lone CR.
     static IniDocument parse(std::string_view bytes);
-    // The file's bytes: UTF-8, every line with the end it had.
+    // The file's bytes: UTF-8 behind the byte-order mark if the file had one, every
+    // line with the end it had.
     std::string serialize() const;
 
-    // The value of the key in the section of the file's bytes (read as parse reads
-    // them), or nothing when either is missing. Scans the bytes without building a
-    // document: the settings read looks up some 300 keys one file read each.
-    static std::optional<std::string> find(std::string_view bytes, std::string_view section,
-                                           std::string_view key);
+    // The key's value, or nothing when the section or the key is missing. A linear
+    // scan; IniValues answers many look-ups faster.
+    std::optional<std::string> value(std::string_view section, std::string_view key) const;
 
     // Sets the key's value: in place when the key exists (the line keeps what stands
-    // up to the "=" and the blanks after it), else as a new line after the last
-    // entry of the section (right after its head when it has none), else in a new
+    // up to and including the "=", and the value replaces all that followed), else as a new line
+    // after the last entry of the section (right after its head when it has none), else in a new
     // section at the end of the file, after a blank line. New lines end as the
     // file's first line does (LF in a file without line ends). A line break in the
     // value becomes a blank, and a value that is not valid UTF-8 is read as
@@ -65,6 +94,20 @@ private:
 
     bool byteOrderMark_ = false;
     std::vector<Line> lines_;
+};
+
+// The values of an INI file, read once for many look-ups: the lines mean what they
+// mean to IniDocument, and find gives what IniDocument::value would.
+class IniValues {
+public:
+    IniValues() = default;
+    static IniValues parse(std::string_view bytes);
+    // The key's value, or nothing when the section or the key is missing.
+    std::optional<std::string_view> find(std::string_view section, std::string_view key) const;
+
+private:
+    // Section and key names in lower case, joined by a line feed (which neither holds).
+    std::unordered_map<std::string, std::string> values_;
 };
 
 }  // namespace storage

@@ -4,6 +4,7 @@
 
 #include "storage/atomic_file.h"
 #include "storage/number_forms.h"
+#include "storage/text_codec.h"
 
 namespace storage {
 
@@ -11,55 +12,32 @@ WriteError iniWriteError(const std::string& path) {
     return WriteError("nach " + path + " kann nicht geschrieben werden");
 }
 
-namespace {
-
-std::optional<std::string> lookUp(const std::string& path, std::string_view section,
-                                  std::string_view key) {
-    const FileContent file = readWholeFile(path);
-    if (file.status != ReadStatus::Read) return std::nullopt;
-    return IniDocument::find(file.bytes, section, key);
+std::string IniReader::readString(std::string_view section, std::string_view key,
+                                  std::string_view def) const {
+    return firstCharacters(values_.find(section, key).value_or(def), kMaxValueLength);
 }
 
-// The first `count` characters of UTF-8 text.
-std::string firstCharacters(std::string text, std::size_t count) {
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool startsCharacter = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-        if (startsCharacter && characters++ == count) {
-            text.resize(i);
-            break;
-        }
-    }
-    return text;
-}
-
-std::int64_t readNumber(const std::string& path, std::string_view section, std::string_view key,
-                        std::int64_t def, int bits) {
-    const auto text = lookUp(path, section, key);
+std::int64_t IniReader::readInteger64(std::string_view section, std::string_view key,
+                                      std::int64_t def) const {
+    const auto text = values_.find(section, key);
     if (!text) return def;
-    return parseInteger(*text, bits).value_or(def);
+    return parseInteger(*text, 64).value_or(def);
 }
 
-}  // namespace
-
-std::string IniFile::readString(std::string_view section, std::string_view key,
-                                std::string_view def) const {
-    const auto text = lookUp(path_, section, key);
-    return firstCharacters(text ? *text : std::string(def), kMaxValueLength);
+std::int32_t IniReader::readInteger(std::string_view section, std::string_view key,
+                                    std::int32_t def) const {
+    const auto text = values_.find(section, key);
+    if (!text) return def;
+    return static_cast<std::int32_t>(parseInteger(*text, 32).value_or(def));
 }
 
-std::int32_t IniFile::readInteger(std::string_view section, std::string_view key,
-                                  std::int32_t def) const {
-    return static_cast<std::int32_t>(readNumber(path_, section, key, def, 32));
-}
-
-std::int64_t IniFile::readInteger64(std::string_view section, std::string_view key,
-                                    std::int64_t def) const {
-    return readNumber(path_, section, key, def, 64);
-}
-
-bool IniFile::readBool(std::string_view section, std::string_view key, bool def) const {
+bool IniReader::readBool(std::string_view section, std::string_view key, bool def) const {
     return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+IniReader IniFile::read() const {
+    const FileContent file = readWholeFile(path_);
+    return file.status == ReadStatus::Read ? IniReader(file.bytes) : IniReader();
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key,
@@ -78,7 +56,8 @@ void IniFile::writeBool(std::string_view section, std::string_view key, bool val
 
 IniFile::Editor::Editor(std::string path) : path_(std::move(path)) {
     const FileContent file = readWholeFile(path_);
-    if (file.status == ReadStatus::Failed) throw iniWriteError(path_);
+    if (file.status != ReadStatus::Read && file.status != ReadStatus::Missing)
+        throw iniWriteError(path_);
     document_ = IniDocument::parse(file.bytes);
 }
 

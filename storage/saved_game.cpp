@@ -6,14 +6,17 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
 #include "engine/invariants.h"
 #include "engine/position.h"
 #include "engine/system_clock.h"
+#include "storage/atomic_file.h"
 #include "storage/ini_file.h"
 #include "storage/number_forms.h"
+#include "storage/text_codec.h"
 
 namespace storage {
 
@@ -29,9 +32,32 @@ constexpr std::array<const char*, 4> kRecordBytes = {"FldArea", "FldNo", "Player
 constexpr int kResultDecimals = 12;
 
 // Date-times of the years 1 to 9999; a StartTime beyond them could not be shown as
-// a date in the results log.
+// a date in the results log. The log shows whole milliseconds, so a time within
+// half a millisecond of the end would show as the year 10000.
 constexpr double kFirstDateTime = -693593.0;
 constexpr double kEndOfDateTimes = 2958466.0;
+constexpr double kMsPerDay = 86'400'000.0;
+
+bool printableDateTime(double t) {
+    return t >= kFirstDateTime && t * kMsPerDay < kEndOfDateTimes * kMsPerDay - 0.5;
+}
+
+// More rounds than any series plays: at a hundred million rounds a second this
+// many take almost three years. Below it, adding a game's rounds to the series'
+// total can never overflow, and every count converts to a double exactly.
+constexpr std::int64_t kMaxRounds = std::int64_t{1} << 53;
+
+// The most points a player holds in a running game: one for finishing and one for
+// each of at most 31 players who finish after it. A finished game gives at most 31;
+// 32 a game leaves room for a player count changed by "Neu" during the series.
+constexpr double kMaxPointsPerGame = engine::kMaxPlayers;
+
+// A real as the message shows it: short, whatever its size.
+std::string shortReal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
 
 std::string playerSection(int p) { return "Player" + std::to_string(p); }
 
@@ -39,12 +65,27 @@ std::string figureKey(int f, const char* byte) { return "Figure" + std::to_strin
 
 std::string decimal(long long value) { return std::to_string(value); }
 
+// The typed sets of the writer on a document.
+struct Sets {
+    IniDocument& doc;
+    void setString(std::string_view section, std::string_view key, std::string_view value) {
+        doc.set(section, key, value);
+    }
+    void setInteger(std::string_view section, std::string_view key, long long value) {
+        doc.set(section, key, std::to_string(value));
+    }
+    void setBool(std::string_view section, std::string_view key, bool value) {
+        doc.set(section, key, value ? "1" : "0");
+    }
+};
+
 // Reads the keys in the documented order; "stop" ends the load. A stop without a
 // message is one of the documented silent ones.
 class Loader {
 public:
-    Loader(const std::string& path, engine::GameState& g, const engine::Clock& clock)
-        : ini_(path), g_(g), clock_(clock) {}
+    Loader(const IniReader& ini, const std::string& path, engine::GameState& g,
+           const engine::Clock& clock)
+        : ini_(ini), path_(path), g_(g), clock_(clock) {}
 
     // True when every key was read; otherwise message() may say why not.
     bool read() {
@@ -60,7 +101,7 @@ public:
         if (!startText.empty()) {
             const auto start = real(kGeneral, "StartTime", startText, true);
             if (!start) return false;
-            if (*start >= kFirstDateTime && *start < kEndOfDateTimes) g_.StartTime = *start;
+            if (printableDateTime(*start)) g_.StartTime = *start;
         }
         g_.AllMoves = ini_.readInteger64(kGeneral, "AllMoves", g_.AllMoves);
         g_.PlayerNo = ini_.readInteger(kGeneral, "PlayerNo", -1);
@@ -95,7 +136,25 @@ public:
             return reject("Der Spieler am Zug (" + decimal(g_.PlayerNo) + ") gehört nicht zu den " +
                           decimal(g_.PlayerCount) + " Spielern.");
         if (g_.MoveNo == 0) return reject("Die Zugnummer ist 0, es läuft also keine Serie.");
+        if (g_.MoveNo > kMaxRounds)
+            return reject("Die Zugnummer " + decimal(g_.MoveNo) + " erreicht keine Serie.");
+        if (g_.AllMoves < 0 || g_.AllMoves > kMaxRounds)
+            return reject("Die Zahl der Züge " + decimal(g_.AllMoves) + " (AllMoves) erreicht " +
+                          "keine Serie.");
         if (g_.GameNo == 0) return reject("Die Spielnummer ist 0.");
+        // Results are never negative: the one subtraction takes a point from players
+        // who each got more than one.
+        const double seriesPoints = kMaxPointsPerGame * (g_.GameNo - 1.0);
+        for (int p = 1; p <= g_.PlayerCount; ++p) {
+            if (!(g_.Result[p] >= 0 && g_.Result[p] <= kMaxPointsPerGame))
+                return reject("Spieler " + decimal(p) + " hat im laufenden Spiel " +
+                              shortReal(g_.Result[p]) + " Punkte; ein Spiel gibt 0 bis " +
+                              shortReal(kMaxPointsPerGame) + ".");
+            if (!(g_.AllResult[p] >= 0 && g_.AllResult[p] <= seriesPoints))
+                return reject("Spieler " + decimal(p) + " hat in der Serie " +
+                              shortReal(g_.AllResult[p]) + " Punkte; " + decimal(g_.GameNo - 1) +
+                              " beendete Spiele geben 0 bis " + shortReal(seriesPoints) + ".");
+        }
         if (const std::string fault = engine::placeFigures(g_); !fault.empty())
             return reject(fault);
         // The engine's own check, as a last guard for whatever the above has missed.
@@ -108,8 +167,8 @@ public:
 
 private:
     bool reject(const std::string& why) {
-        message_ = "Die gespeicherte Spielserie in " + ini_.path() +
-                   " kann nicht fortgesetzt werden: " + why;
+        message_ =
+            "Die gespeicherte Spielserie in " + path_ + " kann nicht fortgesetzt werden: " + why;
         return false;
     }
 
@@ -121,7 +180,9 @@ private:
         if (parsed.status == RealStatus::Ok) return parsed.value;
         if (parsed.status == RealStatus::Overflow && overflowAllowed)
             return std::numeric_limits<double>::infinity();
-        const std::string shown = text.size() > 40 ? text.substr(0, 40) + "..." : text;
+        constexpr std::size_t kShown = 40;  // characters
+        std::string shown = firstCharacters(text, kShown);
+        if (shown.size() < text.size()) shown += "...";
         reject("Der Wert \"" + shown + "\" von " + key + " im Abschnitt [" + section + "] ist " +
                (parsed.status == RealStatus::Overflow ? "zu groß." : "keine Zahl."));
         return std::nullopt;
@@ -138,7 +199,8 @@ private:
         return true;
     }
 
-    IniFile ini_;
+    const IniReader& ini_;
+    const std::string& path_;
     engine::GameState& g_;
     const engine::Clock& clock_;
     std::string message_;
@@ -146,10 +208,10 @@ private:
 
 }  // namespace
 
-void writeSavedGame(const std::string& path, const engine::GameState& s) {
+void storeSavedGame(IniDocument& doc, const engine::GameState& s) {
     const int players = std::clamp(s.PlayerCount, 0, engine::kMaxPlayers);
     const int figures = std::clamp(s.FigureCount, 0, engine::kMaxFigures);
-    IniFile::Editor editor(path);
+    Sets editor{doc};
     // A time that has no number form is left empty: the load then takes its own time.
     editor.setString(kGeneral, "StartTime",
                      std::isfinite(s.StartTime) ? formatScientific(s.StartTime) : "");
@@ -173,17 +235,29 @@ void writeSavedGame(const std::string& path, const engine::GameState& s) {
     for (int p = 1; p <= players; ++p)
         editor.setString(kResults, "AllResult" + decimal(p),
                          formatFixed(s.AllResult[p], kResultDecimals));
+}
+
+void writeSavedGame(const std::string& path, const engine::GameState& s) {
+    IniFile::Editor editor(path);
+    storeSavedGame(editor.document(), s);
     editor.commit();
 }
 
-LoadResult loadSavedGame(const std::string& path, const engine::GameState& fresh,
-                         const engine::Clock& clock) {
+namespace {
+
+LoadResult load(const IniReader& ini, const std::string& path, const engine::GameState& fresh,
+                const engine::Clock& clock, const std::string& refusal) {
     LoadResult result;
     result.state = fresh;
     result.state.InPlaying = false;
+    if (!refusal.empty()) {
+        result.message = "Die gespeicherte Spielserie in " + path +
+                         " kann nicht fortgesetzt werden: " + refusal + ".";
+        return result;
+    }
 
     engine::GameState g = result.state;
-    Loader loader(path, g, clock);
+    Loader loader(ini, path, g, clock);
     if (loader.read() && loader.fits()) {
         g.InPlaying = true;
         result.state = g;
@@ -192,6 +266,20 @@ LoadResult loadSavedGame(const std::string& path, const engine::GameState& fresh
         result.message = loader.message();
     }
     return result;
+}
+
+}  // namespace
+
+LoadResult parseSavedGame(std::string_view bytes, const std::string& path,
+                          const engine::GameState& fresh, const engine::Clock& clock) {
+    return load(IniReader(bytes), path, fresh, clock, "");
+}
+
+LoadResult loadSavedGame(const std::string& path, const engine::GameState& fresh,
+                         const engine::Clock& clock) {
+    const FileContent file = readWholeFile(path);
+    if (file.status == ReadStatus::Read) return load(IniReader(file.bytes), path, fresh, clock, "");
+    return load(IniReader(), path, fresh, clock, refusalReason(file.status));
 }
 
 LoadResult loadSavedGame(const std::string& path, const engine::GameState& fresh) {

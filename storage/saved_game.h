@@ -3,9 +3,11 @@
 // "General", "Player" + p, "Result" and "Results".
 
 #include <string>
+#include <string_view>
 
 #include "engine/clock.h"
 #include "engine/game_state.h"
+#include "storage/ini_document.h"
 
 namespace storage {
 
@@ -15,6 +17,8 @@ namespace storage {
 // with 12 decimals, always with ".". Throws WriteError ("nach <path> kann nicht
 // geschrieben werden"); then nothing of this write reaches the file.
 void writeSavedGame(const std::string& path, const engine::GameState& state);
+// The same sets on a document in memory.
+void storeSavedGame(IniDocument& document, const engine::GameState& state);
 
 struct LoadResult {
     // The whole series was read and its position fits the board.
@@ -31,10 +35,16 @@ struct LoadResult {
 
 // Reads the series saved at path onto `fresh`, the state right after BuildBoard
 // for the configured players and figures; only the sections of players 1..N are
-// read. A missing StartTime, or one beyond the range of date-times, takes
-// clock.now(); a missing AllMoves keeps fresh.AllMoves. The file is never changed.
+// read. A missing StartTime, or one beyond the dates of the years 1 to 9999, takes
+// clock.now(); a missing AllMoves keeps fresh.AllMoves. Counters and results that
+// no series can reach, and positions that play cannot reach, are refused with a
+// message. A file that is no regular file, or one far too large, is refused unread.
+// The file is never changed.
 LoadResult loadSavedGame(const std::string& path, const engine::GameState& fresh,
                          const engine::Clock& clock);
+// The same over the file's bytes; `path` only names the file in the message.
+LoadResult parseSavedGame(std::string_view bytes, const std::string& path,
+                          const engine::GameState& fresh, const engine::Clock& clock);
 // The same with the system clock.
 LoadResult loadSavedGame(const std::string& path, const engine::GameState& fresh);
 

@@ -1,9 +1,11 @@
 #include "storage/settings.h"
 
+#include <algorithm>
 #include <array>
 #include <variant>
 
 #include "engine/game_state.h"
+#include "storage/atomic_file.h"
 #include "storage/ini_file.h"
 
 namespace storage {
@@ -52,6 +54,10 @@ const std::array kKeys = {
     Key{"Player", "EnemyDist", 0, &TMoveValues::EnemyDist},
 };
 
+// The range the player settings dialog keeps every weight in.
+constexpr std::int32_t kMinWeight = 0;
+constexpr std::int32_t kMaxWeight = 1000;
+
 constexpr const char* kGames = "Games";
 constexpr const char* kInPlaying = "InPlaying";
 
@@ -66,6 +72,8 @@ template <class... Fs>
 struct Overloaded : Fs... {
     using Fs::operator()...;
 };
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;  // clang 14 deduces no aggregate without it
 
 std::string numbered(const char* name, int n) { return name + std::to_string(n); }
 
@@ -94,9 +102,10 @@ Settings::Settings() {
     MoveValues[0] = {};
 }
 
-Settings readSettings(const std::string& path, engine::RandomSource& rng) {
+namespace {
+
+Settings readValues(const IniReader& ini, engine::RandomSource& rng) {
     Settings s;
-    const IniFile ini(path);
     auto read = [&](const Key& key, int n) {
         const std::string name = n == 0 ? key.name : numbered(key.name, n);
         std::visit(
@@ -106,7 +115,10 @@ Settings readSettings(const std::string& path, engine::RandomSource& rng) {
                 },
                 [&](bool Settings::*m) { s.*m = ini.readBool(key.section, name, key.def != 0); },
                 [&](std::int32_t TMoveValues::*m) {
-                    s.MoveValues[n].*m = ini.readInteger(key.section, name, key.def);
+                    // A weight outside the dialog's range could leave no move scoring
+                    // above "no move", and a player that never moves ends no game.
+                    s.MoveValues[n].*m = std::clamp(ini.readInteger(key.section, name, key.def),
+                                                    kMinWeight, kMaxWeight);
                 },
                 [&](bool TMoveValues::*m) {
                     s.MoveValues[n].*m = ini.readBool(key.section, name, key.def != 0);
@@ -147,34 +159,51 @@ Settings readSettings(const std::string& path, engine::RandomSource& rng) {
     return s;
 }
 
-void writeSettings(const std::string& path, const Settings& s) {
-    IniFile::Editor editor(path);
+std::string boolText(bool value) { return value ? "1" : "0"; }
+
+}  // namespace
+
+Settings parseSettings(std::string_view bytes, engine::RandomSource& rng) {
+    return readValues(IniReader(bytes), rng);
+}
+
+Settings readSettings(const std::string& path, engine::RandomSource& rng, std::string* refusal) {
+    const FileContent file = readWholeFile(path);
+    if (refusal != nullptr) refusal->clear();
+    if (file.status != ReadStatus::Read && file.status != ReadStatus::Missing && refusal != nullptr)
+        *refusal = "Die Einstellungen in " + path + " wurden nicht gelesen, " +
+                   refusalReason(file.status) + "; es gelten die Voreinstellungen.";
+    return readValues(file.status == ReadStatus::Read ? IniReader(file.bytes) : IniReader(), rng);
+}
+
+void storeSettings(IniDocument& doc, const Settings& s) {
     auto write = [&](const Key& key, int n) {
         const std::string name = n == 0 ? key.name : numbered(key.name, n);
-        std::visit(
-            Overloaded{
-                [&](std::int32_t Settings::*m) { editor.setInteger(key.section, name, s.*m); },
-                [&](bool Settings::*m) { editor.setBool(key.section, name, s.*m); },
-                [&](std::int32_t TMoveValues::*m) {
-                    editor.setInteger(key.section, name, s.MoveValues[n].*m);
-                },
-                [&](bool TMoveValues::*m) {
-                    editor.setBool(key.section, name, s.MoveValues[n].*m);
-                },
-                [&](LineCountKey) {
-                    editor.setInteger(key.section, name,
-                                      static_cast<std::int64_t>(s.TitleLines.size()));
-                    for (std::size_t k = 0; k < s.TitleLines.size(); ++k)
-                        editor.setString(key.section, numbered("Line", static_cast<int>(k + 1)),
-                                         s.TitleLines[k]);
-                },
-                [&](PlayerName) { editor.setString(key.section, name, s.PlayerNames[n]); },
-                [&](PlayerColour) {
-                    // As a signed word, so that any value read comes back as it was.
-                    editor.setInteger(key.section, name, static_cast<std::int32_t>(s.Colors[n]));
-                },
-            },
-            key.target);
+        std::visit(Overloaded{
+                       [&](std::int32_t Settings::*m) {
+                           doc.set(key.section, name, std::to_string(s.*m));
+                       },
+                       [&](bool Settings::*m) { doc.set(key.section, name, boolText(s.*m)); },
+                       [&](std::int32_t TMoveValues::*m) {
+                           doc.set(key.section, name, std::to_string(s.MoveValues[n].*m));
+                       },
+                       [&](bool TMoveValues::*m) {
+                           doc.set(key.section, name, boolText(s.MoveValues[n].*m));
+                       },
+                       [&](LineCountKey) {
+                           doc.set(key.section, name, std::to_string(s.TitleLines.size()));
+                           for (std::size_t k = 0; k < s.TitleLines.size(); ++k)
+                               doc.set(key.section, numbered("Line", static_cast<int>(k + 1)),
+                                       s.TitleLines[k]);
+                       },
+                       [&](PlayerName) { doc.set(key.section, name, s.PlayerNames[n]); },
+                       [&](PlayerColour) {
+                           // As a signed word, so that any value read comes back as it was.
+                           doc.set(key.section, name,
+                                   std::to_string(static_cast<std::int32_t>(s.Colors[n])));
+                       },
+                   },
+                   key.target);
     };
 
     for (const Key& key : kKeys)
@@ -182,6 +211,11 @@ void writeSettings(const std::string& path, const Settings& s) {
     for (int n = 1; n <= engine::kMaxPlayers; ++n)
         for (const Key& key : kKeys)
             if (isPlayerKey(key)) write(key, n);
+}
+
+void writeSettings(const std::string& path, const Settings& s) {
+    IniFile::Editor editor(path);
+    storeSettings(editor.document(), s);
     editor.commit();
 }
 

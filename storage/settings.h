@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/random.h"
 #include "engine/types.h"
+#include "storage/ini_document.h"
 
 namespace storage {
 
@@ -35,14 +37,23 @@ struct Settings {
 // LineCount), player count; then the generator is seeded from the clock and for each
 // player slot 1..32 its name, colour and move values. Before the colour of slot
 // 16..32 is read, three draws of 0..255 (blue, green, red) make its default, also
-// when the key is there. A missing file is no error.
-Settings readSettings(const std::string& path, engine::RandomSource& rng);
+// when the key is there. The six weights are brought into 0..1000, as the dialog's
+// edits keep them. A missing file is no error. A file whose read is refused (a
+// FIFO, a device or a folder in its place, or one far too large for a settings
+// file) is not read: every value takes its default and, when `refusal` is given,
+// it receives why, as a German sentence for the user (else it is left empty).
+Settings readSettings(const std::string& path, engine::RandomSource& rng,
+                      std::string* refusal = nullptr);
+// The same over the file's bytes.
+Settings parseSettings(std::string_view bytes, engine::RandomSource& rng);
 
 // Writes every key in the file's order (all 32 player slots, a "Line" key for every
 // title line, empty ones too) in one rewrite that keeps the file's other lines.
 // Throws WriteError ("nach <path> kann nicht geschrieben werden"), and then nothing
 // of this write reaches the file.
 void writeSettings(const std::string& path, const Settings& settings);
+// The same sets on a document in memory.
+void storeSettings(IniDocument& document, const Settings& settings);
 
 // Writes only "Games"/"InPlaying" = 0. Throws WriteError when refused.
 void clearInPlaying(const std::string& path);

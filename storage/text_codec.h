@@ -23,4 +23,8 @@ std::string utf8ToCp1252(std::string_view text);
 // The text itself when it is valid UTF-8, else its bytes read as Windows-1252.
 std::string toValidUtf8(std::string_view bytes);
 
+// The first `count` characters of UTF-8 text (all of it when it is shorter); a
+// cut never splits a character.
+std::string firstCharacters(std::string_view text, std::size_t count);
+
 }  // namespace storage

@@ -227,8 +227,10 @@ void TMainForm::FormCreate() {
     files_ = deriveFileNames(exe.toStdString());
     // 2. The form allows 15 players; the program allows 32.
     PlayerNoEdit->setMaximum(engine::kMaxPlayers);
-    // 3.
-    applySettings();
+    // 3. Whatever the read refuses or fails on, the board below is built from the
+    // controls' own valid values.
+    guarded([this] { applySettings(); });
+    if (State.PlayerCount < 2) State.PlayerCount = PlayerNoEdit->value();
     // 4. The board lists exist with the board view. 5.
     State.FigureCount = engine::kMaxFigures;
     // 6.
@@ -247,7 +249,9 @@ void TMainForm::FormCreate() {
 // handler runs: the interval reaches the play loop (still stopped), the display
 // switch reaches Shown (no board yet, nothing to paint), the games count the gauge.
 void TMainForm::applySettings() {
-    const storage::Settings s = storage::readSettings(files_.settings, random_);
+    std::string refusal;
+    const storage::Settings s = storage::readSettings(files_.settings, random_, &refusal);
+    if (!refusal.empty()) reportError(QString::fromStdString(refusal));
     IntervallEdit->setValue(s.Intervall);
     State.InPlaying = s.InPlaying;
     PlaceCheckBox->setChecked(s.Placed);

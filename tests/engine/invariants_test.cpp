@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "board_setup.h"
+#include "engine/default_random.h"
 
 namespace engine_test {
 namespace {
@@ -20,7 +22,7 @@ GameState midGame() {
     putHome(s, 1, 3, 4, true);
     putHome(s, 3, 1, 4, true);
     putHome(s, 3, 2, 3, true);
-    putHome(s, 3, 3, 2);
+    putHome(s, 3, 3, 1);
     return s;
 }
 
@@ -88,6 +90,8 @@ TEST(CheckInvariants, NamesEachKindOfDamage) {
          },
          "no player is to move"},
         {"negative move number", [](GameState& s) { s.MoveNo = -1; }, "negative"},
+        {"unfinished figure on the innermost free home field",
+         [](GameState& s) { putHome(s, 1, 2, 3); }, "innermost free field"},
     };
     for (const Damage& c : cases) {
         GameState s = midGame();
@@ -96,6 +100,70 @@ TEST(CheckInvariants, NamesEachKindOfDamage) {
         EXPECT_NE(sentence.find(c.named), std::string::npos)
             << c.what << ": got \"" << sentence << "\"";
     }
+}
+
+// A home row as what stands on fields 1..4: '.' empty, 'u' an unfinished figure,
+// 'f' a finished one.
+using HomeRow = std::string;
+
+HomeRow homeRowOf(const GameState& s, int p) {
+    HomeRow row;
+    for (int m = 0; m < s.FigureCount; ++m) {
+        const TFigureRec t = engine::unpackTag(s.HomeTags[p][m]);
+        row += t.Player == 0 ? '.' : t.FldNo == engine::kFinishedFldNo ? 'f' : 'u';
+    }
+    return row;
+}
+
+// Every home row that seeded play shows, on boards of two to four players whose
+// players score moves into the home row in different ways.
+std::set<HomeRow> homeRowsFromPlay() {
+    std::set<HomeRow> seen;
+    const engine::TMoveValues values[] = {
+        engine::TMoveValues{}, weights(100, 50, 300, 200, 60, 600), weights(0, 1000, 0, 0, 0, 0),
+        weights(1000, 0, 0, 0, 0, 0)};
+    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+        GameState s;
+        engine::NullView view;
+        view.games = 3;
+        engine::DefaultRandom random(seed);
+        testing_support::FakeClock clock;
+        engine::Game game(s, view, random, clock);
+        const int players = 2 + static_cast<int>(seed % 3);
+        for (int p = 1; p <= players; ++p) s.MoveValues[p] = values[(seed + p) % 4];
+        game.BuildBoard(players, engine::kMaxFigures);
+        game.NewSeries();
+        while (s.MoveNo > 0) {
+            game.TurnStep();
+            EXPECT_EQ(checkInvariants(s), "") << "seed " << seed;
+            for (int p = 1; p <= players; ++p) seen.insert(homeRowOf(s, p));
+        }
+    }
+    return seen;
+}
+
+// Whether the check accepts a board whose player 1 has this home row (its other
+// figures waiting at the start).
+bool accepted(const HomeRow& row) {
+    Table t(2);
+    int f = 0;
+    for (int k = 1; k <= 4; ++k)
+        if (row[k - 1] != '.') putHome(t.s, 1, ++f, k, row[k - 1] == 'f');
+    return checkInvariants(t.s).empty();
+}
+
+TEST(CheckInvariants, AcceptsExactlyTheHomeRowsThatPlayReaches) {
+    const std::set<HomeRow> reached = homeRowsFromPlay();
+    std::set<HomeRow> acceptedRows;
+    for (int code = 0; code < 81; ++code) {
+        HomeRow row;
+        for (int k = 0, c = code; k < 4; ++k, c /= 3) row += ".uf"[c % 3];
+        if (accepted(row)) acceptedRows.insert(row);
+    }
+    EXPECT_EQ(acceptedRows, reached);
+    // Finished figures fill the row from the inside, unfinished ones stand further out
+    // than the innermost free field: 8 + 4 + 2 + 1 + 1 rows.
+    EXPECT_EQ(acceptedRows.size(), 16u);
 }
 
 }  // namespace

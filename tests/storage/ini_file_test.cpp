@@ -56,21 +56,21 @@ protected:
 
 TEST_F(IniFileTest, HandWrittenFileReadsAsDocumented) {
     writeBytes(path, kHandWritten);
-    EXPECT_EQ(ini.readInteger("Timer", "Intervall", 1), -5);
-    EXPECT_EQ(ini.readInteger("GAMES", "no", 1), 3);  // the first of two counts
-    EXPECT_TRUE(ini.readBool("Games", "Placed", false));
-    EXPECT_TRUE(ini.readBool("Games", "Shown", true));  // "yes" is no number: default
-    EXPECT_FALSE(ini.readBool("Games", "Shown", false));
-    EXPECT_FALSE(ini.readBool("Games", "InPlaying", false));  // only in the second [games]
-    EXPECT_EQ(ini.readInteger("Games", "just a line without an equals sign", 9), 9);
-    EXPECT_EQ(ini.readInteger("Player", "Color1", 0), 0xFF00FF);
-    EXPECT_EQ(ini.readInteger("Player", "Color2", 0), 0x00FF00);
-    EXPECT_EQ(ini.readString("Player", "Name1", ""), "Anna Maria");
-    EXPECT_EQ(ini.readString("Player", "Name2", ""), "a=b");
-    EXPECT_EQ(ini.readString("Player", "Name3", ""), "\"quoted\" ; not a comment");
-    EXPECT_EQ(ini.readString("Player", "Name4", "Spieler 4"), "Spieler 4");
-    EXPECT_EQ(ini.readString("Games", "Extra", ""), "keep me");
-    EXPECT_EQ(ini.readString("Missing", "Key", "dflt"), "dflt");
+    EXPECT_EQ(ini.read().readInteger("Timer", "Intervall", 1), -5);
+    EXPECT_EQ(ini.read().readInteger("GAMES", "no", 1), 3);  // the first of two counts
+    EXPECT_TRUE(ini.read().readBool("Games", "Placed", false));
+    EXPECT_TRUE(ini.read().readBool("Games", "Shown", true));  // "yes" is no number: default
+    EXPECT_FALSE(ini.read().readBool("Games", "Shown", false));
+    EXPECT_FALSE(ini.read().readBool("Games", "InPlaying", false));  // only in the second [games]
+    EXPECT_EQ(ini.read().readInteger("Games", "just a line without an equals sign", 9), 9);
+    EXPECT_EQ(ini.read().readInteger("Player", "Color1", 0), 0xFF00FF);
+    EXPECT_EQ(ini.read().readInteger("Player", "Color2", 0), 0x00FF00);
+    EXPECT_EQ(ini.read().readString("Player", "Name1", ""), "Anna Maria");
+    EXPECT_EQ(ini.read().readString("Player", "Name2", ""), "a=b");
+    EXPECT_EQ(ini.read().readString("Player", "Name3", ""), "\"quoted\" ; not a comment");
+    EXPECT_EQ(ini.read().readString("Player", "Name4", "Spieler 4"), "Spieler 4");
+    EXPECT_EQ(ini.read().readString("Games", "Extra", ""), "keep me");
+    EXPECT_EQ(ini.read().readString("Missing", "Key", "dflt"), "dflt");
 }
 
 TEST_F(IniFileTest, WritesChangeOnlyTheirOwnLines) {
@@ -85,7 +85,7 @@ TEST_F(IniFileTest, WritesChangeOnlyTheirOwnLines) {
     const auto replace = [&](const std::string& from, const std::string& to) {
         expected.replace(expected.find(from), from.size(), to);
     };
-    replace("  INTERVALL =  -5  \r\n", "  INTERVALL =  200\r\n");
+    replace("  INTERVALL =  -5  \r\n", "  INTERVALL =200\r\n");
     replace("No=3\r\n", "No=9\r\n");
     replace(";Name4", "Name9=Neu\r\n;Name4");
     expected += "\r\n[Title]\r\nFlag=1\r\n";
@@ -111,12 +111,21 @@ TEST_F(IniFileTest, NewLinesFollowTheFileAndFitIntoItsLayout) {
         {"section of comments only", "[A]\n; note\n", "A", "k", "v", "[A]\nk=v\n; note\n"},
         {"lines before any section", "x=1\n", "A", "x", "v", "x=1\n\n[A]\nx=v\n"},
         {"no second blank line", "[A]\nx=1\n\n", "B", "k", "v", "[A]\nx=1\n\n[B]\nk=v\n"},
-        {"value replaced, blanks kept", "[a]\nK = old value  \n", "A", "k", "new",
-         "[a]\nK = new\n"},
+        {"value replaced with the blanks around it", "[a]\nK = old value  \n", "A", "k", "new",
+         "[a]\nK =new\n"},
+        {"value with a leading blank gains none", "[A]\nT= 1.5\n", "A", "t", " 2.5",
+         "[A]\nT= 2.5\n"},
+        {"lone CR at the end kept on a replaced line", "[A]\nk=1\r", "A", "k", "2", "[A]\nk=2\r"},
+        {"lone CR at the end ends the line before a new one", "[A]\nx=1\r", "A", "k", "v",
+         "[A]\nx=1\r\nk=v\n"},
+        {"lone CR at the end ends the line before a new section", "[A]\r\nx=1\r", "B", "k", "v",
+         "[A]\r\nx=1\r\n\r\n[B]\r\nk=v\r\n"},
         {"empty value filled", "[A]\nk=\n", "A", "k", "v", "[A]\nk=v\n"},
         {"value emptied", "[A]\nk=v\n", "A", "k", "", "[A]\nk=\n"},
         {"line break in value", "", "A", "k", "a\r\nb", "[A]\nk=a  b\n"},
         {"byte-order mark kept", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "2", "\xEF\xBB\xBF[A]\nk=2\n"},
+        {"byte-order mark kept in a Windows-1252 file", "\xEF\xBB\xBF[A]\nk=1\nn=J\xFCrgen\n", "A",
+         "k", "2", "\xEF\xBB\xBF[A]\nk=2\nn=J\xC3\xBCrgen\n"},
         {"Windows-1252 file saved as UTF-8", "[A]\nn=J\xFCrgen\n", "A", "k", "\xC3\x84",
          "[A]\nn=J\xC3\xBCrgen\nk=\xC3\x84\n"},
         {"value not UTF-8 taken as Windows-1252", "", "A", "k", "\xE4", "[A]\nk=\xC3\xA4\n"},
@@ -131,8 +140,8 @@ TEST_F(IniFileTest, NewLinesFollowTheFileAndFitIntoItsLayout) {
 
 TEST_F(IniFileTest, Windows1252FileReadsAsUtf8) {
     writeBytes(path, "[Player]\r\nName1=J\xFCrgen\r\nName2=Zo\xEB \x80\r\n");
-    EXPECT_EQ(ini.readString("Player", "Name1", ""), "Jürgen");
-    EXPECT_EQ(ini.readString("Player", "Name2", ""), "Zoë €");
+    EXPECT_EQ(ini.read().readString("Player", "Name1", ""), "Jürgen");
+    EXPECT_EQ(ini.read().readString("Player", "Name2", ""), "Zoë €");
 }
 
 TEST_F(IniFileTest, TextValuesKeepAtMost1023Characters) {
@@ -140,17 +149,17 @@ TEST_F(IniFileTest, TextValuesKeepAtMost1023Characters) {
     std::string umlauts;
     for (int i = 0; i < 2000; ++i) umlauts += "ä";
     writeBytes(path, "[A]\nascii=" + ascii + "\numlauts=" + umlauts + "\n");
-    EXPECT_EQ(ini.readString("A", "ascii", ""), std::string(1023, 'x'));
-    EXPECT_EQ(ini.readString("A", "umlauts", ""), umlauts.substr(0, 2 * 1023));
-    EXPECT_EQ(ini.readString("A", "missing", ascii).size(), 1023u);
+    EXPECT_EQ(ini.read().readString("A", "ascii", ""), std::string(1023, 'x'));
+    EXPECT_EQ(ini.read().readString("A", "umlauts", ""), umlauts.substr(0, 2 * 1023));
+    EXPECT_EQ(ini.read().readString("A", "missing", ascii).size(), 1023u);
 }
 
 TEST_F(IniFileTest, ReadingNeverCreatesOrChangesAFile) {
-    EXPECT_EQ(ini.readInteger("A", "k", 4), 4);
-    EXPECT_EQ(ini.readString("A", "k", "d"), "d");
+    EXPECT_EQ(ini.read().readInteger("A", "k", 4), 4);
+    EXPECT_EQ(ini.read().readString("A", "k", "d"), "d");
     EXPECT_FALSE(std::filesystem::exists(path));
     std::filesystem::create_directory(path);  // a folder in the file's place reads as missing
-    EXPECT_EQ(ini.readInteger("A", "k", 5), 5);
+    EXPECT_EQ(ini.read().readInteger("A", "k", 5), 5);
 }
 
 TEST_F(IniFileTest, OneEditorWritesTheSameBytesAsSeparateWrites) {

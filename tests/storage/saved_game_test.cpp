@@ -12,6 +12,7 @@
 #include "engine/invariants.h"
 #include "file_mutations.h"
 #include "storage/ini_file.h"
+#include "storage/text_codec.h"
 #include "storage/write_error.h"
 #include "temp_folder.h"
 #include "testing/fake_clock.h"
@@ -48,9 +49,10 @@ GameState playedSeries(int players, std::uint64_t seed, int steps) {
     game.BuildBoard(players, 4);
     game.NewSeries();
     for (int i = 0; i < steps && s.MoveNo > 0; ++i) game.TurnStep();
+    s.GameNo += 999;  // room for results with all their digits
     for (int p = 1; p <= players; ++p) {
         s.Result[p] = p % 3 == 0 ? 0.0 : p / 3.0;
-        s.AllResult[p] = 12345.678901234567 * p + s.AllResult[p];
+        s.AllResult[p] = 123.45678901234567 * p + s.AllResult[p];
         s.ThisRound[p] = p % 2 == 0;
     }
     s.AllMoves = 5'000'000'000LL + static_cast<std::int64_t>(seed);  // beyond 32 bits
@@ -152,11 +154,25 @@ TEST_F(SavedGameTest, FileHoldsTheDocumentedKeysInOrder) {
     EXPECT_EQ(readBytes(path), expected);
 }
 
+TEST_F(SavedGameTest, ResumedAndSavedAgainFileIsByteIdenticalToAFreshSave) {
+    const GameState series = playedSeries(4, 21, 300);
+    writeSavedGame(path, series);
+    for (int close = 0; close < 3; ++close) {
+        const LoadResult r = loadSavedGame(path, freshBoard(4), clock);
+        ASSERT_TRUE(r.loaded) << r.message;
+        writeSavedGame(path, r.state);
+    }
+    const std::string fresh = folder.file("fresh.cfg");
+    writeSavedGame(fresh, series);
+    EXPECT_EQ(readBytes(path), readBytes(fresh));
+    EXPECT_NE(readBytes(path).find("\nStartTime= 4.5123"), std::string::npos);
+}
+
 TEST_F(SavedGameTest, SavingFewerPlayersKeepsTheSectionsOfAnEarlierSave) {
     writeSavedGame(path, playedSeries(4, 5, 100));
     const GameState three = playedSeries(3, 6, 100);
     writeSavedGame(path, three);
-    EXPECT_EQ(IniFile(path).readInteger("Player4", "Figure1Player", 0), 4);
+    EXPECT_EQ(IniFile(path).read().readInteger("Player4", "Figure1Player", 0), 4);
     EXPECT_TRUE(loadSavedGame(path, freshBoard(3), clock).loaded);
 }
 
@@ -251,6 +267,18 @@ TEST_F(SavedGameTest, DamagedFilesNeverLoadAndAreLeftAsTheyWere) {
              set("Player1", "Figure2FldNo", "255")(p);
          },
          true},
+        {"unfinished figure on the innermost free home field, where it could never move",
+         set("Player1", "Figure3FldNo", "18"), true},
+        // Counters and results that no series reaches (knownSeries is in its second game).
+        {"MoveNo beyond any series", set("General", "MoveNo", "9223372036854775807"), true},
+        {"AllMoves beyond any series", set("General", "AllMoves", "9223372036854775807"), true},
+        {"AllMoves negative", set("General", "AllMoves", "-1"), true},
+        {"Result negative", set("Result", "Player1", "-0.5"), true},
+        {"Result above what a game gives", set("Result", "Player2", "32.5"), true},
+        {"AllResult above what one finished game gives", set("Results", "AllResult1", "32.5"),
+         true},
+        {"AllResult huge", set("Results", "AllResult1", "1e300"), true},
+        {"AllResult negative", set("Results", "AllResult3", "-1"), true},
         // Real numbers that are no numbers.
         {"Result with a comma", set("Result", "Player1", "1,5"), true},
         {"AllResult a word", set("Results", "AllResult2", "abc"), true},
@@ -318,6 +346,13 @@ TEST_F(SavedGameTest, MissingOptionalValuesTakeTheirDefaults) {
          [&](const GameState& g) { EXPECT_EQ(g.StartTime, now); }},
         {"StartTime hand-written", set("General", "StartTime", "45001.25"),
          [&](const GameState& g) { EXPECT_EQ(g.StartTime, 45001.25); }},
+        // The log shows whole milliseconds: 0.35 ms before the year 10000 would show it.
+        {"StartTime that would round into the year 10000",
+         set("General", "StartTime", "2958465.999999996"),
+         [&](const GameState& g) { EXPECT_EQ(g.StartTime, now); }},
+        {"StartTime in the last millisecond of 9999",
+         set("General", "StartTime", "2958465.99999999"),
+         [&](const GameState& g) { EXPECT_EQ(g.StartTime, 2958465.99999999); }},
         {"AllMoves missing", drop("General", "AllMoves"),
          [](const GameState& g) { EXPECT_EQ(g.AllMoves, 77); }},
         {"ThisRound missing", drop("Result", "ThisRound2"),
@@ -342,6 +377,18 @@ TEST_F(SavedGameTest, MissingOptionalValuesTakeTheirDefaults) {
         ASSERT_TRUE(r.loaded) << r.message;
         c.check(r.state);
     }
+}
+
+TEST_F(SavedGameTest, RefusedValueIsShownCutAtACharacterBoundary) {
+    writeSavedGame(path, knownSeries());
+    std::string umlauts;
+    for (int i = 0; i < 45; ++i) umlauts += "ä";
+    IniFile(path).writeString("Result", "Player1", "1" + umlauts);
+    const LoadResult r = loadSavedGame(path, freshBoard(3), clock);
+    ASSERT_FALSE(r.loaded);
+    EXPECT_TRUE(isValidUtf8(r.message)) << r.message;
+    EXPECT_NE(r.message.find("\"1" + umlauts.substr(0, 2 * 39) + "...\""), std::string::npos)
+        << r.message;
 }
 
 TEST_F(SavedGameTest, CutOffFileNeverLoads) {

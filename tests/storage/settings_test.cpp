@@ -89,7 +89,25 @@ TEST_F(SettingsTest, HandWrittenValuesReadAsDocumented) {
     EXPECT_EQ(s.PlayerNames[3], "Carla");
     EXPECT_EQ(s.Colors[1], 255u);
     EXPECT_EQ(s.Colors[2], 0x00FF00u);
-    EXPECT_EQ(s.MoveValues[4], (engine::TMoveValues{false, 1500, -3, 0, 0, 0, 0}));
+    // Weights come into the dialog's range 0..1000.
+    EXPECT_EQ(s.MoveValues[4], (engine::TMoveValues{false, 1000, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(SettingsTest, WeightsComeIntoTheDialogsRange) {
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"0", 0},         {"1000", 1000},       {"-1", 0},
+        {"1001", 1000},   {"-2147483648", 0},   {"2147483647", 1000},
+        {"$FFFFFFFF", 0}, {"0x7FFFFFFF", 1000}, {"500", 500},
+    };
+    for (const auto& [text, weight] : cases) {
+        std::string file = "[Player]\n";
+        for (const char* key : {"Position", "GetHome", "EnemyPos", "Hit", "HitDist", "EnemyDist"})
+            file += std::string(key) + "7=" + text + "\n";
+        writeBytes(path, file);
+        const engine::TMoveValues v = readSettings(path, rng).MoveValues[7];
+        EXPECT_EQ(v, (engine::TMoveValues{true, weight, weight, weight, weight, weight, weight}))
+            << text;
+    }
 }
 
 TEST_F(SettingsTest, TitleEndsAtTheCountOrTheFirstEmptyLine) {
@@ -118,7 +136,7 @@ Settings sample() {
     for (int n = 1; n <= 32; ++n) {
         s.PlayerNames[n] = "Spielerin " + std::to_string(n) + (n % 3 == 0 ? " ä€" : "");
         s.Colors[n] = engine::makeColour(n * 7 % 256, n * 13 % 256, n * 29 % 256);
-        s.MoveValues[n] = {n % 2 == 0, n, 1000 - n, -n, 0, 2 * n, 999};
+        s.MoveValues[n] = {n % 2 == 0, n, 1000 - n, 3 * n, 0, 2 * n, 999};
     }
     return s;
 }
@@ -178,7 +196,7 @@ TEST_F(SettingsTest, ClearInPlayingChangesNothingElse) {
     writeBytes(path, "[Games]\r\nPlaced = 0\r\n InPlaying = 1 \r\n; note\r\n[Player]\r\nNo=7\r\n");
     clearInPlaying(path);
     EXPECT_EQ(readBytes(path),
-              "[Games]\r\nPlaced = 0\r\n InPlaying = 0\r\n; note\r\n[Player]\r\nNo=7\r\n");
+              "[Games]\r\nPlaced = 0\r\n InPlaying =0\r\n; note\r\n[Player]\r\nNo=7\r\n");
     std::filesystem::remove(path);
     clearInPlaying(path);
     EXPECT_EQ(readBytes(path), "[Games]\nInPlaying=0\n");

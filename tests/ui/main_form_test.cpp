@@ -389,7 +389,7 @@ TEST_F(MainFormFixture, ShowPositionPaintsLoadedFiguresAndRejectsFieldsOffTheBoa
     auto& s = state();
     s.Figures[1][1] = {1, 3, 1, 1};    // track field 3 of section 1
     s.Figures[1][2] = {0, 255, 1, 2};  // finished: innermost home field
-    s.Figures[2][1] = {0, 17, 2, 1};   // home field 2
+    s.Figures[2][1] = {0, 16, 2, 1};   // home field 1, outside the innermost free one
     s.Figures[2][2] = {0, 255, 2, 2};
     s.Figures[2][3] = {0, 255, 2, 3};  // second finished figure: one field further out
     form->ShowPosition();
@@ -399,10 +399,10 @@ TEST_F(MainFormFixture, ShowPositionPaintsLoadedFiguresAndRejectsFieldsOffTheBoa
     EXPECT_EQ(board().track(2).fill, s.Colors[1]);
     EXPECT_EQ(engine::unpackTag(*board().track(2).tag), s.Figures[1][1]);
     EXPECT_EQ(board().home(1, 3).fill, s.Colors[1]);
-    EXPECT_EQ(board().home(2, 1).fill, s.Colors[2]);
+    EXPECT_EQ(board().home(2, 0).fill, s.Colors[2]);
     EXPECT_EQ(board().home(2, 3).fill, s.Colors[2]);
     EXPECT_EQ(board().home(2, 2).fill, s.Colors[2]);
-    EXPECT_EQ(board().home(2, 0).fill, engine::kWhite);
+    EXPECT_EQ(board().home(2, 1).fill, engine::kWhite);
     EXPECT_EQ(board().label(1).text, "2");
 
     s.Figures[2][4] = {3, 5, 2, 4};  // section 3 of a two-player board

@@ -2,6 +2,7 @@
 // series, and what the close question writes, removes or leaves alone.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -365,6 +366,18 @@ TEST_F(StartupFixture, DamagedSavedGameIsReportedOnceAndLeftAsItIs) {
     EXPECT_EQ(state().PlayerCount, 4);
     expectFreshAndIdle();
     EXPECT_EQ(bytes("cfg"), cfg);
+}
+
+TEST_F(StartupFixture, SettingsFileThatIsAFifoGivesTheDefaultsAndABoardWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(path("ini").toLocal8Bit().constData(), 0644), 0);
+    start();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("keine gewöhnliche Datei")))
+        << errors[0].toStdString();
+    EXPECT_EQ(state().PlayerCount, 2);
+    EXPECT_EQ(form->board().FieldShapes.Count(), 30);
+    EXPECT_EQ(edit("IntervallEdit").value(), 1);
+    expectFreshAndIdle();
 }
 
 TEST_F(StartupFixture, RefusedWriteKeepsTheWindowOpenWithTheErrorShown) {
