@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTimer>
 #include <exception>
@@ -473,7 +474,15 @@ void TMainForm::InfoBtnClick() { support::showAboutBox(this); }
 
 void TMainForm::CloseBtnClick() { close(); }
 
-void TMainForm::AutoPlay() { loop_.AutoPlay(); }
+void TMainForm::AutoPlay() {
+    // A request that arrives while the fast loop pumps the events (another "Weiter", a
+    // further change of the interval) would run a second loop inside the first, one
+    // level deeper each time, until the stack runs out. The loop that runs already
+    // plays on and reads the flags and the interval anew after every pass.
+    if (autoPlaying_) return;
+    const QScopedValueRollback<bool> running(autoPlaying_, true);
+    loop_.AutoPlay();
+}
 
 void TMainForm::TurnStep() {
     ++turnSteps_;

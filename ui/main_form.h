@@ -158,6 +158,7 @@ private:
     engine::PlayPump& pump_;
     engine::PlayLoop loop_;
     std::int64_t turnSteps_ = 0;
+    bool autoPlaying_ = false;  // a fast loop runs; further requests join it
     QPointer<TResultForm> ResultForm;
 
     std::optional<std::int32_t> pendingDice_;

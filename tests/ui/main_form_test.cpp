@@ -569,3 +569,83 @@ TEST_F(MainFormFixture, InfoButtonOpensTheInfoBoxModally) {
     click("InfoBtn");
     EXPECT_EQ(opened, "support::TAboutBox");
 }
+
+namespace {
+
+// The toolkit's posted event and event pass, counting how deeply the passes of the
+// fast loop nest. The timer is left out: these tests play fast only.
+class DepthCountingPump final : public engine::PlayPump {
+public:
+    QObject* window = nullptr;
+    int depth = 0;
+    int maxDepth = 0;
+
+    void postAutoPlay() override {
+        if (window) QCoreApplication::postEvent(window, new QEvent(QtPlayPump::AutoPlayEvent));
+    }
+    void setTimerEnabled(bool) override {}
+    void setTimerInterval(std::int32_t) override {}
+    void processEvents() override {
+        maxDepth = std::max(maxDepth, ++depth);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        --depth;
+    }
+};
+
+}  // namespace
+
+// A user holding Enter on "Weiter", or turning the interval between 0 and -1, during
+// fast play: every request is handled while the loop pumps the events. None may
+// start a loop inside the running one, and each must still take effect.
+TEST(FastPlay, RequestsDuringAFastLoopJoinItInsteadOfNesting) {
+    QTemporaryDir dir;
+    DepthCountingPump pump;
+    TMainForm::Seams seams;
+    seams.executablePath = dir.filePath(QStringLiteral("tessarix"));
+    seams.pump = &pump;
+    QStringList errors;
+    seams.showError = [&errors](const QString& text) { errors << text; };
+    TMainForm form(std::move(seams));
+    pump.window = &form;
+    auto* games = child<SpinEdit>(form, "GameCounterEdit");
+    auto* interval = child<SpinEdit>(form, "IntervallEdit");
+    auto* start = child<QPushButton>(form, "StartBtn");
+    games->setValue(1'000'000);
+    interval->setValue(0);
+    start->click();
+
+    constexpr int kRequests = 6000;
+    int requests = 0;
+    QTimer user;  // fires on every pass of the event loop
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (requests == kRequests) {
+            QTest::mouseClick(child<QPushButton>(form, "StopBtn"), Qt::LeftButton);
+            user.stop();
+            return;
+        }
+        switch (requests++ % 3) {
+            case 0:
+                QTest::mouseClick(start, Qt::LeftButton);
+                break;
+            case 1:
+                interval->setValue(-1);
+                break;
+            default:
+                interval->setValue(0);
+                break;
+        }
+    });
+    user.start();
+    const std::int64_t before = form.turnSteps();
+    QCoreApplication::processEvents();  // the first request: the loop, until "Stop"
+    QCoreApplication::processEvents();  // anything still posted
+
+    EXPECT_EQ(requests, kRequests);
+    EXPECT_EQ(pump.maxDepth, 1);
+    EXPECT_TRUE(form.playLoop().Stopped);
+    // One step per pass: play went on through every request.
+    EXPECT_GT(form.turnSteps() - before, kRequests);
+    EXPECT_EQ(form.playLoop().StepsPerYield, 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
