@@ -498,7 +498,7 @@ TResultForm& TMainForm::resultWindow() {
 
 void TMainForm::showResultWindow() {
     TResultForm& w = resultWindow();
-    w.show();
+    w.bringUp();
     w.ShowResults();
 }
 
@@ -594,7 +594,7 @@ void TMainForm::deleteSavedGame() { storage::deleteSavedGame(files_.savedGame); 
 
 void TMainForm::gameFinished() {
     if (!ResultForm) return;
-    if (!isMinimized()) ResultForm->show();
+    if (!isMinimized()) ResultForm->bringUp();
     resultsPending_ = true;
     resultsGameNo_ = State.GameNo;
     scheduleRefresh();

@@ -57,6 +57,7 @@ void ResultBar::paintEvent(QPaintEvent*) {
 TResultForm::TResultForm(QWidget* owner, const engine::GameState& state)
     : QWidget(owner, Qt::Window), state_(state), panel_(new QWidget(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Ergebnisse"));
     setFont(pixelFont(QStringLiteral("Arial"), 10));
     QPalette pal = palette();
@@ -104,6 +105,13 @@ void TResultForm::ShowResults() {
         ResultLabels[i]->move(chart.labelOrigins[i]);
         ResultBars[i]->setGeometry(chart.bars[i]);
     }
+}
+
+void TResultForm::bringUp() {
+    show();
+    // show() leaves a window that is already visible wherever it is in the stack,
+    // perhaps behind the main window.
+    raise();
 }
 
 QRect TResultForm::labelGeometry(int p) const { return ResultLabels.at(p - 1)->geometry(); }

@@ -62,6 +62,9 @@ public:
     // Sets the caption and the label texts and, when a result is positive, lays
     // out the bars and labels for the panel's current size.
     void ShowResults();
+    // Shows the window and puts it in front of the other windows; the keyboard focus
+    // stays where it is, so that play can be watched without interrupting the user.
+    void bringUp();
 
     double MaxResult() const { return maxResult_; }
     int playerCount() const { return static_cast<int>(ResultLabels.size()); }

@@ -490,12 +490,30 @@ TEST_F(MainFormFixture, ResizingMovesTheShapesAndKeepsTheirColoursTagsAndTexts) 
     EXPECT_EQ(board().track(0).rect, before);
 }
 
+namespace {
+
+// Counts the times a window is put in front of the others.
+struct RaiseCounter : QObject {
+    int raised = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        raised += e->type() == QEvent::ZOrderChange;
+        return false;
+    }
+};
+
+}  // namespace
+
+// Shown, and brought to the front also when it was visible already (behind the main
+// window, say). That the keyboard focus stays with the main window is the window
+// manager's part, which the offscreen platform does not play.
 TEST_F(MainFormFixture, ResultsWindowComesUpAfterEachGameUnlessTheMainWindowIsMinimised) {
-    edit("GameCounterEdit").setValue(3);
+    edit("GameCounterEdit").setValue(4);
     edit("IntervallEdit").setValue(-1);
     form->show();
     click("StartBtn");
     ASSERT_NE(form->resultForm(), nullptr);
+    RaiseCounter counter;
+    form->resultForm()->installEventFilter(&counter);
     const auto playUntilGame = [this](int game) {
         pump.onPass = [this, game] {
             if (state().GameNo >= game) click("StopBtn");
@@ -506,9 +524,17 @@ TEST_F(MainFormFixture, ResultsWindowComesUpAfterEachGameUnlessTheMainWindowIsMi
     form->setWindowState(Qt::WindowMinimized);
     playUntilGame(2);
     EXPECT_FALSE(form->resultForm()->isVisible());
+    EXPECT_EQ(counter.raised, 0);
     form->setWindowState(Qt::WindowNoState);
     playUntilGame(3);
     EXPECT_TRUE(form->resultForm()->isVisible());
+    EXPECT_EQ(counter.raised, 1);
+    playUntilGame(4);  // visible already: raised all the same
+    EXPECT_EQ(counter.raised, 2);
+    pump.onPass = nullptr;
+    pump.deliverPosted();  // to the end of the series
+    EXPECT_EQ(state().MoveNo, 0);
+    EXPECT_EQ(counter.raised, 3);
 }
 
 // The redraw at a game's end comes before the next game is counted: after the
