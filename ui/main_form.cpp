@@ -129,6 +129,9 @@ void TMainForm::createControls() {
     MainOptionsPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     MainOptionsPanel->setLineWidth(1);
     MainOptionsPanel->setFont(pixelFont(QStringLiteral("Arial"), 12));
+    // In a window taller than wide the board reaches under the panel; the panel
+    // covers it with its own background.
+    MainOptionsPanel->setAutoFillBackground(true);
     QWidget* const p = MainOptionsPanel;
 
     NewBtn = place(new QPushButton(QStringLiteral("Neu"), p), "NewBtn", 11, 6, 39, 20);

@@ -150,6 +150,20 @@ TEST(MainFormControls, AreasFillTheWindowAndTheBoardStaysSquare) {
     EXPECT_EQ(child(form, "MainOptionsPanel")->geometry(), QRect(699, 33, 101, 600));
 }
 
+// A tall window: the square board is wider than the room left of the panel.
+TEST(MainFormControls, BoardNeverShowsThroughThePanel) {
+    TMainForm form;
+    form.show();
+    form.resize(500, 700);
+    QCoreApplication::processEvents();
+    QWidget* board = child(form, "GamePanel");
+    const QRect panel = child(form, "MainOptionsPanel")->geometry();
+    ASSERT_GT(board->geometry().right(), panel.left());
+    const QImage withBoard = form.grab(panel).toImage();
+    board->hide();
+    EXPECT_EQ(form.grab(panel).toImage(), withBoard);
+}
+
 TEST(MainFormControls, OnlyHintsThatPopUpAreToolTips) {
     TMainForm form;
     struct Case {
