@@ -544,7 +544,9 @@ void TMainForm::refreshDisplay() {
     if (pendingGauge_) GamesGauge->setProgress(*std::exchange(pendingGauge_, {}));
     if (pendingDice_) CubeNoLabel->setText(QString::number(*std::exchange(pendingDice_, {})));
     if (pendingMoveNo_) ZugNo->setText(QString::number(*std::exchange(pendingMoveNo_, {})));
+    const bool bringUp = std::exchange(resultsBringUp_, false);
     if (std::exchange(resultsPending_, false) && ResultForm) {
+        if (bringUp) ResultForm->bringUp();
         // The redraw comes late, when the next game may already be counted: it shows
         // the series as it stood when the last game ended.
         const std::int32_t running = std::exchange(State.GameNo, resultsGameNo_);
@@ -590,6 +592,7 @@ bool TMainForm::displayChecked() const { return ShowBox->isChecked(); }
 void TMainForm::seriesBegun() {
     // A redraw still waiting belongs to the series before.
     resultsPending_ = false;
+    resultsBringUp_ = false;
     resultWindow();
 }
 
@@ -597,7 +600,9 @@ void TMainForm::deleteSavedGame() { storage::deleteSavedGame(files_.savedGame); 
 
 void TMainForm::gameFinished() {
     if (!ResultForm) return;
-    if (!isMinimized()) ResultForm->bringUp();
+    // Brought up with the redraw at the next frame: in fast play many games may end
+    // within one, and each bringing up is a request to the window manager.
+    resultsBringUp_ = resultsBringUp_ || !isMinimized();
     resultsPending_ = true;
     resultsGameNo_ = State.GameNo;
     scheduleRefresh();

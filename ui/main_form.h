@@ -165,6 +165,7 @@ private:
     std::optional<std::int64_t> pendingMoveNo_;
     std::optional<std::int32_t> pendingGauge_;
     bool resultsPending_ = false;
+    bool resultsBringUp_ = false;  // with the pending redraw, unless minimised at the game's end
     // The game whose end the pending redraw shows.
     std::int32_t resultsGameNo_ = 0;
     QTimer* refreshTimer_ = nullptr;

@@ -518,10 +518,10 @@ struct RaiseCounter : QObject {
 }  // namespace
 
 // Shown, and brought to the front also when it was visible already (behind the main
-// window, say). That the keyboard focus stays with the main window is the window
-// manager's part, which the offscreen platform does not play.
+// window, say), with the frame that redraws it. That the keyboard focus stays with the main window
+// is the window manager's part, which the offscreen platform does not play.
 TEST_F(MainFormFixture, ResultsWindowComesUpAfterEachGameUnlessTheMainWindowIsMinimised) {
-    edit("GameCounterEdit").setValue(4);
+    edit("GameCounterEdit").setValue(5);
     edit("IntervallEdit").setValue(-1);
     form->show();
     click("StartBtn");
@@ -533,6 +533,7 @@ TEST_F(MainFormFixture, ResultsWindowComesUpAfterEachGameUnlessTheMainWindowIsMi
             if (state().GameNo >= game) click("StopBtn");
         };
         pump.deliverPosted();
+        form->refreshDisplay();  // the next frame
         click("StartBtn");
     };
     form->setWindowState(Qt::WindowMinimized);
@@ -543,7 +544,8 @@ TEST_F(MainFormFixture, ResultsWindowComesUpAfterEachGameUnlessTheMainWindowIsMi
     playUntilGame(3);
     EXPECT_TRUE(form->resultForm()->isVisible());
     EXPECT_EQ(counter.raised, 1);
-    playUntilGame(4);  // visible already: raised all the same
+    // Visible already: raised all the same, once for the two games ended in one frame.
+    playUntilGame(5);
     EXPECT_EQ(counter.raised, 2);
     pump.onPass = nullptr;
     pump.deliverPosted();  // to the end of the series

@@ -82,6 +82,8 @@ struct LabelCase {
     std::vector<const char*> texts;
 };
 
+void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.what; }
+
 class ResultLabels : public testing::TestWithParam<LabelCase> {};
 
 // Six pixels for every character, the ellipsis included.
