@@ -5,8 +5,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The name only: a display name would be appended to the caption of every window.
     QApplication::setApplicationName(QStringLiteral("Tessarix"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tessarix"));
     TMainForm mainForm;
     mainForm.show();
     return QApplication::exec();

@@ -71,7 +71,9 @@ void BoardView::rebuild(int players, int figures) {
             row->Add(shape);
         }
     }
-    update();
+    // Not painted at once: in fast play a game may last less than a frame, and a board
+    // painted now would show none of the figures placed before the frame.
+    changed(rect());
 }
 
 void BoardView::applyLayout(const BoardLayout& layout) {
@@ -86,7 +88,7 @@ void BoardView::applyLayout(const BoardLayout& layout) {
         for (int k = 0; k < members; ++k)
             itemAt<FieldShape>(shapes, k).rect = row[static_cast<std::size_t>(k)];
     }
-    update();
+    changed(rect());
 }
 
 FieldShape& BoardView::track(int index) const { return itemAt<FieldShape>(FieldShapes, index); }

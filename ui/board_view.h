@@ -48,9 +48,10 @@ public:
     support::TCollection HomeRows;
 
     // Discards every shape and label and makes fresh, unplaced ones for N players
-    // with F figures: white fields, labels showing F in the players' colours.
+    // with F figures: white fields, labels showing F in the players' colours. The
+    // whole board is repainted with the next flush, as it stands then.
     void rebuild(int players, int figures);
-    // Moves and sizes the shapes; colours, texts and tags stay.
+    // Moves and sizes the shapes; colours, texts and tags stay. Repainted like rebuild.
     void applyLayout(const BoardLayout& layout);
 
     FieldShape& track(int index) const;

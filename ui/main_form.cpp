@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTimer>
 #include <exception>
@@ -128,6 +129,9 @@ void TMainForm::createControls() {
     MainOptionsPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     MainOptionsPanel->setLineWidth(1);
     MainOptionsPanel->setFont(pixelFont(QStringLiteral("Arial"), 12));
+    // In a window taller than wide the board reaches under the panel; the panel
+    // covers it with its own background.
+    MainOptionsPanel->setAutoFillBackground(true);
     QWidget* const p = MainOptionsPanel;
 
     NewBtn = place(new QPushButton(QStringLiteral("Neu"), p), "NewBtn", 11, 6, 39, 20);
@@ -477,7 +481,15 @@ void TMainForm::InfoBtnClick() { support::showAboutBox(this); }
 
 void TMainForm::CloseBtnClick() { close(); }
 
-void TMainForm::AutoPlay() { loop_.AutoPlay(); }
+void TMainForm::AutoPlay() {
+    // A request that arrives while the fast loop pumps the events (another "Weiter", a
+    // further change of the interval) would run a second loop inside the first, one
+    // level deeper each time, until the stack runs out. The loop that runs already
+    // plays on and reads the flags and the interval anew after every pass.
+    if (autoPlaying_) return;
+    const QScopedValueRollback<bool> running(autoPlaying_, true);
+    loop_.AutoPlay();
+}
 
 void TMainForm::TurnStep() {
     ++turnSteps_;
@@ -493,7 +505,7 @@ TResultForm& TMainForm::resultWindow() {
 
 void TMainForm::showResultWindow() {
     TResultForm& w = resultWindow();
-    w.show();
+    w.bringUp();
     w.ShowResults();
 }
 
@@ -536,7 +548,9 @@ void TMainForm::refreshDisplay() {
     if (pendingGauge_) GamesGauge->setProgress(*std::exchange(pendingGauge_, {}));
     if (pendingDice_) CubeNoLabel->setText(QString::number(*std::exchange(pendingDice_, {})));
     if (pendingMoveNo_) ZugNo->setText(QString::number(*std::exchange(pendingMoveNo_, {})));
+    const bool bringUp = std::exchange(resultsBringUp_, false);
     if (std::exchange(resultsPending_, false) && ResultForm) {
+        if (bringUp) ResultForm->bringUp();
         // The redraw comes late, when the next game may already be counted: it shows
         // the series as it stood when the last game ended.
         const std::int32_t running = std::exchange(State.GameNo, resultsGameNo_);
@@ -582,6 +596,7 @@ bool TMainForm::displayChecked() const { return ShowBox->isChecked(); }
 void TMainForm::seriesBegun() {
     // A redraw still waiting belongs to the series before.
     resultsPending_ = false;
+    resultsBringUp_ = false;
     resultWindow();
 }
 
@@ -589,7 +604,9 @@ void TMainForm::deleteSavedGame() { storage::deleteSavedGame(files_.savedGame); 
 
 void TMainForm::gameFinished() {
     if (!ResultForm) return;
-    if (!isMinimized()) ResultForm->show();
+    // Brought up with the redraw at the next frame: in fast play many games may end
+    // within one, and each bringing up is a request to the window manager.
+    resultsBringUp_ = resultsBringUp_ || !isMinimized();
     resultsPending_ = true;
     resultsGameNo_ = State.GameNo;
     scheduleRefresh();

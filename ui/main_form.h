@@ -158,12 +158,14 @@ private:
     engine::PlayPump& pump_;
     engine::PlayLoop loop_;
     std::int64_t turnSteps_ = 0;
+    bool autoPlaying_ = false;  // a fast loop runs; further requests join it
     QPointer<TResultForm> ResultForm;
 
     std::optional<std::int32_t> pendingDice_;
     std::optional<std::int64_t> pendingMoveNo_;
     std::optional<std::int32_t> pendingGauge_;
     bool resultsPending_ = false;
+    bool resultsBringUp_ = false;  // with the pending redraw, unless minimised at the game's end
     // The game whose end the pending redraw shows.
     std::int32_t resultsGameNo_ = 0;
     QTimer* refreshTimer_ = nullptr;

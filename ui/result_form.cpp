@@ -12,11 +12,12 @@ namespace {
 // The window's designed outer size is 435 x 299; its client area is the panel.
 const QSize kClientSize = clientSizeOf(435, 299);
 constexpr QPoint kScreenPosition{358, 226};
+constexpr int kFullDecimals = 8;
 
 }  // namespace
 
 ResultChartLayout layoutResultBars(int panelW, int panelH, int labelH,
-                                   std::span<const double> results) {
+                                   std::span<const double> results, int labelRows) {
     ResultChartLayout out;
     // Strictly greater: results of 0 or less never become the maximum.
     for (double r : results)
@@ -25,7 +26,7 @@ ResultChartLayout layoutResultBars(int panelW, int panelH, int labelH,
 
     const int n = static_cast<int>(results.size());
     out.columnWidth = panelW / n;
-    out.baseLine = panelH - labelH;
+    out.baseLine = panelH - labelRows * labelH;
     const long double b = out.baseLine;
     for (int i = 0; i < n; ++i) {
         const long double share = static_cast<long double>(results[i]) / out.MaxResult;
@@ -33,14 +34,46 @@ ResultChartLayout layoutResultBars(int panelW, int panelH, int labelH,
         const int top = out.baseLine - static_cast<int>(std::nearbyint(share * b));
         const int left = out.columnWidth * i;
         out.bars.emplace_back(left, top, out.columnWidth, out.baseLine - top);
-        out.labelOrigins.emplace_back(left, out.baseLine);
+        out.labelOrigins.emplace_back(left, out.baseLine + i % labelRows * labelH);
     }
     return out;
 }
 
 QString formatResult(double value) {
     // QString::number ignores the locale, unlike printf after setlocale.
-    return QString::number(value, 'f', 8);
+    return QString::number(value, 'f', kFullDecimals);
+}
+
+ResultLabelPlan planResultLabels(std::span<const double> results, int columnWidth,
+                                 const std::function<int(const QString&)>& textWidth) {
+    ResultLabelPlan plan;
+    for (plan.rows = 1; plan.rows <= 2; ++plan.rows) {
+        const int room = plan.rows * columnWidth - kResultLabelGap;
+        for (plan.decimals = kFullDecimals; plan.decimals >= 0; --plan.decimals) {
+            plan.texts.clear();
+            bool fit = true;
+            for (double r : results) {
+                plan.texts.push_back(QString::number(r, 'f', plan.decimals));
+                fit = fit && textWidth(plan.texts.back()) <= room;
+            }
+            if (fit) {
+                plan.shortened = plan.decimals < kFullDecimals;
+                return plan;
+            }
+        }
+    }
+    plan.rows = 2;
+    plan.decimals = 0;
+    plan.shortened = true;
+    const int room = 2 * columnWidth - kResultLabelGap;
+    const QString ellipsis(QChar(0x2026));
+    for (QString& text : plan.texts) {
+        if (textWidth(text) <= room) continue;
+        while (!text.isEmpty() && textWidth(text + ellipsis) > room) text.chop(1);
+        // Columns too narrow even for the ellipsis stay blank; the hint tells.
+        if (textWidth(text + ellipsis) <= room) text += ellipsis;
+    }
+    return plan;
 }
 
 ResultBar::ResultBar(QWidget* parent, const QColor& fill) : QWidget(parent), fill_(fill) {}
@@ -57,6 +90,7 @@ void ResultBar::paintEvent(QPaintEvent*) {
 TResultForm::TResultForm(QWidget* owner, const engine::GameState& state)
     : QWidget(owner, Qt::Window), state_(state), panel_(new QWidget(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Ergebnisse"));
     setFont(pixelFont(QStringLiteral("Arial"), 10));
     QPalette pal = palette();
@@ -67,6 +101,7 @@ TResultForm::TResultForm(QWidget* owner, const engine::GameState& state)
     const int n = std::clamp(state.PlayerCount, 0, engine::kMaxPlayers);
     for (int p = 1; p <= n; ++p) {
         const QString name = QString::fromStdString(state.PlayerNames[p]);
+        names_.push_back(name);
         auto* label = new QLabel(panel_);
         label->setObjectName(QStringLiteral("ResultLabel%1").arg(p));
         label->setToolTip(name);
@@ -88,15 +123,24 @@ TResultForm::TResultForm(QWidget* owner, const engine::GameState& state)
 void TResultForm::ShowResults() {
     setWindowTitle(QStringLiteral("Ergebnisse von %1 Spielen").arg(state_.GameNo));
     const int n = playerCount();
-    for (int i = 0; i < n; ++i) {
-        ResultLabels[i]->setText(formatResult(state_.AllResult[i + 1]));
-        ResultLabels[i]->adjustSize();
-    }
     if (n == 0) return;
 
     const std::span<const double> results(&state_.AllResult[1], static_cast<std::size_t>(n));
-    const ResultChartLayout chart =
-        layoutResultBars(panel_->width(), panel_->height(), ResultLabels[0]->height(), results);
+    const QLabel& measure = *ResultLabels[0];
+    const ResultLabelPlan plan = planResultLabels(
+        results, panel_->width() / n,
+        [&measure](const QString& text) { return measure.fontMetrics().horizontalAdvance(text); });
+    for (int i = 0; i < n; ++i) {
+        QLabel& label = *ResultLabels[i];
+        label.setText(plan.texts[i]);
+        label.adjustSize();
+        // A shortened text leaves the exact value to the hint.
+        label.setToolTip(plan.shortened ? names_[i] + QLatin1Char('\n') + formatResult(results[i])
+                                        : names_[i]);
+    }
+
+    const ResultChartLayout chart = layoutResultBars(panel_->width(), panel_->height(),
+                                                     ResultLabels[0]->height(), results, plan.rows);
     maxResult_ = chart.MaxResult;
     // Without a positive result labels and bars keep their places.
     if (chart.bars.empty()) return;
@@ -104,6 +148,13 @@ void TResultForm::ShowResults() {
         ResultLabels[i]->move(chart.labelOrigins[i]);
         ResultBars[i]->setGeometry(chart.bars[i]);
     }
+}
+
+void TResultForm::bringUp() {
+    show();
+    // show() leaves a window that is already visible wherever it is in the stack,
+    // perhaps behind the main window.
+    raise();
 }
 
 QRect TResultForm::labelGeometry(int p) const { return ResultLabels.at(p - 1)->geometry(); }

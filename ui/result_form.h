@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -23,15 +24,35 @@ struct ResultChartLayout {
 };
 
 // Returns the chart for `results` (one per player) on a panel of panelW x panelH
-// with labels labelH high. Bars stand side by side on the base line, each as high
+// with labels labelH high in `labelRows` rows (player i + 1 in row i mod labelRows).
+// Bars stand side by side on the base line, above the rows of labels, each as high
 // as its result's share of the best result, rounded half to even; nothing is laid
 // out when no result is positive.
 ResultChartLayout layoutResultBars(int panelW, int panelH, int labelH,
-                                   std::span<const double> results);
+                                   std::span<const double> results, int labelRows = 1);
 
 // The text of a result under its bar: fixed point, 8 decimals, a point as the
 // decimal separator whatever the locale.
 QString formatResult(double value);
+
+// What the labels under the bars read, so that no label runs into its neighbour.
+struct ResultLabelPlan {
+    int decimals = 8;        // the same for every label
+    int rows = 1;            // 2: every other label on a second row
+    bool shortened = false;  // a text is not the full value of formatResult
+    std::vector<QString> texts;
+};
+
+// Pixels left free between a label and the next one in its row.
+inline constexpr int kResultLabelGap = 3;
+
+// Returns the texts of `results` for columns columnWidth wide, measured by
+// `textWidth`: the full texts when every one fits its column; otherwise the most
+// decimals with which all fit; otherwise the same on two rows, where a label may
+// take two columns; and when not even whole numbers fit there, whole numbers cut
+// short with an ellipsis, or nothing where not even the ellipsis fits.
+ResultLabelPlan planResultLabels(std::span<const double> results, int columnWidth,
+                                 const std::function<int(const QString&)>& textWidth);
 
 // A rectangle in a player's colour with a black one-pixel outline.
 class ResultBar : public QWidget {
@@ -62,6 +83,9 @@ public:
     // Sets the caption and the label texts and, when a result is positive, lays
     // out the bars and labels for the panel's current size.
     void ShowResults();
+    // Shows the window and puts it in front of the other windows; the keyboard focus
+    // stays where it is, so that play can be watched without interrupting the user.
+    void bringUp();
 
     double MaxResult() const { return maxResult_; }
     int playerCount() const { return static_cast<int>(ResultLabels.size()); }
@@ -77,6 +101,7 @@ protected:
 private:
     const engine::GameState& state_;
     QWidget* panel_;
+    std::vector<QString> names_;        // taken at creation, the hints
     std::vector<QLabel*> ResultLabels;  // player p at p - 1; children of the panel
     std::vector<ResultBar*> ResultBars;
     double maxResult_ = 0;

@@ -150,6 +150,20 @@ TEST(MainFormControls, AreasFillTheWindowAndTheBoardStaysSquare) {
     EXPECT_EQ(child(form, "MainOptionsPanel")->geometry(), QRect(699, 33, 101, 600));
 }
 
+// A tall window: the square board is wider than the room left of the panel.
+TEST(MainFormControls, BoardNeverShowsThroughThePanel) {
+    TMainForm form;
+    form.show();
+    form.resize(500, 700);
+    QCoreApplication::processEvents();
+    QWidget* board = child(form, "GamePanel");
+    const QRect panel = child(form, "MainOptionsPanel")->geometry();
+    ASSERT_GT(board->geometry().right(), panel.left());
+    const QImage withBoard = form.grab(panel).toImage();
+    board->hide();
+    EXPECT_EQ(form.grab(panel).toImage(), withBoard);
+}
+
 TEST(MainFormControls, OnlyHintsThatPopUpAreToolTips) {
     TMainForm form;
     struct Case {
@@ -490,25 +504,53 @@ TEST_F(MainFormFixture, ResizingMovesTheShapesAndKeepsTheirColoursTagsAndTexts) 
     EXPECT_EQ(board().track(0).rect, before);
 }
 
+namespace {
+
+// Counts the times a window is put in front of the others.
+struct RaiseCounter : QObject {
+    int raised = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        raised += e->type() == QEvent::ZOrderChange;
+        return false;
+    }
+};
+
+}  // namespace
+
+// Shown, and brought to the front also when it was visible already (behind the main
+// window, say), with the frame that redraws it. That the keyboard focus stays with the main window
+// is the window manager's part, which the offscreen platform does not play.
 TEST_F(MainFormFixture, ResultsWindowComesUpAfterEachGameUnlessTheMainWindowIsMinimised) {
-    edit("GameCounterEdit").setValue(3);
+    edit("GameCounterEdit").setValue(5);
     edit("IntervallEdit").setValue(-1);
     form->show();
     click("StartBtn");
     ASSERT_NE(form->resultForm(), nullptr);
+    RaiseCounter counter;
+    form->resultForm()->installEventFilter(&counter);
     const auto playUntilGame = [this](int game) {
         pump.onPass = [this, game] {
             if (state().GameNo >= game) click("StopBtn");
         };
         pump.deliverPosted();
+        form->refreshDisplay();  // the next frame
         click("StartBtn");
     };
     form->setWindowState(Qt::WindowMinimized);
     playUntilGame(2);
     EXPECT_FALSE(form->resultForm()->isVisible());
+    EXPECT_EQ(counter.raised, 0);
     form->setWindowState(Qt::WindowNoState);
     playUntilGame(3);
     EXPECT_TRUE(form->resultForm()->isVisible());
+    EXPECT_EQ(counter.raised, 1);
+    // Visible already: raised all the same, once for the two games ended in one frame.
+    playUntilGame(5);
+    EXPECT_EQ(counter.raised, 2);
+    pump.onPass = nullptr;
+    pump.deliverPosted();  // to the end of the series
+    EXPECT_EQ(state().MoveNo, 0);
+    EXPECT_EQ(counter.raised, 3);
 }
 
 // The redraw at a game's end comes before the next game is counted: after the
@@ -568,4 +610,84 @@ TEST_F(MainFormFixture, InfoButtonOpensTheInfoBoxModally) {
     });
     click("InfoBtn");
     EXPECT_EQ(opened, "support::TAboutBox");
+}
+
+namespace {
+
+// The toolkit's posted event and event pass, counting how deeply the passes of the
+// fast loop nest. The timer is left out: these tests play fast only.
+class DepthCountingPump final : public engine::PlayPump {
+public:
+    QObject* window = nullptr;
+    int depth = 0;
+    int maxDepth = 0;
+
+    void postAutoPlay() override {
+        if (window) QCoreApplication::postEvent(window, new QEvent(QtPlayPump::AutoPlayEvent));
+    }
+    void setTimerEnabled(bool) override {}
+    void setTimerInterval(std::int32_t) override {}
+    void processEvents() override {
+        maxDepth = std::max(maxDepth, ++depth);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        --depth;
+    }
+};
+
+}  // namespace
+
+// A user holding Enter on "Weiter", or turning the interval between 0 and -1, during
+// fast play: every request is handled while the loop pumps the events. None may
+// start a loop inside the running one, and each must still take effect.
+TEST(FastPlay, RequestsDuringAFastLoopJoinItInsteadOfNesting) {
+    QTemporaryDir dir;
+    DepthCountingPump pump;
+    TMainForm::Seams seams;
+    seams.executablePath = dir.filePath(QStringLiteral("tessarix"));
+    seams.pump = &pump;
+    QStringList errors;
+    seams.showError = [&errors](const QString& text) { errors << text; };
+    TMainForm form(std::move(seams));
+    pump.window = &form;
+    auto* games = child<SpinEdit>(form, "GameCounterEdit");
+    auto* interval = child<SpinEdit>(form, "IntervallEdit");
+    auto* start = child<QPushButton>(form, "StartBtn");
+    games->setValue(1'000'000);
+    interval->setValue(0);
+    start->click();
+
+    constexpr int kRequests = 6000;
+    int requests = 0;
+    QTimer user;  // fires on every pass of the event loop
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (requests == kRequests) {
+            QTest::mouseClick(child<QPushButton>(form, "StopBtn"), Qt::LeftButton);
+            user.stop();
+            return;
+        }
+        switch (requests++ % 3) {
+            case 0:
+                QTest::mouseClick(start, Qt::LeftButton);
+                break;
+            case 1:
+                interval->setValue(-1);
+                break;
+            default:
+                interval->setValue(0);
+                break;
+        }
+    });
+    user.start();
+    const std::int64_t before = form.turnSteps();
+    QCoreApplication::processEvents();  // the first request: the loop, until "Stop"
+    QCoreApplication::processEvents();  // anything still posted
+
+    EXPECT_EQ(requests, kRequests);
+    EXPECT_EQ(pump.maxDepth, 1);
+    EXPECT_TRUE(form.playLoop().Stopped);
+    // One step per pass: play went on through every request.
+    EXPECT_GT(form.turnSteps() - before, kRequests);
+    EXPECT_EQ(form.playLoop().StepsPerYield, 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }

@@ -73,6 +73,55 @@ TEST(FormatResult, FixedPointWithEightDecimalsAndAPointInAnyLocale) {
     QLocale::setDefault(QLocale::c());
 }
 
+struct LabelCase {
+    const char* what;
+    std::vector<double> results;
+    int columnWidth;
+    int decimals, rows;
+    bool shortened;
+    std::vector<const char*> texts;
+};
+
+void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.what; }
+
+class ResultLabels : public testing::TestWithParam<LabelCase> {};
+
+// Six pixels for every character, the ellipsis included.
+TEST_P(ResultLabels, NeighboursStayApartWithTheMostDigitsThatFit) {
+    const LabelCase& c = GetParam();
+    const auto width = [](const QString& text) { return 6 * static_cast<int>(text.size()); };
+    const ResultLabelPlan plan = planResultLabels(c.results, c.columnWidth, width);
+    EXPECT_EQ(plan.decimals, c.decimals);
+    EXPECT_EQ(plan.rows, c.rows);
+    EXPECT_EQ(plan.shortened, c.shortened);
+    ASSERT_EQ(plan.texts.size(), c.texts.size());
+    for (std::size_t i = 0; i < c.texts.size(); ++i) {
+        EXPECT_EQ(plan.texts[i], QString::fromUtf8(c.texts[i])) << i;
+        EXPECT_LE(width(plan.texts[i]), plan.rows * c.columnWidth - kResultLabelGap) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, ResultLabels,
+    testing::Values(
+        // 11 characters, 66 pixels, leave 4 to the next column of 70.
+        LabelCase{"fullText", {12.4, 3}, 70, 8, 1, false, {"12.40000000", "3.00000000"}},
+        LabelCase{"fullTextJustFits", {12.4, 3}, 69, 8, 1, false, {"12.40000000", "3.00000000"}},
+        LabelCase{"fewerDecimals", {12.4, 3}, 40, 3, 1, true, {"12.400", "3.000"}},
+        LabelCase{"wholeNumbers", {12.4, 100.0 / 3}, 16, 0, 1, true, {"12", "33"}},
+        // "12" does not fit 14 - 3; on two rows "12.4" takes 24 of 2 * 14 - 3.
+        LabelCase{"twoRows", {12.4, 3, 7}, 14, 1, 2, true, {"12.4", "3.0", "7.0"}},
+        LabelCase{"cutShort", {12345.6, 3}, 8, 0, 2, true, {"1…", "3"}},
+        LabelCase{"blank", {12345.6, 3}, 4, 0, 2, true, {"", ""}}),
+    [](const testing::TestParamInfo<LabelCase>& info) { return std::string(info.param.what); });
+
+TEST(ResultChartLayout, TwoRowsOfLabelsLiftTheBaseLine) {
+    const ResultChartLayout chart = layoutResultBars(100, 100, 10, std::vector<double>{2, 1, 2}, 2);
+    EXPECT_EQ(chart.baseLine, 80);
+    EXPECT_EQ(chart.labelOrigins, (std::vector<QPoint>{{0, 80}, {33, 90}, {66, 80}}));
+    EXPECT_EQ(chart.bars[1], QRect(33, 40, 33, 40));
+}
+
 class ResultFormTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -180,6 +229,43 @@ TEST_F(ResultFormTest, ResultsAndGameNumberAreReadAtEveryDrawing) {
     EXPECT_EQ(form.labelText(3), "12.50000000");
     EXPECT_EQ(form.barGeometry(3).top(), 0);
     EXPECT_EQ(form.findChild<QWidget*>(QStringLiteral("ResultBar3"))->toolTip(), "Spieler 3");
+}
+
+// Fifteen players in the window's first size: columns of 28 pixels, far narrower
+// than the eight decimals; widened, the window has room for them again.
+TEST_F(ResultFormTest, LabelsOfManyPlayersKeepApartAndTheirHintsKeepTheValue) {
+    state.PlayerCount = 15;
+    for (int p = 1; p <= 15; ++p) {
+        state.PlayerNames[p] = "Spieler " + std::to_string(p);
+        state.AllResult[p] = 1000.0 / 3 * (p % 4) + 0.5 * p;
+    }
+    TResultForm form(nullptr, state);
+    form.show();
+    for (const int width : {427, 200, 60, 2000}) {
+        form.resize(width, 272);
+        form.ShowResults();
+        const int w = form.panel()->width() / 15;
+        bool shortened = false;
+        for (int p = 1; p <= 15; ++p) {
+            const QString full = formatResult(state.AllResult[p]);
+            const QString name = QString::fromStdString(state.PlayerNames[p]);
+            const auto* label = form.findChild<QWidget*>(QStringLiteral("ResultLabel%1").arg(p));
+            shortened = shortened || form.labelText(p) != full;
+            EXPECT_EQ(label->toolTip(), form.labelText(p) == full ? name : name + '\n' + full)
+                << width << " " << p;
+            EXPECT_LE(form.labelGeometry(p).bottom(), form.panel()->height() - 1);
+            EXPECT_GE(form.labelGeometry(p).top(), form.barGeometry(p).bottom() + 1);
+            // The next label in the same row starts after this one ends, with a gap.
+            for (int q = p + 1; q <= 15; ++q) {
+                if (form.labelGeometry(q).top() != form.labelGeometry(p).top()) continue;
+                EXPECT_LE(form.labelGeometry(p).right() + kResultLabelGap,
+                          form.labelGeometry(q).left())
+                    << width << " " << p << " " << q;
+                break;
+            }
+        }
+        EXPECT_EQ(shortened, w < 100) << width;
+    }
 }
 
 TEST_F(ResultFormTest, ClosingReleasesTheWindowAndClearsTheOwnersReference) {

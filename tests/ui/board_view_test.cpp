@@ -1,0 +1,106 @@
+#include "ui/board_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QScreen>
+#include <random>
+
+#include "engine/default_random.h"
+#include "engine/game.h"
+#include "engine/game_view.h"
+#include "testing/fake_clock.h"
+#include "ui/board_layout.h"
+
+namespace {
+
+// The engine playing on a board view on the screen, wired as the main window wires
+// them: fills and start counts go to the view, every new game rebuilds and lays out
+// the board. The view asks for its flushes; the test decides when a frame comes.
+class BoardOnScreen : public engine::NullView {
+public:
+    engine::GameState state;
+    BoardView view{nullptr, state};
+    engine::DefaultRandom random{20261216};
+    testing_support::FakeClock clock;
+    engine::Game game{state, *this, random, clock};
+    int flushRequests = 0;
+
+    explicit BoardOnScreen(int players) {
+        games = 1'000'000;
+        display = true;
+        view.setFlushRequest([this] { ++flushRequests; });
+        view.resize(420, 420);
+        state.Shown = true;
+        game.BuildBoard(players, engine::kMaxFigures);
+        game.NewSeries();
+        view.show();
+    }
+
+    // What the screen shows of the board: the window's backing store.
+    QImage painted() const { return view.screen()->grabWindow(view.winId()).toImage(); }
+    // The board painted afresh from the state as it stands.
+    QImage fresh() { return view.grab().toImage(); }
+
+    // A frame: the gathered changes go to the toolkit, which paints them.
+    void frame() {
+        view.flushChanges();
+        QCoreApplication::processEvents();
+    }
+
+    void fillTrackField(std::int32_t index, std::int32_t colourIndex) override {
+        view.fillTrack(index, state.Colors[static_cast<std::size_t>(colourIndex)]);
+    }
+    void fillHomeField(std::int32_t player, std::int32_t member,
+                       std::int32_t colourIndex) override {
+        view.fillHome(player, member, state.Colors[static_cast<std::size_t>(colourIndex)]);
+    }
+    void showStartCount(std::int32_t player, std::int32_t count) override {
+        view.setLabelText(player, QString::number(count));
+    }
+    void boardBuilt(std::int32_t players, std::int32_t figures) override {
+        view.rebuild(players, figures);
+    }
+    void layoutBoard() override {
+        view.applyLayout(computeBoardLayout(view.height(), state.PlayerCount, state.FigureCount,
+                                            view.labelHeight()));
+    }
+};
+
+}  // namespace
+
+// Fast play: turn steps and new games (each rebuilding the board) come far more often
+// than frames, with passes of the event loop in between. Between two frames the
+// screen keeps what the last frame painted, and every frame paints the position as it
+// stands then, never a board rebuilt since and still empty.
+TEST(BoardViewOnScreen, EveryFrameShowsTheCurrentPositionWhateverCameBetween) {
+    for (const int players : {2, 4}) {
+        BoardOnScreen board(players);
+        QCoreApplication::processEvents();
+        board.frame();
+        QImage lastFrame = board.fresh();
+        ASSERT_EQ(board.painted(), lastFrame);
+
+        std::mt19937 pick(static_cast<unsigned>(players));
+        int frames = 0, rebuilds = 0;
+        for (int op = 0; op < 1500; ++op) {
+            const unsigned what = pick() % 20;
+            if (what < 16) {
+                board.game.TurnStep();
+            } else if (what < 19) {
+                board.game.NewGame();
+                ++rebuilds;
+            } else {
+                board.frame();
+                lastFrame = board.fresh();
+                ++frames;
+            }
+            QCoreApplication::processEvents();  // the fast loop's pass after every step
+            ASSERT_EQ(board.painted(), lastFrame) << players << " players, operation " << op;
+        }
+        EXPECT_GT(frames, 20);
+        EXPECT_GT(rebuilds, 100);
+        EXPECT_GT(board.flushRequests, 0);
+    }
+}
