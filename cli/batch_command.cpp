@@ -92,7 +92,7 @@ int batchMain(int argc, const char* const* argv, experiment::BlockPlayer& player
     options.cancel = stopRequested();
     options.keepGames = !request.perGamePath.empty();
     ProgressLine progress(config.games());
-    if (!request.quiet && ::isatty(STDERR_FILENO))
+    if (!request.quiet && (request.progress || ::isatty(STDERR_FILENO)))
         options.progress = [&progress](std::int64_t done) { progress.show(done); };
 
     RunReport report;

@@ -1,5 +1,6 @@
 #include "cli/batch_options.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -34,9 +35,19 @@ struct RawOptions {
     std::string players, games, seed, threads, maxRounds, scoring;
     std::vector<std::string> strategies, seats;
     std::string settings;
-    bool rotate = false, independentDice = false, quiet = false;
+    bool rotate = false, independentDice = false, quiet = false, progress = false;
     std::string json, csv, perGame, log;
 };
+
+// The cores this process may run on: a launcher that binds each process of a job to its
+// cores (mpirun, srun), or taskset, narrows them below the machine's.
+std::int32_t availableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 std::int64_t integerOption(const std::string& option, const std::string& text, std::int64_t low,
                            std::int64_t high) {
@@ -135,10 +146,11 @@ void addRunOptions(CLI::App& app, RawOptions& o) {
                    "options override it\n  e.g. --settings tessarix.ini")
         ->type_name("FILE");
     app.add_option("-j,--threads", o.threads,
-                   "Threads to play on, 1..1024 (default: all cores,\n"
-                   "here " +
-                       std::to_string(std::max(1u, std::thread::hardware_concurrency())) +
-                       ")\n  e.g. -j 2")
+                   "Threads to play on, 1..1024 (default: all cores\n"
+                   "this process may use, here " +
+                       std::to_string(availableCores()) +
+                       "; in a job of\n"
+                       "several processes, each plays on that many)\n  e.g. -j 2")
         ->type_name("T");
     app.add_option("--max-rounds", o.maxRounds,
                    "Cut a game after R rounds (default " +
@@ -162,6 +174,10 @@ void addRunOptions(CLI::App& app, RawOptions& o) {
                    "format\n  e.g. --log tessarix.log")
         ->type_name("FILE");
     app.add_flag("-q,--quiet", o.quiet, "No progress line on standard error\n  e.g. -q");
+    app.add_flag("--progress", o.progress,
+                 "The progress line even when standard error is not a\n"
+                 "terminal, as in a job started by mpirun, which passes\n"
+                 "it on through a pipe\n  e.g. mpirun -np 2 tessarix-batch --progress ...");
 }
 
 void checkOutput(const std::string& option, const std::string& path) {
@@ -252,9 +268,10 @@ BatchRequest buildRequest(const RawOptions& o) {
         c.maxRounds = integerOption("--max-rounds", o.maxRounds, 1, INT64_MAX / 2);
     r.threads =
         o.threads.empty()
-            ? static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()))
+            ? availableCores()
             : static_cast<std::int32_t>(integerOption("--threads", o.threads, 1, kMaxThreads));
     r.quiet = o.quiet;
+    r.progress = o.progress;
 
     checkOutput("--json", o.json);
     checkOutput("--csv", o.csv);
