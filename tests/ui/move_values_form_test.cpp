@@ -97,7 +97,7 @@ TEST_F(MoveValuesFormTest, PlayerListHoldsOneButtonPerPlayerInItsNameAndColour) 
     }
 }
 
-TEST_F(MoveValuesFormTest, OpensOnPlayerOneWithItsValuesAndTheDesignedTexts) {
+TEST_F(MoveValuesFormTest, OpensOnPlayerOneWithItsValuesLabelsAndHints) {
     TMoveValuesForm form(nullptr, state);
     EXPECT_EQ(form.windowTitle(), "Spielereinstellungen");
     EXPECT_EQ(form.font().pixelSize(), 13);
