@@ -474,10 +474,7 @@ void TMainForm::GameCounterEditDblClick() { showResultWindow(); }
 
 void TMainForm::ShowResultBtnClick() { showResultWindow(); }
 
-void TMainForm::ValueBtnClick() {
-    TMoveValuesForm dialog(this, State);
-    dialog.exec();
-}
+void TMainForm::ValueBtnClick() { showMoveValuesDialog(this, State); }
 
 void TMainForm::InfoBtnClick() { support::showAboutBox(this); }
 

@@ -63,7 +63,6 @@ public:
 
     const FileNames& fileNames() const noexcept { return files_; }
     engine::PlayLoop& playLoop() noexcept { return loop_; }
-    engine::Game& game() noexcept { return game_; }
     BoardView& board() const noexcept { return *GamePanel; }
     // Turn steps played since the window was made; what the benchmark counts.
     std::int64_t turnSteps() const noexcept { return turnSteps_; }
