@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <exception>
 
-#include "cli/batch_command.h"
 #include "cli/mpi_block_player.h"
 #include "cli/stop_signals.h"
 
 namespace cli {
 
-int mpiBatchMain(int argc, const char* const* argv) {
+int runAsMpiJob(const std::function<int(experiment::BlockPlayer&)>& program) {
     // Only the thread that called MPI_Init_thread calls MPI; the playing threads never do.
     int provided = 0;
     MPI_Init_thread(nullptr, nullptr, MPI_THREAD_FUNNELED, &provided);
@@ -30,7 +29,7 @@ int mpiBatchMain(int argc, const char* const* argv) {
     if (rank == 0) {
         MpiBlockPlayer player(MPI_COMM_WORLD);
         try {
-            status = batchMain(argc, argv, player);
+            status = program(player);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tessarix-batch: %s; the job is ended\n", e.what());
             MPI_Abort(MPI_COMM_WORLD, 1);

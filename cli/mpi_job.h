@@ -5,9 +5,14 @@
 // the other ranks only play. Bad input is refused by rank 0 alone, before any rank
 // plays, and every rank then ends with the same status.
 
+#include <functional>
+
+#include "experiment/block_player.h"
+
 namespace cli {
 
-// Returns this process's exit status, the same on every rank.
-int mpiBatchMain(int argc, const char* const* argv);
+// Runs `program` on rank 0 with a player that shares the games among all ranks, while
+// the other ranks serve it; returns the program's exit status on every rank.
+int runAsMpiJob(const std::function<int(experiment::BlockPlayer&)>& program);
 
 }  // namespace cli

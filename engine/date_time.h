@@ -11,8 +11,7 @@ struct DateTimeParts {
     int hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
-// Whole days from 30 Dec 1899 to the given civil date (proleptic Gregorian).
-std::int64_t daysFromEpoch(int year, int month, int day) noexcept;
+// The date-time of the civil parts (proleptic Gregorian calendar).
 double toDateTime(const DateTimeParts& parts) noexcept;
 // Splits a date-time, rounded to the millisecond, into its civil parts.
 DateTimeParts fromDateTime(double dateTime) noexcept;

@@ -79,8 +79,10 @@ struct Sets {
     }
 };
 
-// Reads the keys in the documented order; "stop" ends the load. A stop without a
-// message is one of the documented silent ones.
+// Reads the keys in the order the writer puts them; "stop" ends the load. A stop
+// without a message is a silent one: the file holds no series for this board (no
+// file, a counter missing or below zero, a result missing, or fewer players saved),
+// which is no fault of the user's, so the fresh board stands without an error box.
 class Loader {
 public:
     Loader(const IniReader& ini, const std::string& path, engine::GameState& g,

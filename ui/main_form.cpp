@@ -222,29 +222,30 @@ void TMainForm::connectHandlers() {
             [this] { guarded([this] { GameCounterEditDblClick(); }); });
 }
 
-// Start-up. Each step stands where later ones rely on it; see the notes inline.
-// Nothing plays before step 12 or "Start": the play loop begins stopped.
+// Start-up. The order matters: the settings reach the controls before the board
+// exists, and the board stands before a saved series is put on it.
 void TMainForm::FormCreate() {
-    // 1. The three files next to the executable.
+    // The three files lie next to the executable, or next to the path a test gives.
     const QString exe = seams_.executablePath.isEmpty() ? QCoreApplication::applicationFilePath()
                                                         : seams_.executablePath;
     files_ = deriveFileNames(exe.toStdString());
-    // 2. The form allows 15 players; the program allows 32.
+    // The panel was laid out for 15 players, the game allows 32: raised before the
+    // settings are read, so that a stored count up to 32 is kept.
     PlayerNoEdit->setMaximum(engine::kMaxPlayers);
-    // 3. Whatever the read refuses or fails on, the board below is built from the
+    // Settings first: the edits' change handlers must run before the board exists.
+    // Whatever the read refuses or fails on, the board below is built from the
     // controls' own valid values.
     guarded([this] { applySettings(); });
     if (State.PlayerCount < 2) State.PlayerCount = PlayerNoEdit->value();
-    // 4. The board lists exist with the board view. 5.
     State.FigureCount = engine::kMaxFigures;
-    // 6.
+    // The box's handler runs only when its state changes: a box the settings left as
+    // it was must reach the state too.
     State.Shown = ShowBox->isChecked();
-    // 7.
     game_.BuildBoard(State.PlayerCount, State.FigureCount);
-    // 8.
+    // Nothing plays until "Start" or a resumed series starts the loop.
     loop_.Stopped = true;
     LayoutBoard(State.PlayerCount, State.FigureCount);
-    // 9. No series waits: the new board stands, "Start" begins one.
+    // No series waits: the new board stands, "Start" begins one.
     if (!State.InPlaying) return;
     resumeSavedSeries();
 }
@@ -276,16 +277,17 @@ void TMainForm::applySettings() {
 }
 
 void TMainForm::resumeSavedSeries() {
-    // 10. The hourglass goes back however this ends (13).
+    // The hourglass while the saved game loads; it goes back however the load ends.
     const WaitCursor wait;
     storage::LoadResult loaded = storage::loadSavedGame(files_.savedGame, State);
-    // 11. Nothing of a load that stopped is kept: the fresh board stands.
+    // Nothing of a load that stopped is kept: the fresh board stands, and the file
+    // stays as it is for the user to look at.
     if (!loaded.loaded) {
         State.InPlaying = false;
         if (!loaded.message.empty()) reportError(QString::fromStdString(loaded.message));
         return;
     }
-    // 12. The series goes on by itself, paced as the interval edit says.
+    // The series goes on by itself where it was closed, paced as the interval edit says.
     State = std::move(loaded.state);
     ShowPosition();
     ZugNo->setText(QString::number(State.MoveNo));
@@ -472,10 +474,7 @@ void TMainForm::GameCounterEditDblClick() { showResultWindow(); }
 
 void TMainForm::ShowResultBtnClick() { showResultWindow(); }
 
-void TMainForm::ValueBtnClick() {
-    TMoveValuesForm dialog(this, State);
-    dialog.exec();
-}
+void TMainForm::ValueBtnClick() { showMoveValuesDialog(this, State); }
 
 void TMainForm::InfoBtnClick() { support::showAboutBox(this); }
 

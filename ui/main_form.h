@@ -63,7 +63,6 @@ public:
 
     const FileNames& fileNames() const noexcept { return files_; }
     engine::PlayLoop& playLoop() noexcept { return loop_; }
-    engine::Game& game() noexcept { return game_; }
     BoardView& board() const noexcept { return *GamePanel; }
     // Turn steps played since the window was made; what the benchmark counts.
     std::int64_t turnSteps() const noexcept { return turnSteps_; }
@@ -131,9 +130,11 @@ private:
     void connectHandlers();
     void FormCreate();
     void paintBoard(bool shown);
-    // Start-up step 3: the settings file onto the controls and the state.
+    // The settings file onto the controls and the state, each value through its
+    // control's change handler.
     void applySettings();
-    // Start-up steps 10 to 12: the saved series, resumed when it loads.
+    // The series saved at the last close, playing on by itself when it loads; a saved
+    // game that does not load is reported and leaves the fresh board.
     void resumeSavedSeries();
     // Asks whether to save and writes or removes the files; returns whether the
     // window may close. Throws when a file cannot be written.

@@ -198,7 +198,7 @@ void TMoveValuesForm::placePlayerPanel() {
     PlayerGroup->setGeometry(PlayerPanel->rect());
 }
 
-void ValueBtnClick(QWidget* owner, engine::GameState& state) {
+void showMoveValuesDialog(QWidget* owner, engine::GameState& state) {
     const auto dialog = std::make_unique<TMoveValuesForm>(owner, state);
     dialog->exec();
 }

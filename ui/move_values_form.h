@@ -62,4 +62,4 @@ private:
 // What the main window's "&Zugbewertung..." does: creates the dialog owned by
 // `owner`, shows it modally and destroys it when it closes, also when an
 // exception ends the modal display.
-void ValueBtnClick(QWidget* owner, engine::GameState& state);
+void showMoveValuesDialog(QWidget* owner, engine::GameState& state);

@@ -23,8 +23,6 @@ public:
     void setTimerInterval(std::int32_t milliseconds) override;
     void processEvents() override;
 
-    bool timerEnabled() const noexcept { return enabled_; }
-    std::int32_t timerInterval() const noexcept { return interval_; }
     bool timerRunning() const { return timer_.isActive(); }
 
 private:

@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <algorithm>
-#include <cmath>
 
+#include "engine/types.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -30,8 +30,7 @@ ResultChartLayout layoutResultBars(int panelW, int panelH, int labelH,
     const long double b = out.baseLine;
     for (int i = 0; i < n; ++i) {
         const long double share = static_cast<long double>(results[i]) / out.MaxResult;
-        // std::nearbyint under the default rounding mode rounds halves to even.
-        const int top = out.baseLine - static_cast<int>(std::nearbyint(share * b));
+        const int top = out.baseLine - static_cast<int>(engine::roundHalfEven(share * b));
         const int left = out.columnWidth * i;
         out.bars.emplace_back(left, top, out.columnWidth, out.baseLine - top);
         out.labelOrigins.emplace_back(left, out.baseLine + i % labelRows * labelH);

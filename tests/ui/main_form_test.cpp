@@ -20,6 +20,7 @@
 #include "ui/board_layout.h"
 #include "ui/board_view.h"
 #include "ui/gauge.h"
+#include "ui/move_values_form.h"
 #include "ui/qt_play_pump.h"
 #include "ui/result_form.h"
 #include "ui/spin_edit.h"
@@ -579,6 +580,7 @@ TEST_F(MainFormFixture, ValueButtonOpensTheMoveValuesDialogModally) {
     });
     click("ValueBtn");
     EXPECT_EQ(opened, "TMoveValuesForm");
+    EXPECT_EQ(form->findChild<TMoveValuesForm*>(), nullptr) << "released when closed";
 }
 
 TEST_F(MainFormFixture, TitleLinesAreTheMemoLinesWithoutATrailingEmptyOne) {

@@ -97,7 +97,7 @@ TEST_F(MoveValuesFormTest, PlayerListHoldsOneButtonPerPlayerInItsNameAndColour) 
     }
 }
 
-TEST_F(MoveValuesFormTest, OpensOnPlayerOneWithItsValuesAndTheDesignedTexts) {
+TEST_F(MoveValuesFormTest, OpensOnPlayerOneWithItsValuesLabelsAndHints) {
     TMoveValuesForm form(nullptr, state);
     EXPECT_EQ(form.windowTitle(), "Spielereinstellungen");
     EXPECT_EQ(form.font().pixelSize(), 13);
@@ -238,7 +238,7 @@ TEST_F(MoveValuesFormTest, TabRunsFromThePlayersOverTheWeightsToClose) {
     }
 }
 
-TEST(ValueBtnClick, ShowsTheDialogModallyAndReleasesItWhenClosed) {
+TEST(ShowMoveValuesDialog, ShowsTheDialogModallyAndReleasesItWhenClosed) {
     engine::GameState state;
     state.PlayerCount = 2;
     QWidget owner;
@@ -254,7 +254,7 @@ TEST(ValueBtnClick, ShowsTheDialogModallyAndReleasesItWhenClosed) {
     QTimer::singleShot(5000, [] {
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
     });
-    ValueBtnClick(&owner, state);
+    showMoveValuesDialog(&owner, state);
     EXPECT_TRUE(wasModal);
     EXPECT_TRUE(seen.isNull());
     EXPECT_EQ(owner.findChild<TMoveValuesForm*>(), nullptr);

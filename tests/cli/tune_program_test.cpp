@@ -1,0 +1,108 @@
+// tessarix-batch tune as a user runs it: the best weights on one line that the other
+// commands take, a trace of the search, and the same result on any number of threads.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+
+#include "program_run.h"
+
+namespace {
+
+using cli_testing::run;
+using cli_testing::with;
+using storage_testing::readBytes;
+using storage_testing::TempFolder;
+
+const std::vector<std::string> kSmallTune = {"tune", "--players",    "2",   "--budget",
+                                             "4000", "--eval-games", "100", "--validate",
+                                             "400",  "--seed",       "3",   "-q"};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> result;
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, ',');) result.push_back(f);
+    return result;
+}
+
+TEST(TuneProgram, EndsWithTheBestWeightsThatTheRunCommandTakes) {
+    TempFolder io, out;
+    const auto r = run(io, with(kSmallTune, {"--trace", out.file("trace.csv")}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> printed = lines(r.out);
+    ASSERT_FALSE(printed.empty());
+    EXPECT_NE(r.out.find("tuned - start"), std::string::npos) << r.out;
+    const std::string best = printed.back();
+    const auto played = run(io, {"--strategy", best, "--games", "10", "-q"});
+    EXPECT_EQ(played.status, 0) << best << ": " << played.err;
+
+    // One trace row per iteration (SPSA: two evaluations of 100 games each), the games
+    // growing to the budget, the best so far never falling and never below the estimate.
+    const std::vector<std::string> trace = lines(readBytes(out.file("trace.csv")));
+    ASSERT_EQ(trace.size(), 1u + 20u);
+    EXPECT_EQ(trace[0],
+              "iteration,games,estimate,best,Position,GetHome,EnemyPos,Hit,HitDist,EnemyDist");
+    double lastBest = -1;
+    for (std::size_t i = 1; i < trace.size(); ++i) {
+        const auto f = fields(trace[i]);
+        ASSERT_EQ(f.size(), 10u) << trace[i];
+        EXPECT_EQ(std::stoll(f[0]), static_cast<long long>(i));
+        EXPECT_EQ(std::stoll(f[1]), static_cast<long long>(i) * 200);
+        EXPECT_GE(std::stod(f[3]), lastBest);
+        EXPECT_GE(std::stod(f[3]), std::stod(f[2]));
+        lastBest = std::stod(f[3]);
+    }
+}
+
+TEST(TuneProgram, GivesTheSameResultOnOneAndTwoThreads) {
+    TempFolder io;
+    const auto one = run(io, with(kSmallTune, {"-j", "1"}));
+    const auto two = run(io, with(kSmallTune, {"-j", "2"}));
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, two.out);
+}
+
+}  // namespace
+
+namespace {
+
+// The lines from the validation on: what a run ends with, whatever was replayed.
+std::string ending(const std::string& out) { return out.substr(out.find("Validation")); }
+
+TEST(TuneProgram, ResumedAfterAKillEndsAsTheUninterruptedRun) {
+    TempFolder io, out;
+    const std::vector<std::string> longer = {"tune",  "--players",    "2",   "--budget",
+                                             "80000", "--eval-games", "200", "--validate",
+                                             "400",   "--seed",       "5",   "-q"};
+    const auto whole = run(io, longer);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+
+    const std::string checkpoint = out.file("tune.ckpt");
+    cli_testing::Program killed(io, with(longer, {"--checkpoint", checkpoint}));
+    bool partway = false;
+    for (int i = 0; i < 6000 && !partway; ++i) {
+        const std::string text = readBytes(checkpoint);
+        const auto at = text.find("evaluations=");
+        partway = at != std::string::npos && std::stoi(text.substr(at + 12)) >= 6;
+        if (!partway) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    killed.signal(SIGKILL);
+    ASSERT_EQ(killed.wait().status, 128 + SIGKILL) << "the run ended before the kill";
+    ASSERT_TRUE(partway);
+
+    const auto resumed = run(io, with(longer, {"--resume", checkpoint}));
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_NE(resumed.err.find("continuing from"), std::string::npos) << resumed.err;
+    EXPECT_EQ(ending(resumed.out), ending(whole.out));
+    EXPECT_EQ(resumed.out.find("(0 from the checkpoint)"), std::string::npos) << resumed.out;
+}
+
+}  // namespace
