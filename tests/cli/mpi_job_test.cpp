@@ -1,12 +1,14 @@
 // tessarix-batch started by mpirun as a job of several processes: the same numbers and
 // per-game lines as one process, whatever the processes and threads (also with more
-// processes than blocks), bad output paths refused before any process plays, and a job
-// stopped from outside still writing the games it completed.
+// processes than blocks), bad output paths refused before any process plays, a job
+// stopped from outside still writing the games it completed, and a tuning job that lost
+// a process resumed by a job of another size with the answer of one process.
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -138,6 +140,63 @@ TEST(MpiJob, StoppedJobWritesTheGamesCompletedByEveryProcess) {
         shares.insert((std::stoll(line) - 1) / (4 * 33334));
     EXPECT_EQ(shares, (std::set<std::int64_t>{0, 1, 2}));
     EXPECT_GE(listed, played);
+}
+
+// The process of rank `rank` among the children of the launcher `launcher`.
+pid_t rankProcess(pid_t launcher, int rank) {
+    const std::string wanted = "OMPI_COMM_WORLD_RANK=" + std::to_string(rank);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = readBytes((entry.path() / "stat").string());
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        if (parent != launcher) continue;
+        std::string environment = readBytes((entry.path() / "environ").string());
+        for (char& c : environment)
+            if (c == '\0') c = '\n';
+        if (("\n" + environment).find("\n" + wanted + "\n") != std::string::npos)
+            return std::stoi(name);
+    }
+    return -1;
+}
+
+// What a tuning run ends with, from the validation on, whatever was replayed.
+std::string tuneEnding(const std::string& out) { return out.substr(out.find("Validation")); }
+
+TEST(MpiJob, TuningJobThatLostAProcessResumesUnderAnotherSizeWithTheAnswerOfOneProcess) {
+    TempFolder io, out;
+    const std::vector<std::string> tune = {"tune",  "--players",    "2",   "--budget",
+                                           "20000", "--eval-games", "200", "--validate",
+                                           "400",   "--seed",       "8",   "-q"};
+    const auto whole = cli_testing::run(io, with(tune, {"-j", "2"}));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+
+    const std::string checkpoint = out.file("tune.ckpt");
+    cli_testing::Program job = startJob(io, 2, with(tune, {"-j", "1", "--checkpoint", checkpoint}));
+    bool partway = false;
+    for (int i = 0; i < 6000 && !partway; ++i) {
+        const std::string text = readBytes(checkpoint);
+        const auto at = text.find("evaluations=");
+        partway = at != std::string::npos && std::stoi(text.substr(at + 12)) >= 6;
+        if (!partway) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(partway);
+    const pid_t second = rankProcess(job.pid(), 1);
+    ASSERT_GT(second, 0);
+    ::kill(second, SIGKILL);
+    const auto killed = job.wait();
+    EXPECT_NE(killed.status, 0) << "the job ended before the kill";
+    EXPECT_EQ(killed.out.find("Validation"), std::string::npos) << killed.out;
+
+    const auto resumed = startJob(io, 3, with(tune, {"-j", "1", "--resume", checkpoint})).wait();
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_NE(resumed.err.find("continuing from"), std::string::npos) << resumed.err;
+    EXPECT_EQ(tuneEnding(resumed.out), tuneEnding(whole.out));
 }
 
 #else

@@ -72,6 +72,7 @@ public:
         return false;
     }
     void signal(int number) const { ::kill(pid_, number); }
+    pid_t pid() const { return pid_; }
 
     Finished wait() {
         int status = 0;
