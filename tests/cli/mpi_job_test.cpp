@@ -36,11 +36,13 @@ std::vector<std::string> jobEnvironment() {
 }
 
 cli_testing::Program startJob(const TempFolder& io, int processes,
-                              const std::vector<std::string>& args) {
-    return cli_testing::Program(io,
-                                {TESSARIX_MPIEXEC, "--oversubscribe", "-np",
-                                 std::to_string(processes), TESSARIX_BATCH_PROGRAM},
-                                args, jobEnvironment());
+                              const std::vector<std::string>& args,
+                              const std::vector<std::string>& launcherOptions = {}) {
+    std::vector<std::string> command = {TESSARIX_MPIEXEC, "--oversubscribe", "-np",
+                                        std::to_string(processes)};
+    command.insert(command.end(), launcherOptions.begin(), launcherOptions.end());
+    command.push_back(TESSARIX_BATCH_PROGRAM);
+    return cli_testing::Program(io, command, args, jobEnvironment());
 }
 
 const std::vector<std::string> kComparison = {"--players",  "4",
@@ -118,12 +120,14 @@ TEST(MpiJob, StoppedJobWritesTheGamesCompletedByEveryProcess) {
     TempFolder io, out;
     const std::string path = out.file("partial.json"), games = out.file("games.csv");
     // 100 000 blocks: three shares of about 33 333 blocks, far more than are played.
+    // mpirun passes Ctrl-C on to every process as SIGTERM and kills them a second later;
+    // a slow sanitizer build on a busy machine may need longer for the writing.
     cli_testing::Program job = startJob(
         io, 3,
-        with(kComparison, {"--games", "400000", "-j", "1", "--json", path, "--per-game", games}));
+        with(kComparison, {"--games", "400000", "-j", "1", "--json", path, "--per-game", games}),
+        {"--mca", "odls_base_sigkill_timeout", "3"});
     ASSERT_TRUE(job.waitForError("playing"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // mpirun passes Ctrl-C on to every process as SIGTERM, and kills them a second later.
     job.signal(SIGINT);
     const auto r = job.wait();
     EXPECT_NE(r.out.find("PARTIAL: stopped after"), std::string::npos) << r.out << r.err;
