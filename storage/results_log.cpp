@@ -19,8 +19,6 @@ namespace storage {
 
 namespace {
 
-constexpr std::int64_t kMsPerDay = 86'400'000;
-
 std::string twoDigits(int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d", value);
@@ -39,16 +37,17 @@ std::string stamp(double dateTime) {
 // The duration in days with 16 decimals, a tab, and "d h:m:s.ms" without leading
 // zeros; a negative duration (the clock was set back) carries one "-" in each form.
 std::string duration(double startTime, double endTime) {
-    const auto totalMs = static_cast<std::int64_t>(std::llround((endTime - startTime) * kMsPerDay));
+    const auto totalMs =
+        static_cast<std::int64_t>(std::llround((endTime - startTime) * engine::kMsPerDay));
     const std::uint64_t ms =
         totalMs < 0 ? 0 - static_cast<std::uint64_t>(totalMs) : static_cast<std::uint64_t>(totalMs);
     const std::string sign = totalMs < 0 ? "-" : "";
-    const auto days = static_cast<long double>(ms) / kMsPerDay;
+    const auto days = static_cast<long double>(ms) / engine::kMsPerDay;
     const auto part = [&](std::uint64_t divisor, std::uint64_t modulus) {
         return std::to_string(ms / divisor % modulus);
     };
-    return sign + formatFixed(days, 16) + "\t" + sign + std::to_string(ms / kMsPerDay) + " " +
-           part(3'600'000, 24) + ":" + part(60'000, 60) + ":" + part(1000, 60) + "." +
+    return sign + formatFixed(days, 16) + "\t" + sign + std::to_string(ms / engine::kMsPerDay) +
+           " " + part(3'600'000, 24) + ":" + part(60'000, 60) + ":" + part(1000, 60) + "." +
            part(1, 1000);
 }
 

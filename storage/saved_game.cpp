@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/date_time.h"
 #include "engine/invariants.h"
 #include "engine/position.h"
 #include "engine/system_clock.h"
@@ -36,10 +37,9 @@ constexpr int kResultDecimals = 12;
 // half a millisecond of the end would show as the year 10000.
 constexpr double kFirstDateTime = -693593.0;
 constexpr double kEndOfDateTimes = 2958466.0;
-constexpr double kMsPerDay = 86'400'000.0;
 
 bool printableDateTime(double t) {
-    return t >= kFirstDateTime && t * kMsPerDay < kEndOfDateTimes * kMsPerDay - 0.5;
+    return t >= kFirstDateTime && t * engine::kMsPerDay < kEndOfDateTimes * engine::kMsPerDay - 0.5;
 }
 
 // More rounds than any series plays: at a hundred million rounds a second this
