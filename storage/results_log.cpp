@@ -1,10 +1,8 @@
 #include "storage/results_log.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +10,7 @@
 
 #include "engine/date_time.h"
 #include "storage/number_forms.h"
+#include "storage/posix_file.h"
 #include "storage/text_codec.h"
 #include "storage/write_error.h"
 
@@ -87,19 +86,8 @@ std::string resultsLogBlock(const engine::GameState& s, const std::vector<std::s
 
 void appendResultsLog(const std::string& path, const std::string& block) {
     const WriteError failed("Die Ergebnisdatei " + path + " kann nicht geschrieben werden");
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) throw failed;
-    std::string_view rest = block;
-    while (!rest.empty()) {
-        const ssize_t written = ::write(fd, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) {
-            ::close(fd);
-            throw failed;
-        }
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    if (::close(fd) != 0) throw failed;
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    if (!fd.isOpen() || !writeAll(fd.get(), block) || !fd.close()) throw failed;
 }
 
 }  // namespace storage
