@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 
 #include "board_setup.h"
@@ -17,25 +16,24 @@ using engine::TMoveValues;
 using engine::WeightedTerms;
 
 // The terms written out as the scoring defines them, independently of the tables:
-// long double arithmetic left to right, rounded to nearest with ties to even.
+// long double arithmetic left to right, rounded half to even.
 constexpr long double kSixth = 0.16666666666666666667L;
 
-std::int64_t nearest(long double v) { return static_cast<std::int64_t>(std::nearbyintl(v)); }
-
 std::int64_t directPosition(int x, int length, int weight) {
-    return weight > 0 ? nearest(static_cast<long double>(x) / (length + 4) * weight) : 0;
+    return weight > 0 ? engine::roundHalfEven(static_cast<long double>(x) / (length + 4) * weight)
+                      : 0;
 }
 std::int64_t directHitProgress(int y, int length, int enemyPos) {
-    return nearest(static_cast<long double>(enemyPos) / length * y);
+    return engine::roundHalfEven(static_cast<long double>(enemyPos) / length * y);
 }
 std::int64_t directOpponentAhead(int z, int length) {
-    return nearest(static_cast<long double>(z) / (6 * length) * length);
+    return engine::roundHalfEven(static_cast<long double>(z) / (6 * length) * length);
 }
 std::int64_t directOpponentsAhead(int c, int hitDist) {
-    return c == 0 ? 0 : nearest(c * kSixth * hitDist);
+    return c == 0 ? 0 : engine::roundHalfEven(c * kSixth * hitDist);
 }
 std::int64_t directOpponentsBehind(int e, int enemyDist) {
-    return nearest((6 - e) * kSixth * enemyDist);
+    return engine::roundHalfEven((6 - e) * kSixth * enemyDist);
 }
 
 TEST(WeightedTerms, EveryEntryIsTheDirectTermForEveryBoardSizeAndWeight) {
