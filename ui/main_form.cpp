@@ -24,9 +24,10 @@
 #include "storage/saved_game.h"
 #include "storage/settings.h"
 #include "support/widgets/about_box.h"
+#include "support/widgets/gauge.h"
+#include "support/widgets/pixel_font.h"
 #include "ui/board_layout.h"
 #include "ui/board_view.h"
-#include "ui/gauge.h"
 #include "ui/move_values_form.h"
 #include "ui/qt_play_pump.h"
 #include "ui/result_form.h"
@@ -111,7 +112,7 @@ TMainForm::~TMainForm() {
 void TMainForm::createControls() {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tessarix"));
-    setFont(pixelFont(QStringLiteral("Times New Roman"), 13));
+    setFont(support::pixelFont(QStringLiteral("Times New Roman"), 13));
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
@@ -128,7 +129,7 @@ void TMainForm::createControls() {
     MainOptionsPanel->setObjectName(QStringLiteral("MainOptionsPanel"));
     MainOptionsPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     MainOptionsPanel->setLineWidth(1);
-    MainOptionsPanel->setFont(pixelFont(QStringLiteral("Arial"), 12));
+    MainOptionsPanel->setFont(support::pixelFont(QStringLiteral("Arial"), 12));
     // In a window taller than wide the board reaches under the panel; the panel
     // covers it with its own background.
     MainOptionsPanel->setAutoFillBackground(true);
@@ -184,8 +185,10 @@ void TMainForm::createControls() {
     CloseBtn = place(new QPushButton(QStringLiteral("&Schließen"), p), "CloseBtn", 8, 328, 89, 33);
     CloseBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
-    GamesGauge = new Gauge(p);
+    GamesGauge = new support::TGauge(p);
     GamesGauge->setObjectName(QStringLiteral("GamesGauge"));
+    // The bar in the colour the style gives a selection: the look of a progress bar.
+    GamesGauge->setForeColor(palette().color(QPalette::Highlight));
     GamesGauge->setMaxValue(GameCounterEdit->value());
     setHint(GamesGauge, QStringLiteral("Bereits durchgeführte Spiele"), Hint::Stored);
 

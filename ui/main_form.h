@@ -31,9 +31,12 @@ class QPushButton;
 class QTimer;
 class QFrame;
 class BoardView;
-class Gauge;
 class SpinEdit;
 class TResultForm;
+
+namespace support {
+class TGauge;
+}
 
 class TMainForm : public QWidget, private engine::GameView {
     Q_OBJECT
@@ -201,5 +204,5 @@ private:
     SpinEdit* GameCounterEdit = nullptr;
     QPushButton* InfoBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
-    Gauge* GamesGauge = nullptr;
+    support::TGauge* GamesGauge = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/types.h"
+#include "support/widgets/pixel_font.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -91,7 +92,7 @@ TResultForm::TResultForm(QWidget* owner, const engine::GameState& state)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Ergebnisse"));
-    setFont(pixelFont(QStringLiteral("Arial"), 10));
+    setFont(support::pixelFont(QStringLiteral("Arial"), 10));
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);

@@ -2,9 +2,7 @@
 // Small translations between the game's terms and the toolkit's, shared by the windows.
 
 #include <QColor>
-#include <QFont>
 #include <QSize>
-#include <QString>
 
 #include "engine/types.h"
 
@@ -12,13 +10,6 @@
 inline QColor toQColor(engine::Colour c) {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
                   static_cast<int>((c >> 16) & 0xFF));
-}
-
-// Fonts are given by their character height in pixels, not in points.
-inline QFont pixelFont(const QString& family, int pixels) {
-    QFont f(family);
-    f.setPixelSize(pixels);
-    return f;
 }
 
 // The windows were designed by their outer size, on a sizeable frame of 4-pixel

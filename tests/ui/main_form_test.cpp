@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,10 +15,10 @@
 #include <set>
 
 #include "qt_print.h"
+#include "support/widgets/gauge.h"
 #include "testing/fake_pump.h"
 #include "ui/board_layout.h"
 #include "ui/board_view.h"
-#include "ui/gauge.h"
 #include "ui/move_values_form.h"
 #include "ui/qt_play_pump.h"
 #include "ui/result_form.h"
@@ -301,7 +300,7 @@ TEST_F(MainFormFixture, TimerPacesPlayWithAPositiveInterval) {
 TEST_F(MainFormFixture, SeriesEndsAfterTheGamesAskedForAndStartBeginsANewOne) {
     edit("GameCounterEdit").setValue(3);
     edit("IntervallEdit").setValue(-1000);
-    const auto* gauge = child<Gauge>(*form, "GamesGauge");
+    const auto* gauge = child<support::TGauge>(*form, "GamesGauge");
     EXPECT_EQ(gauge->maxValue(), 3);
     click("StartBtn");
     pump.deliverPosted();  // plays until the series ends
@@ -311,7 +310,7 @@ TEST_F(MainFormFixture, SeriesEndsAfterTheGamesAskedForAndStartBeginsANewOne) {
     EXPECT_FALSE(pump.timerEnabled);
     EXPECT_EQ(caption("StartBtn"), "Start");
     EXPECT_EQ(gauge->progress(), 3);
-    EXPECT_EQ(gauge->value(), gauge->maximum());
+    EXPECT_EQ(gauge->text(), "100%");
     ASSERT_NE(form->resultForm(), nullptr);
     EXPECT_TRUE(form->resultForm()->isVisible());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
@@ -382,7 +381,7 @@ TEST_F(MainFormFixture, DisplaySwitchBlanksAndRestoresTheCurrentPosition) {
 
 TEST_F(MainFormFixture, GaugeFollowsTheGamesToPlayAndDoubleClickShowsResults) {
     auto& counter = edit("GameCounterEdit");
-    const auto* gauge = child<Gauge>(*form, "GamesGauge");
+    const auto* gauge = child<support::TGauge>(*form, "GamesGauge");
     counter.setValue(40);
     EXPECT_EQ(gauge->maxValue(), 40);
     counter.setValue(0);

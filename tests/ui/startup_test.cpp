@@ -21,9 +21,9 @@
 
 #include "engine/types.h"
 #include "qt_print.h"
+#include "support/widgets/gauge.h"
 #include "testing/fake_pump.h"
 #include "ui/board_view.h"
-#include "ui/gauge.h"
 #include "ui/main_form.h"
 #include "ui/spin_edit.h"
 
@@ -151,7 +151,7 @@ TEST_F(StartupFixture, StartWithoutFilesShowsTheDefaults) {
     EXPECT_EQ(edit("IntervallEdit").value(), 1);
     EXPECT_EQ(pump.interval, 1) << "the interval's change handler ran";
     EXPECT_EQ(edit("GameCounterEdit").value(), 1);
-    EXPECT_EQ(child<Gauge>("GamesGauge")->maxValue(), 1);
+    EXPECT_EQ(child<support::TGauge>("GamesGauge")->maxValue(), 1);
     EXPECT_TRUE(ticked("PlaceCheckBox"));
     EXPECT_TRUE(ticked("ShowBox"));
     EXPECT_TRUE(state().Placed);
@@ -186,7 +186,7 @@ TEST_F(StartupFixture, SettingsFileFillsTheControlsAndTheState) {
     EXPECT_FALSE(ticked("ShowBox"));
     EXPECT_FALSE(state().Shown);
     EXPECT_EQ(edit("GameCounterEdit").value(), 25);
-    EXPECT_EQ(child<Gauge>("GamesGauge")->maxValue(), 25);
+    EXPECT_EQ(child<support::TGauge>("GamesGauge")->maxValue(), 25);
     EXPECT_EQ(child<QPlainTextEdit>("TitleMemo")->toPlainText(),
               QString::fromUtf8("Turnier der Größen\nRunde 2"));
     EXPECT_EQ(form->titleLines(), (std::vector<std::string>{"Turnier der Größen", "Runde 2"}));
@@ -229,7 +229,7 @@ TEST_F(StartupFixture, SeriesSavedWithYesResumesByItselfAtTheSamePosition) {
     EXPECT_TRUE(state().InPlaying);
     EXPECT_EQ(caption("StartBtn"), "Weiter");
     EXPECT_EQ(child<QLabel>("ZugNo")->text(), QString::number(saved.MoveNo));
-    EXPECT_EQ(child<Gauge>("GamesGauge")->progress(), saved.GameNo - 1);
+    EXPECT_EQ(child<support::TGauge>("GamesGauge")->progress(), saved.GameNo - 1);
     EXPECT_FALSE(form->playLoop().Stopped);
     EXPECT_FALSE(form->playLoop().FastMode);
     EXPECT_TRUE(pump.ticking());
