@@ -40,7 +40,7 @@ double processSeconds() {
 }
 
 template <class W>
-W* child(const TMainForm& form, const char* name) {
+W* child(const ui::TMainForm& form, const char* name) {
     return form.findChild<W*>(QString::fromLatin1(name));
 }
 
@@ -72,12 +72,12 @@ void BM_Window(benchmark::State& state) {
     const int players = static_cast<int>(state.range(0));
     const bool display = state.range(1) != 0;
 
-    TMainForm form;
+    ui::TMainForm form;
     form.show();
-    child<SpinEdit>(form, "PlayerNoEdit")->setValue(players);
+    child<ui::SpinEdit>(form, "PlayerNoEdit")->setValue(players);
     child<QPushButton>(form, "NewBtn")->click();
-    child<SpinEdit>(form, "GameCounterEdit")->setValue(1'000'000'000);
-    child<SpinEdit>(form, "IntervallEdit")->setValue(-1000);
+    child<ui::SpinEdit>(form, "GameCounterEdit")->setValue(1'000'000'000);
+    child<ui::SpinEdit>(form, "IntervallEdit")->setValue(-1000);
     child<QCheckBox>(form, "ShowBox")->setChecked(display);
     QCoreApplication::processEvents();
 

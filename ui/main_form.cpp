@@ -34,6 +34,8 @@
 #include "ui/spin_edit.h"
 #include "ui/toolkit.h"
 
+namespace ui {
+
 namespace {
 
 constexpr int kTitleHeight = 33;
@@ -620,3 +622,5 @@ void TMainForm::gaugeProgress(std::int32_t games) {
 }
 
 void TMainForm::seriesEnded() { EndSeries(); }
+
+}  // namespace ui

@@ -30,13 +30,16 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QFrame;
-class BoardView;
-class SpinEdit;
-class TResultForm;
 
 namespace support {
 class TGauge;
 }
+
+namespace ui {
+
+class BoardView;
+class SpinEdit;
+class TResultForm;
 
 class TMainForm : public QWidget, private engine::GameView {
     Q_OBJECT
@@ -206,3 +209,5 @@ private:
     QPushButton* CloseBtn = nullptr;
     support::TGauge* GamesGauge = nullptr;
 };
+
+}  // namespace ui

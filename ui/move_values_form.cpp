@@ -15,6 +15,8 @@
 #include "ui/spin_edit.h"
 #include "ui/toolkit.h"
 
+namespace ui {
+
 namespace {
 
 // The dialog's designed outer size is 368 x 333. At its client height the player
@@ -203,3 +205,5 @@ void showMoveValuesDialog(QWidget* owner, engine::GameState& state) {
     const auto dialog = std::make_unique<TMoveValuesForm>(owner, state);
     dialog->exec();
 }
+
+}  // namespace ui

@@ -8,6 +8,8 @@
 #include "support/widgets/pixel_font.h"
 #include "ui/toolkit.h"
 
+namespace ui {
+
 namespace {
 
 // The window's designed outer size is 435 x 299; its client area is the panel.
@@ -168,3 +170,5 @@ void TResultForm::resizeEvent(QResizeEvent* event) {
     panel_->setGeometry(rect());
     if (maxResult_ != 0) ShowResults();
 }
+
+}  // namespace ui

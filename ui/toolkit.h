@@ -6,6 +6,8 @@
 
 #include "engine/types.h"
 
+namespace ui {
+
 // The engine's colour words (red + 256 green + 65536 blue) as the toolkit's colours.
 inline QColor toQColor(engine::Colour c) {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
@@ -17,3 +19,5 @@ inline QColor toQColor(engine::Colour c) {
 inline QSize clientSizeOf(int outerWidth, int outerHeight) {
     return QSize(outerWidth - 8, outerHeight - 27);
 }
+
+}  // namespace ui

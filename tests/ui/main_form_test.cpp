@@ -24,6 +24,8 @@
 #include "ui/result_form.h"
 #include "ui/spin_edit.h"
 
+namespace ui {
+
 namespace {
 
 using testing_support::FakePump;
@@ -578,7 +580,7 @@ TEST_F(MainFormFixture, ValueButtonOpensTheMoveValuesDialogModally) {
         dialog->close();
     });
     click("ValueBtn");
-    EXPECT_EQ(opened, "TMoveValuesForm");
+    EXPECT_EQ(opened, "ui::TMoveValuesForm");
     EXPECT_EQ(form->findChild<TMoveValuesForm*>(), nullptr) << "released when closed";
 }
 
@@ -692,3 +694,5 @@ TEST(FastPlay, RequestsDuringAFastLoopJoinItInsteadOfNesting) {
     EXPECT_EQ(form.playLoop().StepsPerYield, 1);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
+
+}  // namespace ui

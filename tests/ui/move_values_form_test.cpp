@@ -16,6 +16,8 @@
 
 #include "ui/spin_edit.h"
 
+namespace ui {
+
 namespace {
 
 using Field = std::int32_t engine::TMoveValues::*;
@@ -261,3 +263,5 @@ TEST(ShowMoveValuesDialog, ShowsTheDialogModallyAndReleasesItWhenClosed) {
 }
 
 }  // namespace
+
+}  // namespace ui

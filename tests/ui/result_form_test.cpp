@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <vector>
 
+namespace ui {
+
 namespace {
 
 struct ChartCase {
@@ -279,3 +281,5 @@ TEST_F(ResultFormTest, ClosingReleasesTheWindowAndClearsTheOwnersReference) {
 }
 
 }  // namespace
+
+}  // namespace ui

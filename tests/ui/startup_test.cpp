@@ -27,6 +27,8 @@
 #include "ui/main_form.h"
 #include "ui/spin_edit.h"
 
+namespace ui {
+
 namespace {
 
 using testing_support::FakePump;
@@ -476,3 +478,5 @@ TEST(StartupQuestion, AsksInAConfirmationBoxWhoseEscapeCancels) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("tessarix.ini"))));
 }
+
+}  // namespace ui
