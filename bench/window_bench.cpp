@@ -24,6 +24,7 @@
 #include "engine/game.h"
 #include "engine/game_view.h"
 #include "engine/system_clock.h"
+#include "tests/ui/find_child.h"
 #include "ui/main_form.h"
 #include "ui/spin_edit.h"
 
@@ -39,10 +40,7 @@ double processSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-template <class W>
-W* child(const ui::TMainForm& form, const char* name) {
-    return form.findChild<W*>(QString::fromLatin1(name));
-}
+using testing_support::child;
 
 // The engine alone: the same turn steps with a view that shows nothing.
 void BM_Headless(benchmark::State& state) {

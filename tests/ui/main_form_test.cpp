@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <set>
 
+#include "find_child.h"
 #include "qt_print.h"
 #include "support/widgets/gauge.h"
 #include "testing/fake_pump.h"
@@ -28,14 +29,8 @@ namespace ui {
 
 namespace {
 
+using testing_support::child;
 using testing_support::FakePump;
-
-template <class W = QWidget>
-W* child(const QWidget& form, const char* name) {
-    W* w = form.findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
 
 // A main window whose files lie in a fresh folder, paced by a fake pump, with errors
 // collected instead of shown.
@@ -56,7 +51,7 @@ struct MainFormFixture : ::testing::Test {
         pump.autoPlay = [this] { form->AutoPlay(); };
         pump.tick = [this] { form->playLoop().timerTick(); };
         // Long series, so that no test's play runs into the end of one by chance.
-        form->findChild<SpinEdit*>(QStringLiteral("GameCounterEdit"))->setValue(1'000'000);
+        child<SpinEdit>(*form, "GameCounterEdit")->setValue(1'000'000);
     }
 
     void click(const char* button) {

@@ -14,11 +14,14 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "find_child.h"
 #include "ui/spin_edit.h"
 
 namespace ui {
 
 namespace {
+
+using testing_support::child;
 
 using Field = std::int32_t engine::TMoveValues::*;
 
@@ -49,13 +52,6 @@ protected:
         state.MoveValues[1] = weights(false, 10, 20, 30, 40, 50, 60);
         state.MoveValues[2] = weights(true, 1, 2, 3, 4, 5, 6);
         state.MoveValues[3] = weights(false, 1000, 0, 999, 1, 500, 7);
-    }
-
-    template <class W = QWidget>
-    static W* child(const QWidget& form, const QString& name) {
-        W* w = form.findChild<W*>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
     }
 
     static SpinEdit* edit(const QWidget& form, const char* name) {
