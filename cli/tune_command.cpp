@@ -7,6 +7,7 @@
 
 #include "cli/field_options.h"
 #include "cli/option_values.h"
+#include "cli/tune_plot.h"
 #include "experiment/strategy_text.h"
 #include "experiment/tune_checkpoint.h"
 #include "experiment/tuner.h"
@@ -24,14 +25,14 @@ constexpr std::int64_t kMaxGames = std::int64_t{1} << 40;
 struct RawTune {
     FieldOptions field;
     std::string method = "spsa", budget, evalGames, validate, start, lower, upper;
-    std::string trace, writeSettings, slot, checkpoint, resume;
+    std::string trace, plot, writeSettings, slot, checkpoint, resume;
 };
 
 struct TuneRequest {
     experiment::TuneConfig config;
     std::int32_t threads = 1;
     bool quiet = false, seedDrawn = false;
-    std::string tracePath;
+    std::string tracePath, plotPath;
     std::string checkpointPath;  // where the checkpoints go (empty: none)
     std::vector<experiment::Evaluation> replay;
 };
@@ -112,7 +113,9 @@ TuneRequest buildRequest(const RawTune& o) {
     }
 
     checkOutput("--trace", o.trace);
+    checkOutput("--plot", o.plot);
     r.tracePath = o.trace;
+    r.plotPath = o.plot;
     if (!o.resume.empty()) {
         r.replay = readCheckpoint("--resume", o.resume, c, true);
         r.checkpointPath = o.checkpoint.empty() ? o.resume : o.checkpoint;
@@ -227,6 +230,11 @@ int tuneMain(int argc, const char* const* argv, experiment::BlockPlayer& player)
                    "Write iteration, games, estimate, best so far and the\n"
                    "weights as CSV\n  e.g. --trace trace.csv")
         ->type_name("FILE");
+    app.add_option("--plot", raw.plot,
+                   "Draw the estimate and the best so far against the\n"
+                   "games used, with the validation marked, as PNG\n"
+                   "  e.g. --plot search.png")
+        ->type_name("FILE");
     app.add_option("--checkpoint", raw.checkpoint,
                    "Write the search's state after every iteration; a\n"
                    "checkpoint of this same run found there is continued\n"
@@ -293,6 +301,16 @@ int tuneMain(int argc, const char* const* argv, experiment::BlockPlayer& player)
     std::fflush(stdout);
 
     bool written = writeOutput(request.tracePath, traceCsv(result));
+    if (!request.plotPath.empty()) {
+        const std::string title = "tune " + c.method + ": " + std::to_string(c.field.players) +
+                                  " players, " + std::to_string(result.gamesUsed) +
+                                  " games, seed " + std::to_string(c.seed);
+        if (!writeTunePlot(request.plotPath, result, c.field.blockSize(), {title})) {
+            std::fprintf(stderr, "tessarix-batch tune: cannot write %s\n",
+                         request.plotPath.c_str());
+            written = false;
+        }
+    }
     return written && !checkpointFailed ? 0 : 1;
 }
 

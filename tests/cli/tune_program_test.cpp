@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <csignal>
+#include <cstdlib>
+#include <set>
 #include <sstream>
 
 #include "program_run.h"
@@ -108,6 +112,32 @@ TEST(TuneProgram, ResumedAfterAKillEndsAsTheUninterruptedRun) {
     EXPECT_NE(resumed.err.find("continuing from"), std::string::npos) << resumed.err;
     EXPECT_EQ(ending(resumed.out), ending(whole.out));
     EXPECT_EQ(resumed.out.find("(0 from the checkpoint)"), std::string::npos) << resumed.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TuneProgram, DrawsThePlotWithoutADisplay) {
+    TempFolder io, out;
+    ::unsetenv("DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
+    const std::string path = out.file("search.png");
+    const auto r = run(io, with(kSmallTune, {"--plot", path}));
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("QStandardPaths"), std::string::npos) << r.err;
+    QImage image(QString::fromStdString(path));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(1000, 600));
+    // The lines and marks in their colours: estimate, best so far, tuned and start.
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y) & 0xFFFFFF);
+    for (const QRgb wanted : {0x7896D2u, 0xC82828u, 0x148C3Cu, 0x6E6E6Eu})
+        EXPECT_TRUE(colours.contains(wanted)) << std::hex << wanted;
+    // Text was drawn: many shades of grey from the antialiased glyphs.
+    EXPECT_GT(colours.size(), 50u);
 }
 
 }  // namespace
