@@ -9,6 +9,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
   libpagmo-dev libnlopt-cxx-dev
+  libopenmpi-dev openmpi-bin
   fonts-liberation2 fontconfig
   xvfb xauth
   clang-format
