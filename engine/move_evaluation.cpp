@@ -1,6 +1,8 @@
 // The score of a possible move by the weights: the heart of Game::EvaluateMove.
 
+#include <array>
 #include <cassert>
+#include <cstring>
 
 #include "engine/game.h"
 
@@ -8,74 +10,87 @@ namespace engine {
 
 namespace {
 
-// The walks below look along the track from a track target. Each field's opponent
-// enters them as a number, 1 or 0, added rather than branched on: which fields hold an
-// opponent is as random as the dice, and a mispredicted branch costs more than the
-// whole work of a field.
+// The walks ahead of and behind a track target read the fields of a window: eight tag
+// words from a track index on, round the ring. Each field's opponent and its progress
+// are computed for all eight fields in one pass without a branch, a pass the compiler
+// makes in a few vector instructions; which fields hold an opponent is as random as the
+// dice, and a mispredicted branch costs more than the whole work of a field.
+constexpr int kWindow = 8;
+static_assert(WeightedTerms::kLookAhead + 1 <= kWindow && WeightedTerms::kLookBehind <= kWindow);
 
-// The tag word of the track field `offset` (-6..6) fields from track index `from`,
-// round the ring.
-std::uint32_t tagNear(const GameState& s, int from, int offset) noexcept {
-    int i = from + offset;
-    if (i < 0) {
-        i += s.TrackLength;
-    } else if (i >= s.TrackLength) {
-        i -= s.TrackLength;
+using Window = std::array<std::uint32_t, kWindow>;
+
+// The tag words of the kWindow fields from track index `first` (-6..L - 1) on.
+Window windowFrom(const GameState& s, int first) noexcept {
+    Window w;
+    if (first >= 0 && first + kWindow <= s.TrackLength) {
+        std::memcpy(w.data(), &s.TrackTags[first], sizeof w);
+    } else {
+        for (int k = 0; k < kWindow; ++k) {
+            int i = first + k;
+            if (i < 0) i += s.TrackLength;
+            if (i >= s.TrackLength) i -= s.TrackLength;
+            w[k] = s.TrackTags[i];
+        }
     }
-    return s.TrackTags[i];
+    return w;
 }
 
-// 1 when a field's occupant `other` (0 for none) is an opponent of p, else 0.
-int opponentOf(int p, int other) noexcept { return static_cast<int>(other != 0 && other != p); }
+// Per field of a window: the progress (1..L) of its occupant if that is an opponent of
+// p, else 0. Entry 0 of WeightedTerms::opponentAhead is 0, so the progress indexes the
+// share without a test.
+std::array<int, kWindow> opponentProgress(const Window& w, int p, int n) noexcept {
+    std::array<int, kWindow> progress;
+    for (int k = 0; k < kWindow; ++k) {
+        const int owner = tagPlayer(w[k]);
+        const int opponent = (owner != 0) & (owner != p);
+        // trackProgress of the occupant, written out so that it vectorises; an empty
+        // field gives a number that the mask below discards.
+        int d = tagFldArea(w[k]) - owner;
+        d += n & -static_cast<int>(d < 0);
+        progress[k] = (d * kSectionLength + tagFldNo(w[k])) & -opponent;
+    }
+    return progress;
+}
 
-// The sixth field ahead is looked at only while p has no figure waiting at the start.
+// 1 when p has no figure waiting at the start: the sixth field ahead is looked at then.
 int sixthAheadLooked(const GameState& s, int p) noexcept {
     return static_cast<int>(s.StartCount[p] == 0);
 }
 
 // The opponents on the fields ahead of track index `from`.
 int countAhead(const GameState& s, int p, int from) noexcept {
+    const auto z = opponentProgress(windowFrom(s, from + 1), p, s.PlayerCount);
     int count = 0;
-    for (int step = 1; step <= WeightedTerms::kLookAhead; ++step)
-        count += opponentOf(p, tagPlayer(tagNear(s, from, step)));
-    const int sixth = tagPlayer(tagNear(s, from, WeightedTerms::kLookAhead + 1));
-    return count + (opponentOf(p, sixth) & sixthAheadLooked(s, p));
-}
-
-// An opponent's share of its progress for the tag word `u` of a field ahead, times
-// `counted` (1 or 0); a field without an opponent gives 0 times p's own share there.
-std::int64_t shareOf(const GameState& s, const WeightedTerms& terms, int p, std::uint32_t u,
-                     int counted) noexcept {
-    const int owner = counted ? tagPlayer(u) : p;
-    return terms.opponentAhead(trackProgress(tagFldArea(u), owner, tagFldNo(u), s.PlayerCount)) *
-           counted;
+    for (int k = 0; k < WeightedTerms::kLookAhead; ++k) count += z[k] != 0;
+    return count + ((z[WeightedTerms::kLookAhead] != 0) & sixthAheadLooked(s, p));
 }
 
 // The sum of the opponents' shares of their progress on the fields ahead of `from`.
 std::int64_t sharesAhead(const GameState& s, const WeightedTerms& terms, int p, int from) noexcept {
+    const auto z = opponentProgress(windowFrom(s, from + 1), p, s.PlayerCount);
     std::int64_t sum = 0;
-    for (int step = 1; step <= WeightedTerms::kLookAhead; ++step) {
-        const std::uint32_t u = tagNear(s, from, step);
-        sum += shareOf(s, terms, p, u, opponentOf(p, tagPlayer(u)));
-    }
-    const std::uint32_t sixth = tagNear(s, from, WeightedTerms::kLookAhead + 1);
-    return sum +
-           shareOf(s, terms, p, sixth, opponentOf(p, tagPlayer(sixth)) & sixthAheadLooked(s, p));
+    for (int k = 0; k < WeightedTerms::kLookAhead; ++k) sum += terms.opponentAhead(z[k]);
+    const int sixth = z[WeightedTerms::kLookAhead] & -sixthAheadLooked(s, p);
+    return sum + terms.opponentAhead(sixth);
 }
 
 // The opponents on the six fields behind track index `from`; on the sixth only one
 // with nothing left to bring out counts.
 int countBehind(const GameState& s, int p, int from) noexcept {
+    const Window w = windowFrom(s, from - WeightedTerms::kLookBehind);
+    const auto z = opponentProgress(w, p, s.PlayerCount);
     int count = 0;
-    for (int step = 1; step < WeightedTerms::kLookBehind; ++step)
-        count += opponentOf(p, tagPlayer(tagNear(s, from, -step)));
-    const int sixth = tagPlayer(tagNear(s, from, -WeightedTerms::kLookBehind));
-    return count + (opponentOf(p, sixth) & static_cast<int>(s.StartCount[sixth] == 0));
+    for (int k = 1; k < WeightedTerms::kLookBehind; ++k) count += z[k] != 0;
+    const int sixth = tagPlayer(w[0]);
+    return count + ((z[0] != 0) & static_cast<int>(s.StartCount[sixth] == 0));
 }
 
 }  // namespace
 
-std::int32_t Game::weightedScore(std::uint32_t target, std::int32_t targetIndex) {
+// Flattened: the walks and their window stay in registers rather than passing through
+// memory between calls.
+[[gnu::flatten]] std::int32_t Game::weightedScore(std::uint32_t target, std::int32_t targetIndex) {
     const int p = s_.PlayerNo;
     const TMoveValues& v = s_.MoveValues[p];
     const int n = s_.PlayerCount;

@@ -32,7 +32,8 @@ public:
     std::int32_t position(int x) const noexcept { return position_[x]; }
     // Round(EnemyPos / L * y) for a hit figure of progress y (1..L).
     std::int32_t hitProgress(int y) const noexcept { return hitProgress_[y]; }
-    // Round(z / (6 L) * L) for an opponent of progress z (1..L) ahead of the target.
+    // Round(z / (6 L) * L) for an opponent of progress z (1..L) ahead of the target; 0
+    // for z = 0, a field without an opponent, so that a walk adds it without a test.
     // L is the track length, not a weight, and each opponent's share is rounded by
     // itself, so this is not z / 6 (which would round differently where z / 6 lies
     // near a half) and not a sum of the z rounded once.
@@ -45,7 +46,7 @@ public:
 private:
     TMoveValues weights_{};
     int trackLength_ = 0;  // 0: nothing tabled yet
-    // Indexed by the progress or the count itself; entry 0 of a progress table is unused.
+    // Indexed by the progress or the count itself; entry 0 of a progress table is 0.
     std::array<std::int32_t, kMaxTrack + kHomeLength + 1> position_{};
     std::array<std::int32_t, kMaxTrack + 1> hitProgress_{};
     std::array<std::int32_t, kMaxTrack + 1> opponentAhead_{};
