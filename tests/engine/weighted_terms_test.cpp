@@ -101,5 +101,14 @@ TEST(WeightedTerms, FollowChangesOfTheWeightsAndOfTheBoardSize) {
     EXPECT_EQ(score(t, weights(340, 0, 0, 0, 0, 0)), 49);  // 7/49 * 340 = 48.57
 }
 
+TEST(WeightedTerms, NoOpponentSharesNothing) {
+    // The walks ahead index the share by progress 0 for a field without an opponent.
+    WeightedTerms terms;
+    for (int length : {30, 75, 480}) {
+        terms.compute({false, 1000, 1000, 1000, 1000, 1000, 1000}, length);
+        EXPECT_EQ(terms.opponentAhead(0), 0) << "L = " << length;
+    }
+}
+
 }  // namespace
 }  // namespace engine_test
