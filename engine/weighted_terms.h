@@ -20,6 +20,16 @@ public:
     static constexpr int kLookAhead = 5;
     static constexpr int kLookBehind = 6;
 
+    // Whether every score by `weights` is 0 or more: with no weight below 0 no term is,
+    // and with none above 2^27 no sum of the terms (at most the six weights and L) wraps
+    // past the 32 bits of a score.
+    static constexpr bool scoresNeverNegative(const TMoveValues& w) noexcept {
+        constexpr std::int32_t kMax = std::int32_t{1} << 27;
+        const auto within = [](std::int32_t weight) { return weight >= 0 && weight <= kMax; };
+        return within(w.Position) && within(w.GetHome) && within(w.EnemyPos) && within(w.Hit) &&
+               within(w.HitDist) && within(w.EnemyDist);
+    }
+
     // Whether the tables hold the terms of `weights` on a track of `trackLength` fields.
     bool holds(const TMoveValues& weights, int trackLength) const noexcept {
         return trackLength == trackLength_ && weights == weights_;
