@@ -10,47 +10,57 @@ namespace engine {
 
 namespace {
 
-// The walks ahead of and behind a track target read the fields of a window: eight tag
-// words from a track index on, round the ring. Each field's opponent and its progress
-// are computed for all eight fields in one pass without a branch, a pass the compiler
-// makes in a few vector instructions; which fields hold an opponent is as random as the
-// dice, and a mispredicted branch costs more than the whole work of a field.
-constexpr int kWindow = 8;
-static_assert(WeightedTerms::kLookAhead + 1 <= kWindow && WeightedTerms::kLookBehind <= kWindow);
+// The walks ahead of and behind a track target read a window of eight fields round the
+// ring, four to a vector: whether each field holds an opponent, and its progress, come
+// out of a few vector instructions for all of them, without a branch (which fields hold
+// an opponent is as random as the dice, and a mispredicted branch costs more than the
+// whole work of a field) and without a loop. GCC's vector types compile to SSE2 here and
+// to plain code elsewhere.
+using Lanes = std::int32_t __attribute__((vector_size(16)));  // four fields
 
-using Window = std::array<std::uint32_t, kWindow>;
+struct Window {
+    Lanes near, far;  // the tag words of fields first..first + 3, first + 4..first + 7
+};
+static_assert(WeightedTerms::kLookAhead + 1 <= 8 && WeightedTerms::kLookBehind <= 8);
 
-// The tag words of the kWindow fields from track index `first` (-6..L - 1) on.
+// The tag words of the eight fields from track index `first` (-6..L - 1) on.
 Window windowFrom(const GameState& s, int first) noexcept {
-    Window w;
-    if (first >= 0 && first + kWindow <= s.TrackLength) {
-        std::memcpy(w.data(), &s.TrackTags[first], sizeof w);
+    std::array<std::uint32_t, 8> tags;
+    if (first >= 0 && first + 8 <= s.TrackLength) {
+        std::memcpy(tags.data(), &s.TrackTags[first], sizeof tags);
     } else {
-        for (int k = 0; k < kWindow; ++k) {
+        for (int k = 0; k < 8; ++k) {
             int i = first + k;
             if (i < 0) i += s.TrackLength;
             if (i >= s.TrackLength) i -= s.TrackLength;
-            w[k] = s.TrackTags[i];
+            tags[k] = s.TrackTags[i];
         }
     }
+    Window w;
+    std::memcpy(&w.near, &tags[0], sizeof w.near);
+    std::memcpy(&w.far, &tags[4], sizeof w.far);
     return w;
 }
 
-// Per field of a window: the progress (1..L) of its occupant if that is an opponent of
-// p, else 0. Entry 0 of WeightedTerms::opponentAhead is 0, so the progress indexes the
-// share without a test.
-std::array<int, kWindow> opponentProgress(const Window& w, int p, int n) noexcept {
-    std::array<int, kWindow> progress;
-    for (int k = 0; k < kWindow; ++k) {
-        const int owner = tagPlayer(w[k]);
-        const int opponent = (owner != 0) & (owner != p);
-        // trackProgress of the occupant, written out so that it vectorises; an empty
-        // field gives a number that the mask below discards.
-        int d = tagFldArea(w[k]) - owner;
-        d += n & -static_cast<int>(d < 0);
-        progress[k] = (d * kSectionLength + tagFldNo(w[k])) & -opponent;
-    }
-    return progress;
+// Per field: all ones if it holds an opponent of p, else 0.
+Lanes opponentOf(Lanes tags, int p) noexcept {
+    const Lanes owner = (tags >> 16) & 0xFF;
+    return (owner != 0) & (owner != p);
+}
+
+// Per field: the progress (1..L) of its occupant if that is an opponent of p, else 0.
+// Entry 0 of WeightedTerms::opponentAhead is 0, so the progress indexes the share
+// without a test.
+Lanes opponentProgress(Lanes tags, int p, int n) noexcept {
+    // trackProgress of the occupant; an empty field gives a number the mask discards.
+    Lanes d = (tags & 0xFF) - ((tags >> 16) & 0xFF);
+    d += (d < 0) & n;
+    return (d * kSectionLength + ((tags >> 8) & 0xFF)) & opponentOf(tags, p);
+}
+
+// The number of fields of `opponent` that hold an opponent.
+int count(Lanes opponent) noexcept {
+    return -(opponent[0] + opponent[1] + opponent[2] + opponent[3]);
 }
 
 // 1 when p has no figure waiting at the start: the sixth field ahead is looked at then.
@@ -58,32 +68,35 @@ int sixthAheadLooked(const GameState& s, int p) noexcept {
     return static_cast<int>(s.StartCount[p] == 0);
 }
 
-// The opponents on the fields ahead of track index `from`.
+// The opponents on the fields ahead of track index `from`: the five next ones in
+// `near` and far[0], the sixth in far[1].
 int countAhead(const GameState& s, int p, int from) noexcept {
-    const auto z = opponentProgress(windowFrom(s, from + 1), p, s.PlayerCount);
-    int count = 0;
-    for (int k = 0; k < WeightedTerms::kLookAhead; ++k) count += z[k] != 0;
-    return count + ((z[WeightedTerms::kLookAhead] != 0) & sixthAheadLooked(s, p));
+    const Window w = windowFrom(s, from + 1);
+    const Lanes far = opponentOf(w.far, p);
+    return count(opponentOf(w.near, p)) - far[0] + (-far[1] & sixthAheadLooked(s, p));
 }
 
 // The sum of the opponents' shares of their progress on the fields ahead of `from`.
 std::int64_t sharesAhead(const GameState& s, const WeightedTerms& terms, int p, int from) noexcept {
-    const auto z = opponentProgress(windowFrom(s, from + 1), p, s.PlayerCount);
+    const Window w = windowFrom(s, from + 1);
+    const Lanes near = opponentProgress(w.near, p, s.PlayerCount);
+    const Lanes far = opponentProgress(w.far, p, s.PlayerCount);
     std::int64_t sum = 0;
-    for (int k = 0; k < WeightedTerms::kLookAhead; ++k) sum += terms.opponentAhead(z[k]);
-    const int sixth = z[WeightedTerms::kLookAhead] & -sixthAheadLooked(s, p);
-    return sum + terms.opponentAhead(sixth);
+    for (int k = 0; k < 4; ++k) sum += terms.opponentAhead(near[k]);
+    return sum + terms.opponentAhead(far[0]) +
+           terms.opponentAhead(far[1] & -sixthAheadLooked(s, p));
 }
 
 // The opponents on the six fields behind track index `from`; on the sixth only one
-// with nothing left to bring out counts.
+// with nothing left to bring out counts. The window starts at the sixth (near[0]);
+// far[2] and far[3] are the target and the field ahead of it, not counted.
 int countBehind(const GameState& s, int p, int from) noexcept {
     const Window w = windowFrom(s, from - WeightedTerms::kLookBehind);
-    const auto z = opponentProgress(w, p, s.PlayerCount);
-    int count = 0;
-    for (int k = 1; k < WeightedTerms::kLookBehind; ++k) count += z[k] != 0;
-    const int sixth = tagPlayer(w[0]);
-    return count + ((z[0] != 0) & static_cast<int>(s.StartCount[sixth] == 0));
+    const Lanes near = opponentOf(w.near, p);
+    const Lanes far = opponentOf(w.far, p);
+    const int sixth = tagPlayer(static_cast<std::uint32_t>(w.near[0]));
+    return count(near) + near[0] - far[0] - far[1] +
+           (-near[0] & static_cast<int>(s.StartCount[sixth] == 0));
 }
 
 }  // namespace
