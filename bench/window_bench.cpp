@@ -24,6 +24,7 @@
 #include "engine/game.h"
 #include "engine/game_view.h"
 #include "engine/system_clock.h"
+#include "tests/ui/find_child.h"
 #include "ui/main_form.h"
 #include "ui/spin_edit.h"
 
@@ -39,10 +40,7 @@ double processSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-template <class W>
-W* child(const TMainForm& form, const char* name) {
-    return form.findChild<W*>(QString::fromLatin1(name));
-}
+using testing_support::child;
 
 // The engine alone: the same turn steps with a view that shows nothing.
 void BM_Headless(benchmark::State& state) {
@@ -72,12 +70,12 @@ void BM_Window(benchmark::State& state) {
     const int players = static_cast<int>(state.range(0));
     const bool display = state.range(1) != 0;
 
-    TMainForm form;
+    ui::TMainForm form;
     form.show();
-    child<SpinEdit>(form, "PlayerNoEdit")->setValue(players);
+    child<ui::SpinEdit>(form, "PlayerNoEdit")->setValue(players);
     child<QPushButton>(form, "NewBtn")->click();
-    child<SpinEdit>(form, "GameCounterEdit")->setValue(1'000'000'000);
-    child<SpinEdit>(form, "IntervallEdit")->setValue(-1000);
+    child<ui::SpinEdit>(form, "GameCounterEdit")->setValue(1'000'000'000);
+    child<ui::SpinEdit>(form, "IntervallEdit")->setValue(-1000);
     child<QCheckBox>(form, "ShowBox")->setChecked(display);
     QCoreApplication::processEvents();
 

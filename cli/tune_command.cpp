@@ -7,10 +7,13 @@
 
 #include "cli/field_options.h"
 #include "cli/option_values.h"
+#include "cli/settings_slot.h"
+#include "cli/tune_plot.h"
 #include "experiment/strategy_text.h"
 #include "experiment/tune_checkpoint.h"
 #include "experiment/tuner.h"
 #include "storage/atomic_file.h"
+#include "storage/write_error.h"
 
 namespace cli {
 
@@ -24,14 +27,15 @@ constexpr std::int64_t kMaxGames = std::int64_t{1} << 40;
 struct RawTune {
     FieldOptions field;
     std::string method = "spsa", budget, evalGames, validate, start, lower, upper;
-    std::string trace, writeSettings, slot, checkpoint, resume;
+    std::string trace, plot, writeSettings, slot, checkpoint, resume;
 };
 
 struct TuneRequest {
     experiment::TuneConfig config;
     std::int32_t threads = 1;
     bool quiet = false, seedDrawn = false;
-    std::string tracePath;
+    std::string tracePath, plotPath, settingsPath;
+    int slot = 0;
     std::string checkpointPath;  // where the checkpoints go (empty: none)
     std::vector<experiment::Evaluation> replay;
 };
@@ -112,7 +116,18 @@ TuneRequest buildRequest(const RawTune& o) {
     }
 
     checkOutput("--trace", o.trace);
+    checkOutput("--plot", o.plot);
     r.tracePath = o.trace;
+    r.plotPath = o.plot;
+    if (!o.writeSettings.empty() || !o.slot.empty()) {
+        if (o.writeSettings.empty() || o.slot.empty())
+            throw BadInput(std::string(o.slot.empty() ? "--write-settings" : "--slot") +
+                           ": --write-settings FILE and --slot P go together");
+        r.slot = static_cast<int>(integerOption("--slot", o.slot, 1, engine::kMaxPlayers));
+        if (const std::string problem = settingsFileProblem(o.writeSettings); !problem.empty())
+            throw BadInput("--write-settings: " + o.writeSettings + ": " + problem);
+        r.settingsPath = o.writeSettings;
+    }
     if (!o.resume.empty()) {
         r.replay = readCheckpoint("--resume", o.resume, c, true);
         r.checkpointPath = o.checkpoint.empty() ? o.resume : o.checkpoint;
@@ -227,6 +242,19 @@ int tuneMain(int argc, const char* const* argv, experiment::BlockPlayer& player)
                    "Write iteration, games, estimate, best so far and the\n"
                    "weights as CSV\n  e.g. --trace trace.csv")
         ->type_name("FILE");
+    app.add_option("--plot", raw.plot,
+                   "Draw the estimate and the best so far against the\n"
+                   "games used, with the validation marked, as PNG\n"
+                   "  e.g. --plot search.png")
+        ->type_name("FILE");
+    app.add_option("--write-settings", raw.writeSettings,
+                   "Write the tuned weights into the window's settings\n"
+                   "file as player P's strategy (with --slot); the\n"
+                   "file's other lines stay as they are\n"
+                   "  e.g. --write-settings tessarix.ini --slot 1")
+        ->type_name("FILE");
+    app.add_option("--slot", raw.slot, "The player 1..32 that --write-settings sets")
+        ->type_name("P");
     app.add_option("--checkpoint", raw.checkpoint,
                    "Write the search's state after every iteration; a\n"
                    "checkpoint of this same run found there is continued\n"
@@ -293,6 +321,25 @@ int tuneMain(int argc, const char* const* argv, experiment::BlockPlayer& player)
     std::fflush(stdout);
 
     bool written = writeOutput(request.tracePath, traceCsv(result));
+    if (!request.plotPath.empty()) {
+        const std::string title = "tune " + c.method + ": " + std::to_string(c.field.players) +
+                                  " players, " + std::to_string(result.gamesUsed) +
+                                  " games, seed " + std::to_string(c.seed);
+        if (!writeTunePlot(request.plotPath, result, c.field.blockSize(), {title})) {
+            std::fprintf(stderr, "tessarix-batch tune: cannot write %s\n",
+                         request.plotPath.c_str());
+            written = false;
+        }
+    }
+    if (!request.settingsPath.empty() && !result.cancelled) {
+        try {
+            writePlayerWeights(request.settingsPath, request.slot,
+                               experiment::valuesOf(result.best));
+        } catch (const storage::WriteError& e) {
+            std::fprintf(stderr, "tessarix-batch tune: %s\n", e.what());
+            written = false;
+        }
+    }
     return written && !checkpointFailed ? 0 : 1;
 }
 

@@ -31,7 +31,6 @@ void civilFromDays(std::int64_t z, int& year, int& month, int& day) noexcept {
 }
 
 constexpr std::int64_t kEpochOffset = 25569;  // 1970-01-01 as days since 1899-12-30
-constexpr std::int64_t kMsPerDay = 86'400'000;
 
 // Whole days from 30 Dec 1899 to the given civil date (proleptic Gregorian).
 std::int64_t daysFromEpoch(int year, int month, int day) noexcept {

@@ -6,6 +6,8 @@
 
 namespace engine {
 
+inline constexpr std::int64_t kMsPerDay = 86'400'000;  // milliseconds of a day
+
 struct DateTimeParts {
     int year = 1899, month = 12, day = 30;
     int hour = 0, minute = 0, second = 0, millisecond = 0;

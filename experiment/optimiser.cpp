@@ -78,8 +78,8 @@ public:
     }
 
 private:
-    static constexpr double kStep = 0.05;          // first step, of the box's width
-    static constexpr double kPerturbation = 0.05;  // first perturbation, of the box's width
+    static constexpr double kStep = 0.1;          // first step, of the box's width
+    static constexpr double kPerturbation = 0.2;  // first perturbation, of the box's width
 };
 
 // pagmo's CMA-ES, which minimises: the problem hands every fitness request to the

@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-liberation2 fontconfig
   xvfb xauth
   clang-format
+  clang-14 libfuzzer-14-dev libclang-rt-14-dev
 )
 
 missing=()

@@ -5,6 +5,8 @@
 
 #include "engine/types.h"
 
+namespace ui {
+
 namespace {
 
 // A pixel coordinate: the nearest whole number, halves to the even neighbour.
@@ -62,3 +64,5 @@ BoardLayout computeBoardLayout(int H, int N, int F, int labelHeight) {
     }
     return b;
 }
+
+}  // namespace ui

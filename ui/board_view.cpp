@@ -8,6 +8,8 @@
 #include "ui/board_layout.h"
 #include "ui/toolkit.h"
 
+namespace ui {
+
 namespace {
 
 const QEvent::Type FlushEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -199,3 +201,5 @@ void BoardView::paintEvent(QPaintEvent* event) {
         for (int k = 0; k < row.Count(); ++k) drawField(itemAt<FieldShape>(row, k));
     }
 }
+
+}  // namespace ui

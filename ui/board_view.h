@@ -13,6 +13,8 @@
 #include "engine/game_state.h"
 #include "support/core/xlists.h"
 
+namespace ui {
+
 struct BoardLayout;
 
 // A track or home field: where it is drawn and with which fill. The tag word it
@@ -94,3 +96,5 @@ private:
     // Widths of one-character texts (the start counts and "#"), measured once.
     mutable std::array<int, 128> charWidths_{};
 };
+
+}  // namespace ui

@@ -24,14 +24,18 @@
 #include "storage/saved_game.h"
 #include "storage/settings.h"
 #include "support/widgets/about_box.h"
+#include "support/widgets/gauge.h"
+#include "support/widgets/pixel_font.h"
 #include "ui/board_layout.h"
 #include "ui/board_view.h"
-#include "ui/gauge.h"
 #include "ui/move_values_form.h"
+#include "ui/panel_places.h"
 #include "ui/qt_play_pump.h"
 #include "ui/result_form.h"
 #include "ui/spin_edit.h"
 #include "ui/toolkit.h"
+
+namespace ui {
 
 namespace {
 
@@ -50,18 +54,18 @@ void setHint(QWidget* w, const QString& hint, Hint kind) {
 }
 
 template <class W>
-W* place(W* w, const char* name, int x, int y, int width, int height) {
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(x, y, width, height);
+W* place(W* w, const ControlPlace& at) {
+    w->setObjectName(QString::fromLatin1(at.name));
+    w->setGeometry(at.x, at.y, at.width, at.height);
     return w;
 }
 
-// A label at x, y as large as its text.
-QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y) {
+// A label at its place, as large as its text.
+QLabel* label(QWidget* parent, const ControlPlace& at, const QString& text) {
     auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
+    l->setObjectName(QString::fromLatin1(at.name));
     l->setTextFormat(Qt::PlainText);
-    l->move(x, y);
+    l->move(at.x, at.y);
     l->adjustSize();
     return l;
 }
@@ -111,7 +115,7 @@ TMainForm::~TMainForm() {
 void TMainForm::createControls() {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tessarix"));
-    setFont(pixelFont(QStringLiteral("Times New Roman"), 13));
+    setFont(support::pixelFont(QStringLiteral("Times New Roman"), 13));
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
@@ -128,64 +132,65 @@ void TMainForm::createControls() {
     MainOptionsPanel->setObjectName(QStringLiteral("MainOptionsPanel"));
     MainOptionsPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     MainOptionsPanel->setLineWidth(1);
-    MainOptionsPanel->setFont(pixelFont(QStringLiteral("Arial"), 12));
+    MainOptionsPanel->setFont(support::pixelFont(QStringLiteral("Arial"), 12));
     // In a window taller than wide the board reaches under the panel; the panel
     // covers it with its own background.
     MainOptionsPanel->setAutoFillBackground(true);
     QWidget* const p = MainOptionsPanel;
 
-    NewBtn = place(new QPushButton(QStringLiteral("Neu"), p), "NewBtn", 11, 6, 39, 20);
+    NewBtn = place(new QPushButton(QStringLiteral("Neu"), p), panelPlace("NewBtn"));
     setHint(NewBtn, QStringLiteral("Neues Spiel"), Hint::PopsUp);
-    PlayerNoEdit = place(new SpinEdit(p), "PlayerNoEdit", 58, 6, 39, 24);
+    PlayerNoEdit = place(new SpinEdit(p), panelPlace("PlayerNoEdit"));
     PlayerNoEdit->setRange(2, 15);
     PlayerNoEdit->setMaxLength(2);
     PlayerNoEdit->setValue(2);
-    StartBtn = place(new QPushButton(QStringLiteral("Start"), p), "StartBtn", 11, 32, 71, 20);
+    StartBtn = place(new QPushButton(QStringLiteral("Start"), p), panelPlace("StartBtn"));
     setHint(StartBtn, QStringLiteral("Spiel beginnen / fortsetzen"), Hint::PopsUp);
-    StopBtn = place(new QPushButton(QStringLiteral("Stop"), p), "StopBtn", 11, 58, 71, 20);
+    StopBtn = place(new QPushButton(QStringLiteral("Stop"), p), panelPlace("StopBtn"));
     setHint(StopBtn, QStringLiteral("Spiel unterbrechen"), Hint::PopsUp);
 
-    Label1 = label(p, "Label1", QStringLiteral("Zug: "), 13, 83);
+    Label1 = label(p, panelPlace("Label1"), QStringLiteral("Zug: "));
     setHint(Label1, QStringLiteral("Zugnummer"), Hint::Stored);
-    ZugNo = label(p, "ZugNo", QStringLiteral("0"), 38, 83);
+    ZugNo = label(p, panelPlace("ZugNo"), QStringLiteral("0"));
     // Room for a long game's move number without resizing on every round.
     ZugNo->resize(kPanelWidth - 2 - ZugNo->x(), ZugNo->height());
     setHint(ZugNo, QStringLiteral("Zugnummer"), Hint::Stored);
-    NumberLabel = label(p, "NumberLabel", QStringLiteral("Gewürfelt:"), 13, 102);
+    NumberLabel = label(p, panelPlace("NumberLabel"), QStringLiteral("Gewürfelt:"));
     setHint(NumberLabel, QStringLiteral("Zuletzt gewürfelte Zahl"), Hint::PopsUp);
-    CubeNoLabel = label(p, "CubeNoLabel", QStringLiteral("0"), 82, 102);
-    TimerLabel = label(p, "TimerLabel", QStringLiteral("Timer"), 13, 120);
+    CubeNoLabel = label(p, panelPlace("CubeNoLabel"), QStringLiteral("0"));
+    TimerLabel = label(p, panelPlace("TimerLabel"), QStringLiteral("Timer"));
 
-    IntervallEdit = place(new SpinEdit(p), "IntervallEdit", 13, 134, 58, 24);
+    IntervallEdit = place(new SpinEdit(p), panelPlace("IntervallEdit"));
     IntervallEdit->setRange(-1000, 10000);
     IntervallEdit->setMaxLength(4);
     IntervallEdit->setValue(0);
     setHint(IntervallEdit, QStringLiteral("Würfelintervall einstellen"), Hint::PopsUp);
 
-    ShowResultBtn =
-        place(new QPushButton(QStringLiteral("^"), p), "ShowResultBtn", 76, 160, 19, 17);
-    ShowBox = place(new QCheckBox(QStringLiteral("Anzeige"), p), "ShowBox", 6, 162, 67, 14);
+    ShowResultBtn = place(new QPushButton(QStringLiteral("^"), p), panelPlace("ShowResultBtn"));
+    ShowBox = place(new QCheckBox(QStringLiteral("Anzeige"), p), panelPlace("ShowBox"));
     ShowBox->setChecked(true);
     setHint(ShowBox, QStringLiteral("Anzeige ein/ausschalten"), Hint::PopsUp);
     ValueBtn =
-        place(new QPushButton(QStringLiteral("&Zugbewertung..."), p), "ValueBtn", 6, 182, 91, 20);
+        place(new QPushButton(QStringLiteral("&Zugbewertung..."), p), panelPlace("ValueBtn"));
     setHint(ValueBtn, QStringLiteral("Spielerstärke einstellen"), Hint::PopsUp);
     PlaceCheckBox =
-        place(new QCheckBox(QStringLiteral("Plazierung"), p), "PlaceCheckBox", 6, 208, 83, 14);
+        place(new QCheckBox(QStringLiteral("Plazierung"), p), panelPlace("PlaceCheckBox"));
     PlaceCheckBox->setChecked(true);
     setHint(PlaceCheckBox, QStringLiteral("Plazierung oder nur Sieg"), Hint::PopsUp);
-    Label2 = label(p, "Label2", QStringLiteral("Spiele"), 6, 224);
-    GameCounterEdit = place(new SpinEdit(p), "GameCounterEdit", 6, 237, 91, 24);
+    Label2 = label(p, panelPlace("Label2"), QStringLiteral("Spiele"));
+    GameCounterEdit = place(new SpinEdit(p), panelPlace("GameCounterEdit"));
     GameCounterEdit->setRange(0, 0);
     GameCounterEdit->setValue(0);
     setHint(GameCounterEdit, QStringLiteral("Anzahl der zu spielenden Spiele"), Hint::PopsUp);
 
-    InfoBtn = place(new QPushButton(QStringLiteral("Info..."), p), "InfoBtn", 8, 280, 89, 33);
-    CloseBtn = place(new QPushButton(QStringLiteral("&Schließen"), p), "CloseBtn", 8, 328, 89, 33);
+    InfoBtn = place(new QPushButton(QStringLiteral("Info..."), p), panelPlace("InfoBtn"));
+    CloseBtn = place(new QPushButton(QStringLiteral("&Schließen"), p), panelPlace("CloseBtn"));
     CloseBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
-    GamesGauge = new Gauge(p);
+    GamesGauge = new support::TGauge(p);
     GamesGauge->setObjectName(QStringLiteral("GamesGauge"));
+    // The bar in the colour the style gives a selection: the look of a progress bar.
+    GamesGauge->setForeColor(palette().color(QPalette::Highlight));
     GamesGauge->setMaxValue(GameCounterEdit->value());
     setHint(GamesGauge, QStringLiteral("Bereits durchgeführte Spiele"), Hint::Stored);
 
@@ -617,3 +622,5 @@ void TMainForm::gaugeProgress(std::int32_t games) {
 }
 
 void TMainForm::seriesEnded() { EndSeries(); }
+
+}  // namespace ui

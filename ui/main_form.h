@@ -30,8 +30,14 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QFrame;
+
+namespace support {
+class TGauge;
+}
+
+namespace ui {
+
 class BoardView;
-class Gauge;
 class SpinEdit;
 class TResultForm;
 
@@ -201,5 +207,7 @@ private:
     SpinEdit* GameCounterEdit = nullptr;
     QPushButton* InfoBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
-    Gauge* GamesGauge = nullptr;
+    support::TGauge* GamesGauge = nullptr;
 };
+
+}  // namespace ui

@@ -15,6 +15,9 @@ class QFrame;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
+
+namespace ui {
+
 class SpinEdit;
 
 class TMoveValuesForm : public QDialog {
@@ -63,3 +66,5 @@ private:
 // `owner`, shows it modally and destroys it when it closes, also when an
 // exception ends the modal display.
 void showMoveValuesDialog(QWidget* owner, engine::GameState& state);
+
+}  // namespace ui

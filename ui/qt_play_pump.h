@@ -10,6 +10,8 @@
 
 #include "engine/play_loop.h"
 
+namespace ui {
+
 class QtPlayPump final : public engine::PlayPump {
 public:
     // The auto-play message: the first user event number after Qt's reserved ones.
@@ -33,3 +35,5 @@ private:
     bool enabled_ = false;
     std::int32_t interval_ = 0;
 };
+
+}  // namespace ui

@@ -5,7 +5,10 @@
 #include <algorithm>
 
 #include "engine/types.h"
+#include "support/widgets/pixel_font.h"
 #include "ui/toolkit.h"
+
+namespace ui {
 
 namespace {
 
@@ -91,7 +94,7 @@ TResultForm::TResultForm(QWidget* owner, const engine::GameState& state)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Ergebnisse"));
-    setFont(pixelFont(QStringLiteral("Arial"), 10));
+    setFont(support::pixelFont(QStringLiteral("Arial"), 10));
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
@@ -167,3 +170,5 @@ void TResultForm::resizeEvent(QResizeEvent* event) {
     panel_->setGeometry(rect());
     if (maxResult_ != 0) ShowResults();
 }
+
+}  // namespace ui

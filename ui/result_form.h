@@ -14,6 +14,8 @@
 
 class QLabel;
 
+namespace ui {
+
 // Where the chart puts its bars and labels for given results.
 struct ResultChartLayout {
     double MaxResult = 0;              // the largest positive result; 0 when none is positive
@@ -106,3 +108,5 @@ private:
     std::vector<ResultBar*> ResultBars;
     double maxResult_ = 0;
 };
+
+}  // namespace ui

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <csignal>
+#include <cstdlib>
+#include <set>
 #include <sstream>
 
+#include "engine/default_random.h"
 #include "program_run.h"
+#include "storage/settings.h"
 
 namespace {
 
@@ -103,6 +109,77 @@ TEST(TuneProgram, ResumedAfterAKillEndsAsTheUninterruptedRun) {
     EXPECT_NE(resumed.err.find("continuing from"), std::string::npos) << resumed.err;
     EXPECT_EQ(ending(resumed.out), ending(whole.out));
     EXPECT_EQ(resumed.out.find("(0 from the checkpoint)"), std::string::npos) << resumed.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TuneProgram, DrawsThePlotWithoutADisplay) {
+    TempFolder io, out;
+    ::unsetenv("DISPLAY");
+    ::unsetenv("QT_QPA_PLATFORM");
+    const std::string path = out.file("search.png");
+    const auto r = run(io, with(kSmallTune, {"--plot", path}));
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("QStandardPaths"), std::string::npos) << r.err;
+    QImage image(QString::fromStdString(path));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(1000, 600));
+    // The lines and marks in their colours: estimate, best so far, tuned and start.
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y) & 0xFFFFFF);
+    for (const QRgb wanted : {0x7896D2u, 0xC82828u, 0x148C3Cu, 0x6E6E6Eu})
+        EXPECT_TRUE(colours.contains(wanted)) << std::hex << wanted;
+    // Text was drawn: many shades of grey from the antialiased glyphs.
+    EXPECT_GT(colours.size(), 50u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TuneProgram, WritesTheWeightsIntoTheWindowsSettingsKeepingEveryOtherLine) {
+    TempFolder io, out;
+    const std::string path = out.file("tessarix.ini");
+    // The user's own lines: a comment, a blank line, an unknown key, a line without "=",
+    // CR LF ends, player 3 with a weight and its random flag, player 2 set by hand.
+    const std::string before =
+        "; my settings\r\n[Games]\r\nNo=50\r\n\r\n[Player]\r\nNo=4\r\nName3=Anna\r\n"
+        "Random3=1\r\nPosition3=7\r\nMyKey=keep me\r\njust text\r\nRandom2=0\r\n"
+        "Hit2=900\r\n";
+    storage_testing::writeBytes(path, before);
+    const auto r = run(io, with(kSmallTune, {"--write-settings", path, "--slot", "3"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string best = lines(r.out).back();
+
+    // Every line but player 3's keys as it was; those in place or added to [Player].
+    const std::string after = readBytes(path);
+    std::vector<std::string> kept;
+    for (const std::string& line : lines(after))
+        if (line.find("3=") == std::string::npos || line.starts_with("Name3")) kept.push_back(line);
+    std::vector<std::string> original;
+    for (const std::string& line : lines(before))
+        if (!line.starts_with("Random3") && !line.starts_with("Position3"))
+            original.push_back(line);
+    EXPECT_EQ(kept, original) << after;
+    EXPECT_EQ(after.substr(0, after.find("Random3")), before.substr(0, before.find("Random3")));
+
+    // The window's settings code reads the tuned weights back for player 3.
+    engine::DefaultRandom colours(0);
+    const storage::Settings s = storage::readSettings(path, colours);
+    EXPECT_FALSE(s.MoveValues[3].Random);
+    const auto f = fields(best);
+    ASSERT_EQ(f.size(), 6u);
+    const engine::TMoveValues& v = s.MoveValues[3];
+    EXPECT_EQ((std::vector<int>{v.Position, v.GetHome, v.EnemyPos, v.Hit, v.HitDist, v.EnemyDist}),
+              (std::vector<int>{std::stoi(f[0]), std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]),
+                                std::stoi(f[4]), std::stoi(f[5])}));
+    EXPECT_EQ(s.PlayerNames[3], "Anna");
+    EXPECT_EQ(s.MoveValues[2].Hit, 900);
+    EXPECT_EQ(s.GamesNo, 50);
 }
 
 }  // namespace

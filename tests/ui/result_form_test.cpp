@@ -7,7 +7,13 @@
 #include <QPointer>
 #include <vector>
 
+#include "find_child.h"
+
+namespace ui {
+
 namespace {
+
+using testing_support::child;
 
 struct ChartCase {
     const char* what;
@@ -152,17 +158,15 @@ TEST_F(ResultFormTest, NewWindowShowsItsTitleSizeAndOnePairPerPlayer) {
 
     const char* names[] = {"Anna", "Jörg", "Spieler 3"};
     for (int p = 1; p <= 3; ++p) {
-        auto* label = form.findChild<QWidget*>(QStringLiteral("ResultLabel%1").arg(p));
-        auto* bar = form.findChild<ResultBar*>(QStringLiteral("ResultBar%1").arg(p));
-        ASSERT_NE(label, nullptr);
-        ASSERT_NE(bar, nullptr);
+        const auto* label = child(form, QStringLiteral("ResultLabel%1").arg(p));
+        const auto* bar = child<ResultBar>(form, QStringLiteral("ResultBar%1").arg(p));
         EXPECT_EQ(label->toolTip(), QString::fromUtf8(names[p - 1]));
         EXPECT_EQ(bar->toolTip(), QString::fromUtf8(names[p - 1]));
         EXPECT_EQ(label->parentWidget(), form.panel());
         EXPECT_EQ(bar->parentWidget(), form.panel());
     }
-    auto* bar1 = form.findChild<ResultBar*>(QStringLiteral("ResultBar1"));
-    auto* bar3 = form.findChild<ResultBar*>(QStringLiteral("ResultBar3"));
+    auto* bar1 = child<ResultBar>(form, "ResultBar1");
+    auto* bar3 = child<ResultBar>(form, "ResultBar3");
     EXPECT_EQ(bar1->fill(), QColor(255, 0, 0));  // colour word 255
     EXPECT_EQ(bar3->fill(), QColor(0, 128, 0));  // colour word 32768
 }
@@ -228,7 +232,7 @@ TEST_F(ResultFormTest, ResultsAndGameNumberAreReadAtEveryDrawing) {
     EXPECT_EQ(form.MaxResult(), 12.5);
     EXPECT_EQ(form.labelText(3), "12.50000000");
     EXPECT_EQ(form.barGeometry(3).top(), 0);
-    EXPECT_EQ(form.findChild<QWidget*>(QStringLiteral("ResultBar3"))->toolTip(), "Spieler 3");
+    EXPECT_EQ(child(form, "ResultBar3")->toolTip(), "Spieler 3");
 }
 
 // Fifteen players in the window's first size: columns of 28 pixels, far narrower
@@ -249,7 +253,7 @@ TEST_F(ResultFormTest, LabelsOfManyPlayersKeepApartAndTheirHintsKeepTheValue) {
         for (int p = 1; p <= 15; ++p) {
             const QString full = formatResult(state.AllResult[p]);
             const QString name = QString::fromStdString(state.PlayerNames[p]);
-            const auto* label = form.findChild<QWidget*>(QStringLiteral("ResultLabel%1").arg(p));
+            const auto* label = child(form, QStringLiteral("ResultLabel%1").arg(p));
             shortened = shortened || form.labelText(p) != full;
             EXPECT_EQ(label->toolTip(), form.labelText(p) == full ? name : name + '\n' + full)
                 << width << " " << p;
@@ -279,3 +283,5 @@ TEST_F(ResultFormTest, ClosingReleasesTheWindowAndClearsTheOwnersReference) {
 }
 
 }  // namespace
+
+}  // namespace ui

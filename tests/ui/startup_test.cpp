@@ -20,15 +20,19 @@
 #include <memory>
 
 #include "engine/types.h"
+#include "find_child.h"
 #include "qt_print.h"
+#include "support/widgets/gauge.h"
 #include "testing/fake_pump.h"
 #include "ui/board_view.h"
-#include "ui/gauge.h"
 #include "ui/main_form.h"
 #include "ui/spin_edit.h"
 
+namespace ui {
+
 namespace {
 
+using testing_support::child;
 using testing_support::FakePump;
 using Answer = TMainForm::SaveAnswer;
 
@@ -80,15 +84,9 @@ struct StartupFixture : ::testing::Test {
         f.write(content);
     }
 
-    template <class W = QWidget>
-    W* child(const char* name) const {
-        W* w = form->findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    SpinEdit& edit(const char* name) const { return *child<SpinEdit>(name); }
-    bool ticked(const char* name) const { return child<QCheckBox>(name)->isChecked(); }
-    QString caption(const char* name) const { return child<QAbstractButton>(name)->text(); }
+    SpinEdit& edit(const char* name) const { return *child<SpinEdit>(*form, name); }
+    bool ticked(const char* name) const { return child<QCheckBox>(*form, name)->isChecked(); }
+    QString caption(const char* name) const { return child<QAbstractButton>(*form, name)->text(); }
     engine::GameState& state() const { return form->State; }
 
     // A series under way at `interval`, some rounds into its first game and playing.
@@ -110,7 +108,7 @@ struct StartupFixture : ::testing::Test {
         ASSERT_GT(state().MoveNo, 0);
         ASSERT_GT(form->turnSteps(), 0);
     }
-    void clickStart() { QTest::mouseClick(child<QPushButton>("StartBtn"), Qt::LeftButton); }
+    void clickStart() { QTest::mouseClick(child<QPushButton>(*form, "StartBtn"), Qt::LeftButton); }
     // The window shows a fresh board that nothing plays on.
     void expectFreshAndIdle() const {
         EXPECT_FALSE(state().InPlaying);
@@ -151,12 +149,12 @@ TEST_F(StartupFixture, StartWithoutFilesShowsTheDefaults) {
     EXPECT_EQ(edit("IntervallEdit").value(), 1);
     EXPECT_EQ(pump.interval, 1) << "the interval's change handler ran";
     EXPECT_EQ(edit("GameCounterEdit").value(), 1);
-    EXPECT_EQ(child<Gauge>("GamesGauge")->maxValue(), 1);
+    EXPECT_EQ(child<support::TGauge>(*form, "GamesGauge")->maxValue(), 1);
     EXPECT_TRUE(ticked("PlaceCheckBox"));
     EXPECT_TRUE(ticked("ShowBox"));
     EXPECT_TRUE(state().Placed);
     EXPECT_TRUE(state().Shown);
-    EXPECT_EQ(child<QPlainTextEdit>("TitleMemo")->toPlainText(), "");
+    EXPECT_EQ(child<QPlainTextEdit>(*form, "TitleMemo")->toPlainText(), "");
     EXPECT_EQ(edit("PlayerNoEdit").value(), 2);
     EXPECT_EQ(state().PlayerCount, 2);
     EXPECT_EQ(state().PlayerNames[1], "Spieler 1");
@@ -186,8 +184,8 @@ TEST_F(StartupFixture, SettingsFileFillsTheControlsAndTheState) {
     EXPECT_FALSE(ticked("ShowBox"));
     EXPECT_FALSE(state().Shown);
     EXPECT_EQ(edit("GameCounterEdit").value(), 25);
-    EXPECT_EQ(child<Gauge>("GamesGauge")->maxValue(), 25);
-    EXPECT_EQ(child<QPlainTextEdit>("TitleMemo")->toPlainText(),
+    EXPECT_EQ(child<support::TGauge>(*form, "GamesGauge")->maxValue(), 25);
+    EXPECT_EQ(child<QPlainTextEdit>(*form, "TitleMemo")->toPlainText(),
               QString::fromUtf8("Turnier der Größen\nRunde 2"));
     EXPECT_EQ(form->titleLines(), (std::vector<std::string>{"Turnier der Größen", "Runde 2"}));
     EXPECT_EQ(edit("PlayerNoEdit").value(), 4);
@@ -228,8 +226,8 @@ TEST_F(StartupFixture, SeriesSavedWithYesResumesByItselfAtTheSamePosition) {
     expectSamePosition(state(), saved);
     EXPECT_TRUE(state().InPlaying);
     EXPECT_EQ(caption("StartBtn"), "Weiter");
-    EXPECT_EQ(child<QLabel>("ZugNo")->text(), QString::number(saved.MoveNo));
-    EXPECT_EQ(child<Gauge>("GamesGauge")->progress(), saved.GameNo - 1);
+    EXPECT_EQ(child<QLabel>(*form, "ZugNo")->text(), QString::number(saved.MoveNo));
+    EXPECT_EQ(child<support::TGauge>(*form, "GamesGauge")->progress(), saved.GameNo - 1);
     EXPECT_FALSE(form->playLoop().Stopped);
     EXPECT_FALSE(form->playLoop().FastMode);
     EXPECT_TRUE(pump.ticking());
@@ -270,9 +268,9 @@ TEST_F(StartupFixture, SeriesResumesInFastModeWithTheStoredStepsPerYield) {
 TEST_F(StartupFixture, YesWritesEveryControlAndTheNextStartShowsIt) {
     edit("IntervallEdit").setValue(-5);
     edit("GameCounterEdit").setValue(12);
-    child<QCheckBox>("PlaceCheckBox")->setChecked(false);
-    child<QCheckBox>("ShowBox")->setChecked(false);
-    child<QPlainTextEdit>("TitleMemo")->setPlainText(QStringLiteral("Oben\nUnten"));
+    child<QCheckBox>(*form, "PlaceCheckBox")->setChecked(false);
+    child<QCheckBox>(*form, "ShowBox")->setChecked(false);
+    child<QPlainTextEdit>(*form, "TitleMemo")->setPlainText(QStringLiteral("Oben\nUnten"));
     edit("PlayerNoEdit").setValue(6);  // for the next "Neu"; the board keeps 2
     state().PlayerNames[5] = "Eva";
     state().MoveValues[2].Random = false;
@@ -302,7 +300,7 @@ TEST_F(StartupFixture, NoDeletesTheSavedGameAndChangesOnlyInPlaying) {
     start();
     edit("IntervallEdit").setValue(777);
     edit("PlayerNoEdit").setValue(9);
-    child<QPlainTextEdit>("TitleMemo")->setPlainText(QStringLiteral("verworfen"));
+    child<QPlainTextEdit>(*form, "TitleMemo")->setPlainText(QStringLiteral("verworfen"));
     EXPECT_TRUE(closeWith(Answer::No));
     EXPECT_FALSE(QFile::exists(path("cfg")));
     QByteArray expected = before;
@@ -413,14 +411,11 @@ TEST(StartupAsUser, ClosedSeriesContinuesAtTheNextStartAndNoStartsAfresh) {
         form->show();
         return form;
     };
-    const auto child = [](const TMainForm& form, const char* name) {
-        return form.findChild<QWidget*>(QString::fromLatin1(name));
-    };
 
     auto form = open();
-    static_cast<SpinEdit*>(child(*form, "GameCounterEdit"))->setValue(100'000);
-    static_cast<SpinEdit*>(child(*form, "IntervallEdit"))->setValue(200);
-    QTest::mouseClick(static_cast<QPushButton*>(child(*form, "StartBtn")), Qt::LeftButton);
+    child<SpinEdit>(*form, "GameCounterEdit")->setValue(100'000);
+    child<SpinEdit>(*form, "IntervallEdit")->setValue(200);
+    QTest::mouseClick(child<QPushButton>(*form, "StartBtn"), Qt::LeftButton);
     QTest::qWait(2000);
     ASSERT_GT(form->turnSteps(), 0);
     EXPECT_TRUE(form->close());
@@ -429,7 +424,7 @@ TEST(StartupAsUser, ClosedSeriesContinuesAtTheNextStartAndNoStartsAfresh) {
 
     form = open();
     expectSamePosition(form->State, saved);
-    EXPECT_EQ(static_cast<QPushButton*>(child(*form, "StartBtn"))->text(), "Weiter");
+    EXPECT_EQ(child<QPushButton>(*form, "StartBtn")->text(), "Weiter");
     EXPECT_FALSE(form->playLoop().Stopped);
     QTest::qWait(1000);
     EXPECT_GT(form->turnSteps(), 0) << "plays on by itself";
@@ -441,7 +436,7 @@ TEST(StartupAsUser, ClosedSeriesContinuesAtTheNextStartAndNoStartsAfresh) {
 
     form = open();
     EXPECT_EQ(form->State.MoveNo, 0);
-    EXPECT_EQ(static_cast<QPushButton*>(child(*form, "StartBtn"))->text(), "Start");
+    EXPECT_EQ(child<QPushButton>(*form, "StartBtn")->text(), "Start");
     EXPECT_TRUE(form->playLoop().Stopped);
     QTest::qWait(500);
     EXPECT_EQ(form->turnSteps(), 0);
@@ -476,3 +471,5 @@ TEST(StartupQuestion, AsksInAConfirmationBoxWhoseEscapeCancels) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("tessarix.ini"))));
 }
+
+}  // namespace ui
