@@ -154,6 +154,24 @@ TEST(MpiJob, StoppedJobWritesTheGamesCompletedByEveryProcess) {
     EXPECT_GE(listed, played);
 }
 
+TEST(MpiJob, RefusesToPlayWhenMpiJoinsFewerProcessesThanTheLauncherStarted) {
+    // What a launcher that the MPI library cannot talk to gives: each process alone in
+    // a job of one, though the launcher started two; each would play the whole run.
+    TempFolder io, out;
+    std::vector<std::string> environment = jobEnvironment();
+    environment.insert(environment.end(), {"PMI_RANK=0", "PMI_SIZE=2"});
+    const auto r =
+        cli_testing::Program(io, {TESSARIX_BATCH_PROGRAM},
+                             with(kComparison, {"--games", "8", "--json", out.file("r.json")}),
+                             environment)
+            .wait();
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("started as one of 2 processes, but MPI joins only 1"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(out.entries().empty());
+}
+
 // The process of rank `rank` among the children of the launcher `launcher`.
 pid_t rankProcess(pid_t launcher, int rank) {
     const std::string wanted = "OMPI_COMM_WORLD_RANK=" + std::to_string(rank);
