@@ -24,6 +24,8 @@ struct ChartCase {
     std::vector<int> tops;  // bar heights follow as baseLine - top
 };
 
+void PrintTo(const ChartCase& c, std::ostream* os) { *os << c.what; }
+
 class ResultChart : public testing::TestWithParam<ChartCase> {};
 
 TEST_P(ResultChart, BarsStandOnLabelsAndScaleToTheBestResult) {
