@@ -86,6 +86,8 @@ TMainForm::TMainForm(QWidget* parent) : TMainForm(Seams{}, parent) {}
 TMainForm::TMainForm(Seams seams, QWidget* parent)
     : QWidget(parent),
       seams_(std::move(seams)),
+      random_(seams_.random ? *seams_.random : ownRandom_),
+      clock_(seams_.clock ? *seams_.clock : ownClock_),
       game_(State, *this, random_, clock_),
       ownPump_(seams_.pump ? nullptr
                            : std::make_unique<QtPlayPump>(

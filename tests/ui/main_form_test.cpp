@@ -18,6 +18,7 @@
 
 #include "find_child.h"
 #include "qt_print.h"
+#include "replayable_seams.h"
 #include "support/widgets/gauge.h"
 #include "testing/fake_pump.h"
 #include "ui/board_layout.h"
@@ -34,6 +35,9 @@ namespace {
 
 using testing_support::child;
 using testing_support::FakePump;
+using testing_support::kWindowNow;
+using testing_support::kWindowSeed;
+using testing_support::ReplayableSeams;
 
 // The text a label or a button shows.
 QString shownText(const QWidget& w) {
@@ -47,6 +51,7 @@ QString shownText(const QWidget& w) {
 struct MainFormFixture : ::testing::Test {
     QTemporaryDir dir;
     FakePump pump;
+    ReplayableSeams replay;
     QStringList errors;
     std::unique_ptr<TMainForm> form;
 
@@ -57,7 +62,7 @@ struct MainFormFixture : ::testing::Test {
         seams.executablePath = executable;
         seams.pump = &pump;
         seams.showError = [this](const QString& text) { errors << text; };
-        form = std::make_unique<TMainForm>(std::move(seams));
+        form = std::make_unique<TMainForm>(std::move(replay.into(seams)));
         pump.autoPlay = [this] { form->AutoPlay(); };
         pump.tick = [this] { form->playLoop().timerTick(); };
         // Long series, so that no test's play runs into the end of one by chance.
@@ -641,6 +646,43 @@ TEST_F(MainFormFixture, ResultsWindowAfterAGameCountsTheGamesPlayed) {
     EXPECT_EQ(form->resultForm()->windowTitle(), "Ergebnisse von 1 Spielen");
 }
 
+// The dice and the clock come through the seams, the colours that the settings reader
+// draws for players without a stored one too: the same seed and clock play the same
+// series, down to the bytes of the results log; another seed plays other games.
+TEST(ReplayableWindow, SameSeedAndClockPlayTheSameSeriesAnotherSeedOthers) {
+    struct Run {
+        QByteArray log;
+        engine::GameState state;
+    };
+    const auto play = [](std::uint64_t seed) {
+        QTemporaryDir dir;
+        FakePump pump;
+        ReplayableSeams replay(seed);
+        TMainForm::Seams seams;
+        seams.executablePath = dir.filePath(QStringLiteral("tessarix"));
+        seams.pump = &pump;
+        TMainForm form(std::move(replay.into(seams)));
+        pump.autoPlay = [&form] { form.AutoPlay(); };
+        child<SpinEdit>(form, "GameCounterEdit")->setValue(3);
+        child<SpinEdit>(form, "IntervallEdit")->setValue(-1000);
+        QTest::mouseClick(child<QPushButton>(form, "StartBtn"), Qt::LeftButton);
+        pump.deliverPosted();  // to the end of the series
+        QFile log(QString::fromStdString(form.fileNames().resultsLog));
+        EXPECT_TRUE(log.open(QIODevice::ReadOnly));
+        return Run{log.readAll(), form.State};
+    };
+    const Run first = play(kWindowSeed);
+    const Run again = play(kWindowSeed);
+    const Run other = play(kWindowSeed + 1);
+    ASSERT_EQ(first.state.GameNo, 3);
+    EXPECT_EQ(first.state.StartTime, kWindowNow);
+    EXPECT_EQ(again.log, first.log);
+    EXPECT_EQ(again.state.AllResult, first.state.AllResult);
+    EXPECT_EQ(again.state.Colors, first.state.Colors);
+    EXPECT_NE(other.log, first.log);
+    EXPECT_NE(other.state.Colors, first.state.Colors);
+}
+
 TEST_F(MainFormFixture, ValueButtonOpensTheMoveValuesDialogModally) {
     QString opened;
     QTimer::singleShot(0, [&opened] {
@@ -715,12 +757,13 @@ public:
 TEST(FastPlay, RequestsDuringAFastLoopJoinItInsteadOfNesting) {
     QTemporaryDir dir;
     DepthCountingPump pump;
+    ReplayableSeams replay;
     TMainForm::Seams seams;
     seams.executablePath = dir.filePath(QStringLiteral("tessarix"));
     seams.pump = &pump;
     QStringList errors;
     seams.showError = [&errors](const QString& text) { errors << text; };
-    TMainForm form(std::move(seams));
+    TMainForm form(std::move(replay.into(seams)));
     pump.window = &form;
     auto* games = child<SpinEdit>(form, "GameCounterEdit");
     auto* interval = child<SpinEdit>(form, "IntervallEdit");

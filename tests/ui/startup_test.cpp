@@ -22,6 +22,7 @@
 #include "engine/types.h"
 #include "find_child.h"
 #include "qt_print.h"
+#include "replayable_seams.h"
 #include "support/widgets/gauge.h"
 #include "testing/fake_pump.h"
 #include "ui/board_view.h"
@@ -34,6 +35,7 @@ namespace {
 
 using testing_support::child;
 using testing_support::FakePump;
+using testing_support::ReplayableSeams;
 using Answer = TMainForm::SaveAnswer;
 
 // Windows made one after another on the same folder, as the program is started
@@ -45,6 +47,7 @@ struct StartupFixture : ::testing::Test {
     QStringList errors;
     Answer answer = Answer::Cancel;
     int asked = 0;
+    ReplayableSeams replay;
     std::unique_ptr<TMainForm> form;
 
     StartupFixture() { start(); }
@@ -61,7 +64,7 @@ struct StartupFixture : ::testing::Test {
             return answer;
         };
         pump = FakePump{};
-        form = std::make_unique<TMainForm>(std::move(seams));
+        form = std::make_unique<TMainForm>(std::move(replay.into(seams)));
         pump.autoPlay = [this] { form->AutoPlay(); };
         pump.tick = [this] { form->playLoop().timerTick(); };
     }
@@ -402,12 +405,13 @@ TEST(StartupAsUser, ClosedSeriesContinuesAtTheNextStartAndNoStartsAfresh) {
     QTemporaryDir dir;
     QStringList errors;
     Answer answer = Answer::Yes;
+    ReplayableSeams replay;
     const auto open = [&] {
         TMainForm::Seams seams;
         seams.executablePath = dir.filePath(QStringLiteral("tessarix"));
         seams.showError = [&errors](const QString& text) { errors << text; };
         seams.askSave = [&answer] { return answer; };
-        auto form = std::make_unique<TMainForm>(std::move(seams));
+        auto form = std::make_unique<TMainForm>(std::move(replay.into(seams)));
         form->show();
         return form;
     };
