@@ -559,9 +559,7 @@ void TMainForm::refreshDisplay() {
         if (bringUp) ResultForm->bringUp();
         // The redraw comes late, when the next game may already be counted: it shows
         // the series as it stood when the last game ended.
-        const std::int32_t running = std::exchange(State.GameNo, resultsGameNo_);
-        ResultForm->ShowResults();
-        State.GameNo = running;
+        ResultForm->ShowResults(resultsGameNo_);
     }
 }
 

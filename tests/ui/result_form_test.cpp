@@ -192,6 +192,14 @@ TEST_F(ResultFormTest, ShowResultsLaysOutTheExampleChart) {
     }
 }
 
+TEST_F(ResultFormTest, CaptionCountsTheGamesTheCallerGivesAndLeavesTheStateAlone) {
+    TResultForm form(nullptr, state);
+    form.ShowResults(11);
+    EXPECT_EQ(form.windowTitle(), "Ergebnisse von 11 Spielen");
+    EXPECT_EQ(state.GameNo, 12);
+    EXPECT_EQ(form.MaxResult(), 6);
+}
+
 TEST_F(ResultFormTest, AllZeroResultsSetTextsButLayOutNothingEvenOnResize) {
     state.AllResult = {};
     state.GameNo = 1;
