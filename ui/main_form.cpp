@@ -410,7 +410,7 @@ TMainForm::SaveAnswer TMainForm::askSave() {
 void TMainForm::LayoutBoard(int players, int figures) {
     const int side = GamePanel->height();
     // A minimised window has no board to place; restoring it lays the board out again.
-    if (side <= 0 || players < 1 || GamePanel->FieldShapes.Count() == 0) return;
+    if (side <= 0 || players < 1 || GamePanel->trackCount() == 0) return;
     const LayoutKey key{side, players, figures, GamePanel->labelHeight()};
     if (key != layoutKey_) {
         layout_ = computeBoardLayout(side, players, figures, key.labelHeight);
@@ -430,17 +430,13 @@ void TMainForm::ShowBoxClick() {
 // false, blanks the board (white fields, "#").
 void TMainForm::paintBoard(bool shown) {
     BoardView& b = *GamePanel;
-    for (int i = 0; i < b.FieldShapes.Count(); ++i) {
-        FieldShape& s = b.track(i);
-        b.fillTrack(i, shown ? colour(engine::tagPlayer(*s.tag)) : engine::kWhite);
-    }
+    const auto fill = [this, shown](const FieldShape& s) {
+        return shown ? colour(engine::tagPlayer(*s.tag)) : engine::kWhite;
+    };
+    for (int i = 0; i < b.trackCount(); ++i) b.fillTrack(i, fill(b.track(i)));
     for (int p = 1; p <= b.playerCount(); ++p) {
         b.setLabelText(p, shown ? QString::number(State.StartCount[p]) : QStringLiteral("#"));
-        const auto& row = *static_cast<support::TCollection*>(b.HomeRows.Object(p - 1));
-        for (int k = 0; k < row.Count(); ++k) {
-            FieldShape& s = b.home(p, k);
-            b.fillHome(p, k, shown ? colour(engine::tagPlayer(*s.tag)) : engine::kWhite);
-        }
+        for (int k = 0; k < b.homeCount(p); ++k) b.fillHome(p, k, fill(b.home(p, k)));
     }
 }
 

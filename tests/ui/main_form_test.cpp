@@ -316,9 +316,9 @@ TEST_F(MainFormFixture, StartUpBuildsALaidOutBoardForTwoPlayers) {
     EXPECT_EQ(state().FigureCount, 4);
     EXPECT_EQ(state().MoveNo, 0);
     EXPECT_TRUE(form->playLoop().Stopped);
-    EXPECT_EQ(board().FieldShapes.Count(), 30);
-    EXPECT_EQ(board().StartLabels.Count(), 2);
-    EXPECT_EQ(board().HomeRows.Count(), 2);
+    EXPECT_EQ(board().trackCount(), 30);
+    EXPECT_EQ(board().playerCount(), 2);
+    EXPECT_EQ(board().homeCount(2), 4);
     EXPECT_EQ(board().track(0).rect, QRect(226, 344, 32, 32));
     EXPECT_EQ(board().label(1).text, "4");
     EXPECT_EQ(board().label(2).colour, state().Colors[2]);
@@ -413,8 +413,9 @@ TEST_F(MainFormFixture, NewRebuildsTheBoardForTheEditedPlayersWithoutStoppingPla
     EXPECT_EQ(state().PlayerCount, 4);
     EXPECT_EQ(state().MoveNo, 0);
     EXPECT_EQ(state().PlayerNo, 1);
-    EXPECT_EQ(board().FieldShapes.Count(), 60);
-    EXPECT_EQ(board().HomeRows.Count(), 4);
+    EXPECT_EQ(board().trackCount(), 60);
+    EXPECT_EQ(board().playerCount(), 4);
+    EXPECT_EQ(board().homeCount(4), 4);
     EXPECT_EQ(board().track(0).rect.size(), QSize(16, 16)) << "laid out";
     EXPECT_EQ(caption("StartBtn"), "Start");
     EXPECT_EQ(form->resultForm(), nullptr);
@@ -433,7 +434,7 @@ TEST_F(MainFormFixture, DisplaySwitchBlanksAndRestoresTheCurrentPosition) {
     showBox->setChecked(false);
     EXPECT_FALSE(state().Shown);
     const auto allFields = [this](auto&& check) {
-        for (int i = 0; i < board().FieldShapes.Count(); ++i) check(board().track(i));
+        for (int i = 0; i < board().trackCount(); ++i) check(board().track(i));
         for (int p = 1; p <= board().playerCount(); ++p)
             for (int k = 0; k < 4; ++k) check(board().home(p, k));
     };
@@ -562,7 +563,7 @@ TEST_F(MainFormFixture, ResizingMovesTheShapesAndKeepsTheirColoursTagsAndTexts) 
     playPasses(1);
     form->refreshDisplay();
     std::vector<engine::Colour> fills;
-    for (int i = 0; i < board().FieldShapes.Count(); ++i) fills.push_back(board().track(i).fill);
+    for (int i = 0; i < board().trackCount(); ++i) fills.push_back(board().track(i).fill);
     const QString label1 = board().label(1).text;
 
     form->show();
@@ -570,8 +571,7 @@ TEST_F(MainFormFixture, ResizingMovesTheShapesAndKeepsTheirColoursTagsAndTexts) 
     QCoreApplication::processEvents();
     EXPECT_EQ(child(*form, "GamePanel")->size(), QSize(520, 520));
     EXPECT_EQ(board().track(0).rect, computeBoardLayout(520, 2, 4, board().labelHeight()).track[0]);
-    for (int i = 0; i < board().FieldShapes.Count(); ++i)
-        EXPECT_EQ(board().track(i).fill, fills[i]);
+    for (int i = 0; i < board().trackCount(); ++i) EXPECT_EQ(board().track(i).fill, fills[i]);
     EXPECT_EQ(board().label(1).text, label1);
 
     // A window too low for a board (as when minimised) leaves the shapes where they were.

@@ -166,7 +166,7 @@ TEST_F(StartupFixture, StartWithoutFilesShowsTheDefaults) {
     EXPECT_EQ(state().Colors[1], engine::kDefaultColors[1]);
     EXPECT_EQ(state().Colors[2], engine::kDefaultColors[2]);
     EXPECT_TRUE(state().MoveValues[1].Random);
-    EXPECT_EQ(form->board().FieldShapes.Count(), 30);
+    EXPECT_EQ(form->board().trackCount(), 30);
     expectFreshAndIdle();
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_FALSE(QFile::exists(path("ini"))) << "start-up writes nothing";
@@ -193,7 +193,7 @@ TEST_F(StartupFixture, SettingsFileFillsTheControlsAndTheState) {
     EXPECT_EQ(form->titleLines(), (std::vector<std::string>{"Turnier der Größen", "Runde 2"}));
     EXPECT_EQ(edit("PlayerNoEdit").value(), 4);
     EXPECT_EQ(state().PlayerCount, 4);
-    EXPECT_EQ(form->board().FieldShapes.Count(), 60);
+    EXPECT_EQ(form->board().trackCount(), 60);
     EXPECT_EQ(state().PlayerNames[3], "Anna");
     EXPECT_EQ(state().Colors[3], 255u);
     EXPECT_FALSE(state().MoveValues[3].Random);
@@ -213,7 +213,7 @@ TEST_F(StartupFixture, StoredPlayerCountIsBroughtIntoTwoToThirtyTwo) {
         start();
         EXPECT_EQ(state().PlayerCount, c.players) << c.stored;
         EXPECT_EQ(edit("PlayerNoEdit").value(), c.players) << c.stored;
-        EXPECT_EQ(form->board().FieldShapes.Count(), 15 * c.players) << c.stored;
+        EXPECT_EQ(form->board().trackCount(), 15 * c.players) << c.stored;
     }
     EXPECT_TRUE(errors.isEmpty());
 }
@@ -239,7 +239,7 @@ TEST_F(StartupFixture, SeriesSavedWithYesResumesByItselfAtTheSamePosition) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     // The board shows the loaded position.
     const BoardView& b = form->board();
-    for (int i = 0; i < b.FieldShapes.Count(); ++i)
+    for (int i = 0; i < b.trackCount(); ++i)
         EXPECT_EQ(b.track(i).fill, state().Colors[engine::tagPlayer(state().TrackTags[i])]) << i;
     for (int p = 1; p <= 2; ++p)
         EXPECT_EQ(b.label(p).text, QString::number(saved.StartCount[p])) << p;
@@ -376,7 +376,7 @@ TEST_F(StartupFixture, SettingsFileThatIsAFifoGivesTheDefaultsAndABoardWithoutWa
     EXPECT_TRUE(errors[0].contains(QStringLiteral("keine gewöhnliche Datei")))
         << errors[0].toStdString();
     EXPECT_EQ(state().PlayerCount, 2);
-    EXPECT_EQ(form->board().FieldShapes.Count(), 30);
+    EXPECT_EQ(form->board().trackCount(), 30);
     EXPECT_EQ(edit("IntervallEdit").value(), 1);
     expectFreshAndIdle();
 }
