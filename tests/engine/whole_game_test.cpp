@@ -8,6 +8,7 @@
 
 #include "board_setup.h"
 #include "engine/default_random.h"
+#include "testing/long_tests.h"
 
 namespace engine_test {
 namespace {
@@ -116,7 +117,7 @@ struct Config {
 };
 
 void playMany(const Config& c, const std::vector<engine::TMoveValues>& values) {
-    for (int seed = 1; seed <= c.seeds; ++seed) {
+    for (int seed = 1; seed <= testing_support::longTestShare(c.seeds); ++seed) {
         for (bool placed : {true, false}) {
             playSeriesBothWays(c.players, 1000 * c.players + seed, placed, 4, values);
             if (testing::Test::HasFatalFailure()) return;
@@ -141,7 +142,8 @@ TEST(WholeGames, MixedPlayersKeepTheInvariantsAndScoreEveryGameInFull) {
 TEST(WholeGames, ThirtyTwoPlayersKeepTheInvariantsOverAMillionSteps) {
     for (bool placed : {true, false}) {
         SeededSeries run(32, 32, placed, false, 1000, kMixed);
-        for (int step = 0; step < 500'000 && !run.view.seriesOver; ++step) {
+        const int steps = testing_support::longTestShare(500'000);
+        for (int step = 0; step < steps && !run.view.seriesOver; ++step) {
             run.game.TurnStep();
             const std::string broken = checkInvariants(run.s);
             ASSERT_EQ(broken, "") << "step " << step;

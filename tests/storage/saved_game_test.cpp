@@ -121,7 +121,7 @@ TEST_F(SavedGameTest, WrittenSeriesReadsBackOnAFreshBoard) {
     }
 }
 
-TEST_F(SavedGameTest, FileHoldsTheDocumentedKeysInOrder) {
+TEST_F(SavedGameTest, FileHoldsEveryKeyInFixedOrderAndForm) {
     GameState s = freshBoard(2);
     s.StartTime = 36526.5;
     s.AllMoves = 209;
@@ -134,24 +134,22 @@ TEST_F(SavedGameTest, FileHoldsTheDocumentedKeysInOrder) {
     s.ThisRound[2] = true;
     s.AllResult[1] = 2.25;
     writeSavedGame(path, s);
-    std::string expected =
-        "[General]\nStartTime= 3.65265000000000E+0004\nAllMoves=209\nPlayerNo=2\nMoveNo=31\n"
-        "GameNo=4\n";
-    for (int p = 1; p <= 2; ++p) {
-        expected += "\n[Player" + std::to_string(p) + "]\n";
-        for (int f = 1; f <= 4; ++f) {
-            const TFigureRec r = s.Figures[p][f];
-            const std::string k = "Figure" + std::to_string(f);
-            expected += k + "FldArea=" + std::to_string(r.FldArea) + "\n" + k +
-                        "FldNo=" + std::to_string(r.FldNo) + "\n" + k +
-                        "Player=" + std::to_string(r.Player) + "\n" + k +
-                        "FigureNo=" + std::to_string(r.FigureNo) + "\n";
-        }
-    }
-    expected +=
-        "\n[Result]\nPlayer1=1.000000000000\nPlayer2=0.500000000000\nThisRound1=0\n"
-        "ThisRound2=1\n\n[Results]\nAllResult1=2.250000000000\nAllResult2=0.000000000000\n";
-    EXPECT_EQ(readBytes(path), expected);
+    EXPECT_EQ(readBytes(path),
+              "[General]\nStartTime= 3.65265000000000E+0004\nAllMoves=209\nPlayerNo=2\nMoveNo=31\n"
+              "GameNo=4\n"
+              "\n[Player1]\n"
+              "Figure1FldArea=1\nFigure1FldNo=0\nFigure1Player=1\nFigure1FigureNo=1\n"
+              "Figure2FldArea=2\nFigure2FldNo=7\nFigure2Player=1\nFigure2FigureNo=2\n"
+              "Figure3FldArea=1\nFigure3FldNo=0\nFigure3Player=1\nFigure3FigureNo=3\n"
+              "Figure4FldArea=1\nFigure4FldNo=0\nFigure4Player=1\nFigure4FigureNo=4\n"
+              "\n[Player2]\n"
+              "Figure1FldArea=2\nFigure1FldNo=0\nFigure1Player=2\nFigure1FigureNo=1\n"
+              "Figure2FldArea=2\nFigure2FldNo=0\nFigure2Player=2\nFigure2FigureNo=2\n"
+              "Figure3FldArea=2\nFigure3FldNo=0\nFigure3Player=2\nFigure3FigureNo=3\n"
+              "Figure4FldArea=2\nFigure4FldNo=0\nFigure4Player=2\nFigure4FigureNo=4\n"
+              "\n[Result]\nPlayer1=1.000000000000\nPlayer2=0.500000000000\nThisRound1=0\n"
+              "ThisRound2=1\n"
+              "\n[Results]\nAllResult1=2.250000000000\nAllResult2=0.000000000000\n");
 }
 
 TEST_F(SavedGameTest, ResumedAndSavedAgainFileIsByteIdenticalToAFreshSave) {
@@ -223,7 +221,7 @@ std::function<void(const std::string&)> drop(const char* section, const char* ke
 
 TEST_F(SavedGameTest, DamagedFilesNeverLoadAndAreLeftAsTheyWere) {
     const Damage cases[] = {
-        // The documented silent stops.
+        // Silent stops: the file holds no series for this board.
         {"no file", [](const std::string& p) { std::filesystem::remove(p); }, false},
         {"empty file", [](const std::string& p) { writeBytes(p, ""); }, false},
         {"PlayerNo missing", drop("General", "PlayerNo"), false},
@@ -433,7 +431,7 @@ TEST_F(SavedGameTest, RandomAndMutatedFilesNeverCrashAndLoadOnlyWhatFits) {
     EXPECT_GT(rejected, 0);
 }
 
-TEST_F(SavedGameTest, RefusedSaveThrowsTheDocumentedText) {
+TEST_F(SavedGameTest, RefusedSaveNamesThePathAndLeavesNothingToLoad) {
     const std::string inMissingFolder = folder.file("gone/tessarix.cfg");
     storage_testing::expectWriteError([&] { writeSavedGame(inMissingFolder, knownSeries()); },
                                       storage_testing::refusedIniWrite(inMissingFolder));
