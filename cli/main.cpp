@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "cli/batch_command.h"
+#include "cli/match_command.h"
 #include "cli/tune_command.h"
 #include "experiment/block_player.h"
 
@@ -10,6 +11,10 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "tune") {
         experiment::LocalBlockPlayer player;
         return cli::tuneMain(argc - 1, argv + 1, player);
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "match") {
+        experiment::LocalBlockPlayer player;
+        return cli::matchMain(argc - 1, argv + 1, player);
     }
     return cli::batchMain(argc, argv);
 }
