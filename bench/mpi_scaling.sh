@@ -3,15 +3,18 @@
 # two random players, seats rotated) as 1 process and as 2 processes of one thread each,
 # timed by hyperfine; its summary line gives the speed-up ("... times faster than").
 # On a 2-core machine the target is at least 1.8. The figures mean something only on an
-# otherwise idle machine: the load is printed before and after.
+# otherwise idle machine: the load is printed before and after. User + System is the
+# processor time of all processes, so it shows the job's own cost apart from the load.
+# The run is long enough (about 10 s on one core) that mpirun's start, some 0.3 s in
+# either case, does not hide the gain.
 #
-#   bash bench/mpi_scaling.sh            # 40000 games, 5 runs each
-#   bash bench/mpi_scaling.sh 100000 10  # games, runs
+#   bash bench/mpi_scaling.sh             # 150000 games, 3 runs each
+#   bash bench/mpi_scaling.sh 400000 5    # games, runs
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PROGRAM="${TESSARIX_BUILD_DIR:-$ROOT/build}/cli/tessarix-batch"
-GAMES="${1:-40000}"
-RUNS="${2:-5}"
+GAMES="${1:-150000}"
+RUNS="${2:-3}"
 # Open MPI refuses to run as root unless told to.
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 

@@ -202,13 +202,14 @@ public:
         MPI_Test(&request_, &done, MPI_STATUS_IGNORE);
         if (!done) return false;
         lastTotal_ = summed_[0];
+        lastMine_ = sent_[0];
         stopSeen_ = stopSeen_ || summed_[2] > 0;
         allFinished_ = summed_[1] == ranks_;
         return allFinished_;
     }
     // The games of all ranks: the last round's total with this rank's own count fresh.
     std::int64_t gamesOfAll(std::int64_t gamesDone) const {
-        return lastTotal_ - sent_[0] + gamesDone;
+        return lastTotal_ - lastMine_ + gamesDone;
     }
     bool stopSeen() const { return stopSeen_; }
 
@@ -217,7 +218,7 @@ private:
     int ranks_;
     MPI_Request request_ = MPI_REQUEST_NULL;
     std::array<std::int64_t, 3> sent_{}, summed_{};
-    std::int64_t lastTotal_ = 0;
+    std::int64_t lastTotal_ = 0, lastMine_ = 0;  // of the last round completed
     bool stopSeen_ = false, allFinished_ = false;
 };
 

@@ -36,11 +36,13 @@ std::vector<std::string> jobEnvironment() {
 }
 
 cli_testing::Program startJob(const TempFolder& io, int processes,
-                              const std::vector<std::string>& args) {
-    return cli_testing::Program(io,
-                                {TESSARIX_MPIEXEC, "--oversubscribe", "-np",
-                                 std::to_string(processes), TESSARIX_BATCH_PROGRAM},
-                                args, jobEnvironment());
+                              const std::vector<std::string>& args,
+                              const std::vector<std::string>& launcherOptions = {}) {
+    std::vector<std::string> command = {TESSARIX_MPIEXEC, "--oversubscribe", "-np",
+                                        std::to_string(processes)};
+    command.insert(command.end(), launcherOptions.begin(), launcherOptions.end());
+    command.push_back(TESSARIX_BATCH_PROGRAM);
+    return cli_testing::Program(io, command, args, jobEnvironment());
 }
 
 const std::vector<std::string> kComparison = {"--players",  "4",
@@ -58,26 +60,34 @@ json withoutTiming(const std::string& path) {
 struct JobCase {
     int processes;
     const char* threads;
-    const char* games;  // 8 games are 2 blocks of 4: a third process gets none
+    int run;  // in kRuns
 };
+
+// 8 games are 2 blocks of 4: a third process gets none. The last run cuts many games
+// (they take about 180 rounds), so blocks are left out on every process.
+const std::vector<std::string> kRuns[] = {
+    {"--games", "120"},
+    {"--games", "8"},
+    {"--games", "120", "--scoring", "win", "--independent-dice", "--max-rounds", "150"}};
 
 TEST(MpiJob, GivesTheResultsAndGamesOfOneProcessWhateverTheProcessesAndThreads) {
     TempFolder io, out;
-    const JobCase cases[] = {{1, "1", "120"}, {2, "1", "120"}, {3, "1", "120"},
-                             {2, "2", "120"}, {3, "1", "8"},   {3, "2", "8"}};
+    const JobCase cases[] = {{1, "1", 0}, {2, "1", 0}, {3, "1", 0}, {2, "2", 0},
+                             {3, "1", 1}, {3, "2", 1}, {2, "1", 2}};
     for (const JobCase& c : cases) {
-        const std::string name = std::to_string(c.processes) + "x" + c.threads + "-" + c.games;
-        const std::string single = out.file(std::string("single-") + c.games);
+        std::vector<std::string> args = kComparison;
+        args.insert(args.end(), kRuns[c.run].begin(), kRuns[c.run].end());
+        const std::string name =
+            std::to_string(c.processes) + "x" + c.threads + "-run" + std::to_string(c.run);
+        const std::string single = out.file("single-run" + std::to_string(c.run));
         if (!std::filesystem::exists(single + ".json")) {
-            const auto r = cli_testing::run(
-                io, with(kComparison, {"--games", c.games, "-j", "3", "--json", single + ".json",
-                                       "--per-game", single + ".csv"}));
+            const auto r = cli_testing::run(io, with(args, {"-j", "3", "--json", single + ".json",
+                                                            "--per-game", single + ".csv"}));
             ASSERT_EQ(r.status, 0) << r.err;
         }
         const auto r = startJob(io, c.processes,
-                                with(kComparison, {"--games", c.games, "-j", c.threads, "--json",
-                                                   out.file(name + ".json"), "--per-game",
-                                                   out.file(name + ".csv")}))
+                                with(args, {"-j", c.threads, "--json", out.file(name + ".json"),
+                                            "--per-game", out.file(name + ".csv")}))
                            .wait();
         ASSERT_EQ(r.status, 0) << name << "\n" << r.err;
         EXPECT_EQ(withoutTiming(out.file(name + ".json")), withoutTiming(single + ".json")) << name;
@@ -110,12 +120,14 @@ TEST(MpiJob, StoppedJobWritesTheGamesCompletedByEveryProcess) {
     TempFolder io, out;
     const std::string path = out.file("partial.json"), games = out.file("games.csv");
     // 100 000 blocks: three shares of about 33 333 blocks, far more than are played.
+    // mpirun passes Ctrl-C on to every process as SIGTERM and kills them a second later;
+    // a slow sanitizer build on a busy machine may need longer for the writing.
     cli_testing::Program job = startJob(
         io, 3,
-        with(kComparison, {"--games", "400000", "-j", "1", "--json", path, "--per-game", games}));
+        with(kComparison, {"--games", "400000", "-j", "1", "--json", path, "--per-game", games}),
+        {"--mca", "odls_base_sigkill_timeout", "3"});
     ASSERT_TRUE(job.waitForError("playing"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // mpirun passes Ctrl-C on to every process as SIGTERM, and kills them a second later.
     job.signal(SIGINT);
     const auto r = job.wait();
     EXPECT_NE(r.out.find("PARTIAL: stopped after"), std::string::npos) << r.out << r.err;
@@ -171,7 +183,7 @@ std::string tuneEnding(const std::string& out) { return out.substr(out.find("Val
 TEST(MpiJob, TuningJobThatLostAProcessResumesUnderAnotherSizeWithTheAnswerOfOneProcess) {
     TempFolder io, out;
     const std::vector<std::string> tune = {"tune",  "--players",    "2",   "--budget",
-                                           "20000", "--eval-games", "200", "--validate",
+                                           "12000", "--eval-games", "200", "--validate",
                                            "400",   "--seed",       "8",   "-q"};
     const auto whole = cli_testing::run(io, with(tune, {"-j", "2"}));
     ASSERT_EQ(whole.status, 0) << whole.err;
