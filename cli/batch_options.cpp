@@ -252,6 +252,13 @@ ParsedCommand parseCommandLine(int argc, const char* const* argv) {
     RawOptions raw;
     addRunOptions(app, raw);
     app.add_subcommand("run", "A batch run (the same as giving the options alone)")->fallthrough();
+    // Listed for the help; main() hands these to their own commands before this parse.
+    app.add_subcommand("tune",
+                       "Search the six weights that score most against a field\n"
+                       "(tessarix-batch tune --help)");
+    app.add_subcommand("match",
+                       "A candidate against a baseline until a sequential test\n"
+                       "decides (tessarix-batch match --help)");
     app.require_subcommand(0, 1);
 
     ParsedCommand result;

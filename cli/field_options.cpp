@@ -1,5 +1,7 @@
 #include "cli/field_options.h"
 
+#include <cstdio>
+
 #include "cli/option_values.h"
 #include "engine/game_state.h"
 
@@ -73,6 +75,30 @@ Field buildField(const FieldOptions& o) {
                     ? allCores()
                     : static_cast<std::int32_t>(integerOption("--threads", o.threads, 1, 1024));
     return f;
+}
+
+std::optional<int> parseSubcommand(CLI::App& app, int argc, const char* const* argv,
+                                   const std::function<void()>& build) {
+    try {
+        app.parse(argc, argv);
+        build();
+        return std::nullopt;
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "%s: %s (see --help)\n", app.get_name().c_str(), e.what());
+    } catch (const BadInput& e) {
+        std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), e.what());
+    }
+    return 2;
+}
+
+std::string intervalText(const experiment::Interval& i, bool sign) {
+    char text[96];
+    std::snprintf(text, sizeof text, sign ? "%+.4f  [%+.4f, %+.4f]" : "%.4f  [%.4f, %.4f]",
+                  i.estimate, i.low, i.high);
+    return text;
 }
 
 }  // namespace cli

@@ -4,10 +4,13 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "experiment/run_config.h"
+#include "experiment/statistics.h"
 
 namespace cli {
 
@@ -28,5 +31,14 @@ struct Field {
 
 // The field the options ask for; throws BadInput.
 Field buildField(const FieldOptions& o);
+
+// Parses the subcommand's line and lets `build` check it. Nothing when the run goes on;
+// else the exit status, after the help on standard output (0) or one line naming the bad
+// option on standard error (2).
+std::optional<int> parseSubcommand(CLI::App& app, int argc, const char* const* argv,
+                                   const std::function<void()>& build);
+
+// "2.7864  [2.7842, 2.7886]", with signs for a difference.
+std::string intervalText(const experiment::Interval& i, bool sign);
 
 }  // namespace cli

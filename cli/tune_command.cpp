@@ -160,13 +160,6 @@ std::string traceCsv(const experiment::TuneResult& result) {
     return csv;
 }
 
-std::string intervalText(const experiment::Interval& i, bool sign) {
-    char text[96];
-    std::snprintf(text, sizeof text, sign ? "%+.4f  [%+.4f, %+.4f]" : "%.4f  [%.4f, %.4f]",
-                  i.estimate, i.low, i.high);
-    return text;
-}
-
 std::string report(const TuneRequest& request, const experiment::TuneResult& result) {
     const experiment::TuneConfig& c = request.config;
     const std::int32_t size = c.field.blockSize();
@@ -266,19 +259,8 @@ int tuneMain(int argc, const char* const* argv, experiment::BlockPlayer& player)
         ->type_name("FILE");
 
     TuneRequest request;
-    try {
-        app.parse(argc, argv);
-        request = buildRequest(raw);
-    } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "tessarix-batch tune: %s (see --help)\n", e.what());
-        return 2;
-    } catch (const BadInput& e) {
-        std::fprintf(stderr, "tessarix-batch tune: %s\n", e.what());
-        return 2;
-    }
+    if (const auto status = parseSubcommand(app, argc, argv, [&] { request = buildRequest(raw); }))
+        return *status;
 
     const experiment::TuneConfig& c = request.config;
     std::fprintf(stderr,

@@ -1,5 +1,12 @@
 #include "experiment/optimiser.h"
 
+// pagmo's CMA-ES keeps Eigen vectors that libpagmo allocates and our inlined code frees.
+// Under AddressSanitizer Eigen would switch to its own aligned allocation (it cannot tell
+// that malloc aligns), and free what the library made with plain malloc the wrong way.
+// glibc's malloc aligns to 16 bytes on x86-64, which is all Eigen asks for here, so both
+// sides agree on plain malloc in every build.
+#define EIGEN_MALLOC_ALREADY_ALIGNED 1
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>

@@ -99,6 +99,10 @@ FieldShape& BoardView::home(int player, int memberIndex) const {
     return itemAt<FieldShape>(itemAt<support::TCollection>(HomeRows, player - 1), memberIndex);
 }
 
+int BoardView::homeCount(int player) const {
+    return itemAt<support::TCollection>(HomeRows, player - 1).Count();
+}
+
 StartLabel& BoardView::label(int player) const {
     return itemAt<StartLabel>(StartLabels, player - 1);
 }

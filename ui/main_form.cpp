@@ -86,6 +86,8 @@ TMainForm::TMainForm(QWidget* parent) : TMainForm(Seams{}, parent) {}
 TMainForm::TMainForm(Seams seams, QWidget* parent)
     : QWidget(parent),
       seams_(std::move(seams)),
+      random_(seams_.random ? *seams_.random : ownRandom_),
+      clock_(seams_.clock ? *seams_.clock : ownClock_),
       game_(State, *this, random_, clock_),
       ownPump_(seams_.pump ? nullptr
                            : std::make_unique<QtPlayPump>(
@@ -408,7 +410,7 @@ TMainForm::SaveAnswer TMainForm::askSave() {
 void TMainForm::LayoutBoard(int players, int figures) {
     const int side = GamePanel->height();
     // A minimised window has no board to place; restoring it lays the board out again.
-    if (side <= 0 || players < 1 || GamePanel->FieldShapes.Count() == 0) return;
+    if (side <= 0 || players < 1 || GamePanel->trackCount() == 0) return;
     const LayoutKey key{side, players, figures, GamePanel->labelHeight()};
     if (key != layoutKey_) {
         layout_ = computeBoardLayout(side, players, figures, key.labelHeight);
@@ -428,17 +430,13 @@ void TMainForm::ShowBoxClick() {
 // false, blanks the board (white fields, "#").
 void TMainForm::paintBoard(bool shown) {
     BoardView& b = *GamePanel;
-    for (int i = 0; i < b.FieldShapes.Count(); ++i) {
-        FieldShape& s = b.track(i);
-        b.fillTrack(i, shown ? colour(engine::tagPlayer(*s.tag)) : engine::kWhite);
-    }
+    const auto fill = [this, shown](const FieldShape& s) {
+        return shown ? colour(engine::tagPlayer(*s.tag)) : engine::kWhite;
+    };
+    for (int i = 0; i < b.trackCount(); ++i) b.fillTrack(i, fill(b.track(i)));
     for (int p = 1; p <= b.playerCount(); ++p) {
         b.setLabelText(p, shown ? QString::number(State.StartCount[p]) : QStringLiteral("#"));
-        const auto& row = *static_cast<support::TCollection*>(b.HomeRows.Object(p - 1));
-        for (int k = 0; k < row.Count(); ++k) {
-            FieldShape& s = b.home(p, k);
-            b.fillHome(p, k, shown ? colour(engine::tagPlayer(*s.tag)) : engine::kWhite);
-        }
+        for (int k = 0; k < b.homeCount(p); ++k) b.fillHome(p, k, fill(b.home(p, k)));
     }
 }
 
@@ -557,9 +555,7 @@ void TMainForm::refreshDisplay() {
         if (bringUp) ResultForm->bringUp();
         // The redraw comes late, when the next game may already be counted: it shows
         // the series as it stood when the last game ended.
-        const std::int32_t running = std::exchange(State.GameNo, resultsGameNo_);
-        ResultForm->ShowResults();
-        State.GameNo = running;
+        ResultForm->ShowResults(resultsGameNo_);
     }
 }
 

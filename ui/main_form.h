@@ -59,6 +59,13 @@ public:
         // Asks whether the state is to be saved at the close; null: the toolkit's
         // question box.
         std::function<SaveAnswer()> askSave;
+        // Throws the dice and draws the colours the settings leave open, also when the
+        // settings reader reseeds it; null: the window's own generator, seeded from the
+        // time of day. A generator from a fixed seed makes the window play the same
+        // games on every run.
+        engine::RandomSource* random = nullptr;
+        // Dates the series and the results log; null: the system's clock.
+        const engine::Clock* clock = nullptr;
     };
 
     explicit TMainForm(QWidget* parent = nullptr);
@@ -158,8 +165,10 @@ private:
 
     Seams seams_;
     FileNames files_;
-    engine::DefaultRandom random_;
-    engine::SystemClock clock_;
+    engine::DefaultRandom ownRandom_;
+    engine::SystemClock ownClock_;
+    engine::RandomSource& random_;
+    const engine::Clock& clock_;
     engine::Game game_;
     std::unique_ptr<engine::PlayPump> ownPump_;
     engine::PlayPump& pump_;

@@ -122,8 +122,8 @@ TResultForm::TResultForm(QWidget* owner, const engine::GameState& state)
     panel_->setGeometry(rect());
 }
 
-void TResultForm::ShowResults() {
-    setWindowTitle(QStringLiteral("Ergebnisse von %1 Spielen").arg(state_.GameNo));
+void TResultForm::ShowResults(std::int32_t games) {
+    setWindowTitle(QStringLiteral("Ergebnisse von %1 Spielen").arg(games));
     const int n = playerCount();
     if (n == 0) return;
 

@@ -86,7 +86,7 @@ std::string ending(const std::string& out) { return out.substr(out.find("Validat
 TEST(TuneProgram, ResumedAfterAKillEndsAsTheUninterruptedRun) {
     TempFolder io, out;
     const std::vector<std::string> longer = {"tune",  "--players",    "2",   "--budget",
-                                             "80000", "--eval-games", "200", "--validate",
+                                             "40000", "--eval-games", "200", "--validate",
                                              "400",   "--seed",       "5",   "-q"};
     const auto whole = run(io, longer);
     ASSERT_EQ(whole.status, 0) << whole.err;

@@ -9,9 +9,8 @@
 #include <new>
 #include <string>
 
-#include "engine/default_random.h"
-#include "engine/game.h"
-#include "testing/fake_clock.h"
+#include "engine/game_state.h"
+#include "testing/seeded_series.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -63,23 +62,18 @@ TEST(AllocationCounter, CountsPlainAndOverAlignedAllocations) {
 
 TEST(TurnStep, AllocatesNothingWithTheDisplayOnOrOff) {
     for (bool shown : {false, true}) {
-        engine::GameState s;
-        engine::NullView view;
-        view.games = 1000;
-        view.display = shown;
-        engine::DefaultRandom random(9);
-        testing_support::FakeClock clock;
-        engine::Game game(s, view, random, clock);
-        s.Shown = shown;
-        for (int p = 1; p <= 4; ++p)
-            s.MoveValues[p] = p % 2 ? engine::TMoveValues{}
-                                    : engine::TMoveValues{false, 100, 50, 300, 200, 60, 600};
-        game.BuildBoard(4, engine::kMaxFigures);
-        game.NewSeries();
+        testing_support::SeriesPlan plan;
+        plan.players = 4;
+        plan.seed = 9;
+        plan.games = 1000;
+        plan.display = shown;
+        plan.values = {engine::TMoveValues{},
+                       engine::TMoveValues{false, 100, 50, 300, 200, 60, 600}};
+        testing_support::SeededSeries<> series(plan);
         const long before = allocations.load();
-        for (int step = 0; step < 100'000; ++step) game.TurnStep();
+        for (int step = 0; step < 100'000; ++step) series.game.TurnStep();
         EXPECT_EQ(allocations.load() - before, 0) << "display " << shown;
-        EXPECT_GT(s.GameNo, 10) << "the steps span many games";
+        EXPECT_GT(series.s.GameNo, 10) << "the steps span many games";
     }
 }
 

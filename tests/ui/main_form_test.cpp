@@ -18,6 +18,7 @@
 
 #include "find_child.h"
 #include "qt_print.h"
+#include "replayable_seams.h"
 #include "support/widgets/gauge.h"
 #include "testing/fake_pump.h"
 #include "ui/board_layout.h"
@@ -34,6 +35,9 @@ namespace {
 
 using testing_support::child;
 using testing_support::FakePump;
+using testing_support::kWindowNow;
+using testing_support::kWindowSeed;
+using testing_support::ReplayableSeams;
 
 // The text a label or a button shows.
 QString shownText(const QWidget& w) {
@@ -47,6 +51,7 @@ QString shownText(const QWidget& w) {
 struct MainFormFixture : ::testing::Test {
     QTemporaryDir dir;
     FakePump pump;
+    ReplayableSeams replay;
     QStringList errors;
     std::unique_ptr<TMainForm> form;
 
@@ -57,7 +62,7 @@ struct MainFormFixture : ::testing::Test {
         seams.executablePath = executable;
         seams.pump = &pump;
         seams.showError = [this](const QString& text) { errors << text; };
-        form = std::make_unique<TMainForm>(std::move(seams));
+        form = std::make_unique<TMainForm>(std::move(replay.into(seams)));
         pump.autoPlay = [this] { form->AutoPlay(); };
         pump.tick = [this] { form->playLoop().timerTick(); };
         // Long series, so that no test's play runs into the end of one by chance.
@@ -311,9 +316,9 @@ TEST_F(MainFormFixture, StartUpBuildsALaidOutBoardForTwoPlayers) {
     EXPECT_EQ(state().FigureCount, 4);
     EXPECT_EQ(state().MoveNo, 0);
     EXPECT_TRUE(form->playLoop().Stopped);
-    EXPECT_EQ(board().FieldShapes.Count(), 30);
-    EXPECT_EQ(board().StartLabels.Count(), 2);
-    EXPECT_EQ(board().HomeRows.Count(), 2);
+    EXPECT_EQ(board().trackCount(), 30);
+    EXPECT_EQ(board().playerCount(), 2);
+    EXPECT_EQ(board().homeCount(2), 4);
     EXPECT_EQ(board().track(0).rect, QRect(226, 344, 32, 32));
     EXPECT_EQ(board().label(1).text, "4");
     EXPECT_EQ(board().label(2).colour, state().Colors[2]);
@@ -408,8 +413,9 @@ TEST_F(MainFormFixture, NewRebuildsTheBoardForTheEditedPlayersWithoutStoppingPla
     EXPECT_EQ(state().PlayerCount, 4);
     EXPECT_EQ(state().MoveNo, 0);
     EXPECT_EQ(state().PlayerNo, 1);
-    EXPECT_EQ(board().FieldShapes.Count(), 60);
-    EXPECT_EQ(board().HomeRows.Count(), 4);
+    EXPECT_EQ(board().trackCount(), 60);
+    EXPECT_EQ(board().playerCount(), 4);
+    EXPECT_EQ(board().homeCount(4), 4);
     EXPECT_EQ(board().track(0).rect.size(), QSize(16, 16)) << "laid out";
     EXPECT_EQ(caption("StartBtn"), "Start");
     EXPECT_EQ(form->resultForm(), nullptr);
@@ -428,7 +434,7 @@ TEST_F(MainFormFixture, DisplaySwitchBlanksAndRestoresTheCurrentPosition) {
     showBox->setChecked(false);
     EXPECT_FALSE(state().Shown);
     const auto allFields = [this](auto&& check) {
-        for (int i = 0; i < board().FieldShapes.Count(); ++i) check(board().track(i));
+        for (int i = 0; i < board().trackCount(); ++i) check(board().track(i));
         for (int p = 1; p <= board().playerCount(); ++p)
             for (int k = 0; k < 4; ++k) check(board().home(p, k));
     };
@@ -557,7 +563,7 @@ TEST_F(MainFormFixture, ResizingMovesTheShapesAndKeepsTheirColoursTagsAndTexts) 
     playPasses(1);
     form->refreshDisplay();
     std::vector<engine::Colour> fills;
-    for (int i = 0; i < board().FieldShapes.Count(); ++i) fills.push_back(board().track(i).fill);
+    for (int i = 0; i < board().trackCount(); ++i) fills.push_back(board().track(i).fill);
     const QString label1 = board().label(1).text;
 
     form->show();
@@ -565,8 +571,7 @@ TEST_F(MainFormFixture, ResizingMovesTheShapesAndKeepsTheirColoursTagsAndTexts) 
     QCoreApplication::processEvents();
     EXPECT_EQ(child(*form, "GamePanel")->size(), QSize(520, 520));
     EXPECT_EQ(board().track(0).rect, computeBoardLayout(520, 2, 4, board().labelHeight()).track[0]);
-    for (int i = 0; i < board().FieldShapes.Count(); ++i)
-        EXPECT_EQ(board().track(i).fill, fills[i]);
+    for (int i = 0; i < board().trackCount(); ++i) EXPECT_EQ(board().track(i).fill, fills[i]);
     EXPECT_EQ(board().label(1).text, label1);
 
     // A window too low for a board (as when minimised) leaves the shapes where they were.
@@ -639,6 +644,43 @@ TEST_F(MainFormFixture, ResultsWindowAfterAGameCountsTheGamesPlayed) {
     form->refreshDisplay();
     ASSERT_NE(form->resultForm(), nullptr);
     EXPECT_EQ(form->resultForm()->windowTitle(), "Ergebnisse von 1 Spielen");
+}
+
+// The dice and the clock come through the seams, the colours that the settings reader
+// draws for players without a stored one too: the same seed and clock play the same
+// series, down to the bytes of the results log; another seed plays other games.
+TEST(ReplayableWindow, SameSeedAndClockPlayTheSameSeriesAnotherSeedOthers) {
+    struct Run {
+        QByteArray log;
+        engine::GameState state;
+    };
+    const auto play = [](std::uint64_t seed) {
+        QTemporaryDir dir;
+        FakePump pump;
+        ReplayableSeams replay(seed);
+        TMainForm::Seams seams;
+        seams.executablePath = dir.filePath(QStringLiteral("tessarix"));
+        seams.pump = &pump;
+        TMainForm form(std::move(replay.into(seams)));
+        pump.autoPlay = [&form] { form.AutoPlay(); };
+        child<SpinEdit>(form, "GameCounterEdit")->setValue(3);
+        child<SpinEdit>(form, "IntervallEdit")->setValue(-1000);
+        QTest::mouseClick(child<QPushButton>(form, "StartBtn"), Qt::LeftButton);
+        pump.deliverPosted();  // to the end of the series
+        QFile log(QString::fromStdString(form.fileNames().resultsLog));
+        EXPECT_TRUE(log.open(QIODevice::ReadOnly));
+        return Run{log.readAll(), form.State};
+    };
+    const Run first = play(kWindowSeed);
+    const Run again = play(kWindowSeed);
+    const Run other = play(kWindowSeed + 1);
+    ASSERT_EQ(first.state.GameNo, 3);
+    EXPECT_EQ(first.state.StartTime, kWindowNow);
+    EXPECT_EQ(again.log, first.log);
+    EXPECT_EQ(again.state.AllResult, first.state.AllResult);
+    EXPECT_EQ(again.state.Colors, first.state.Colors);
+    EXPECT_NE(other.log, first.log);
+    EXPECT_NE(other.state.Colors, first.state.Colors);
 }
 
 TEST_F(MainFormFixture, ValueButtonOpensTheMoveValuesDialogModally) {
@@ -715,12 +757,13 @@ public:
 TEST(FastPlay, RequestsDuringAFastLoopJoinItInsteadOfNesting) {
     QTemporaryDir dir;
     DepthCountingPump pump;
+    ReplayableSeams replay;
     TMainForm::Seams seams;
     seams.executablePath = dir.filePath(QStringLiteral("tessarix"));
     seams.pump = &pump;
     QStringList errors;
     seams.showError = [&errors](const QString& text) { errors << text; };
-    TMainForm form(std::move(seams));
+    TMainForm form(std::move(replay.into(seams)));
     pump.window = &form;
     auto* games = child<SpinEdit>(form, "GameCounterEdit");
     auto* interval = child<SpinEdit>(form, "IntervallEdit");

@@ -24,6 +24,8 @@ struct ChartCase {
     std::vector<int> tops;  // bar heights follow as baseLine - top
 };
 
+void PrintTo(const ChartCase& c, std::ostream* os) { *os << c.what; }
+
 class ResultChart : public testing::TestWithParam<ChartCase> {};
 
 TEST_P(ResultChart, BarsStandOnLabelsAndScaleToTheBestResult) {
@@ -188,6 +190,14 @@ TEST_F(ResultFormTest, ShowResultsLaysOutTheExampleChart) {
         EXPECT_EQ(form.labelGeometry(p).topLeft(), expected.labelOrigins[p - 1]);
         EXPECT_EQ(form.barGeometry(p), expected.bars[p - 1]);
     }
+}
+
+TEST_F(ResultFormTest, CaptionCountsTheGamesTheCallerGivesAndLeavesTheStateAlone) {
+    TResultForm form(nullptr, state);
+    form.ShowResults(11);
+    EXPECT_EQ(form.windowTitle(), "Ergebnisse von 11 Spielen");
+    EXPECT_EQ(state.GameNo, 12);
+    EXPECT_EQ(form.MaxResult(), 6);
 }
 
 TEST_F(ResultFormTest, AllZeroResultsSetTextsButLayOutNothingEvenOnResize) {

@@ -22,6 +22,7 @@
 #include "engine/types.h"
 #include "find_child.h"
 #include "qt_print.h"
+#include "replayable_seams.h"
 #include "support/widgets/gauge.h"
 #include "testing/fake_pump.h"
 #include "ui/board_view.h"
@@ -34,6 +35,7 @@ namespace {
 
 using testing_support::child;
 using testing_support::FakePump;
+using testing_support::ReplayableSeams;
 using Answer = TMainForm::SaveAnswer;
 
 // Windows made one after another on the same folder, as the program is started
@@ -45,6 +47,7 @@ struct StartupFixture : ::testing::Test {
     QStringList errors;
     Answer answer = Answer::Cancel;
     int asked = 0;
+    ReplayableSeams replay;
     std::unique_ptr<TMainForm> form;
 
     StartupFixture() { start(); }
@@ -61,7 +64,7 @@ struct StartupFixture : ::testing::Test {
             return answer;
         };
         pump = FakePump{};
-        form = std::make_unique<TMainForm>(std::move(seams));
+        form = std::make_unique<TMainForm>(std::move(replay.into(seams)));
         pump.autoPlay = [this] { form->AutoPlay(); };
         pump.tick = [this] { form->playLoop().timerTick(); };
     }
@@ -163,7 +166,7 @@ TEST_F(StartupFixture, StartWithoutFilesShowsTheDefaults) {
     EXPECT_EQ(state().Colors[1], engine::kDefaultColors[1]);
     EXPECT_EQ(state().Colors[2], engine::kDefaultColors[2]);
     EXPECT_TRUE(state().MoveValues[1].Random);
-    EXPECT_EQ(form->board().FieldShapes.Count(), 30);
+    EXPECT_EQ(form->board().trackCount(), 30);
     expectFreshAndIdle();
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_FALSE(QFile::exists(path("ini"))) << "start-up writes nothing";
@@ -190,7 +193,7 @@ TEST_F(StartupFixture, SettingsFileFillsTheControlsAndTheState) {
     EXPECT_EQ(form->titleLines(), (std::vector<std::string>{"Turnier der Größen", "Runde 2"}));
     EXPECT_EQ(edit("PlayerNoEdit").value(), 4);
     EXPECT_EQ(state().PlayerCount, 4);
-    EXPECT_EQ(form->board().FieldShapes.Count(), 60);
+    EXPECT_EQ(form->board().trackCount(), 60);
     EXPECT_EQ(state().PlayerNames[3], "Anna");
     EXPECT_EQ(state().Colors[3], 255u);
     EXPECT_FALSE(state().MoveValues[3].Random);
@@ -210,7 +213,7 @@ TEST_F(StartupFixture, StoredPlayerCountIsBroughtIntoTwoToThirtyTwo) {
         start();
         EXPECT_EQ(state().PlayerCount, c.players) << c.stored;
         EXPECT_EQ(edit("PlayerNoEdit").value(), c.players) << c.stored;
-        EXPECT_EQ(form->board().FieldShapes.Count(), 15 * c.players) << c.stored;
+        EXPECT_EQ(form->board().trackCount(), 15 * c.players) << c.stored;
     }
     EXPECT_TRUE(errors.isEmpty());
 }
@@ -236,7 +239,7 @@ TEST_F(StartupFixture, SeriesSavedWithYesResumesByItselfAtTheSamePosition) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     // The board shows the loaded position.
     const BoardView& b = form->board();
-    for (int i = 0; i < b.FieldShapes.Count(); ++i)
+    for (int i = 0; i < b.trackCount(); ++i)
         EXPECT_EQ(b.track(i).fill, state().Colors[engine::tagPlayer(state().TrackTags[i])]) << i;
     for (int p = 1; p <= 2; ++p)
         EXPECT_EQ(b.label(p).text, QString::number(saved.StartCount[p])) << p;
@@ -373,7 +376,7 @@ TEST_F(StartupFixture, SettingsFileThatIsAFifoGivesTheDefaultsAndABoardWithoutWa
     EXPECT_TRUE(errors[0].contains(QStringLiteral("keine gewöhnliche Datei")))
         << errors[0].toStdString();
     EXPECT_EQ(state().PlayerCount, 2);
-    EXPECT_EQ(form->board().FieldShapes.Count(), 30);
+    EXPECT_EQ(form->board().trackCount(), 30);
     EXPECT_EQ(edit("IntervallEdit").value(), 1);
     expectFreshAndIdle();
 }
@@ -402,12 +405,13 @@ TEST(StartupAsUser, ClosedSeriesContinuesAtTheNextStartAndNoStartsAfresh) {
     QTemporaryDir dir;
     QStringList errors;
     Answer answer = Answer::Yes;
+    ReplayableSeams replay;
     const auto open = [&] {
         TMainForm::Seams seams;
         seams.executablePath = dir.filePath(QStringLiteral("tessarix"));
         seams.showError = [&errors](const QString& text) { errors << text; };
         seams.askSave = [&answer] { return answer; };
-        auto form = std::make_unique<TMainForm>(std::move(seams));
+        auto form = std::make_unique<TMainForm>(std::move(replay.into(seams)));
         form->show();
         return form;
     };
