@@ -1,8 +1,9 @@
 // tessarix-batch started by mpirun as a job of several processes: the same numbers and
 // per-game lines as one process, whatever the processes and threads (also with more
-// processes than blocks), bad output paths refused before any process plays, a job
-// stopped from outside still writing the games it completed, and a tuning job that lost
-// a process resumed by a job of another size with the answer of one process.
+// processes than blocks; tune and match too), bad output paths refused before any
+// process plays, a job stopped from outside still writing the games it completed, and a
+// tuning job that lost a process resumed by a job of another size with the answer of one
+// process.
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,24 @@ TEST(MpiJob, RefusesToPlayWhenMpiJoinsFewerProcessesThanTheLauncherStarted) {
         << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(out.entries().empty());
+}
+
+TEST(MpiJob, TuneAndMatchJobsPrintWhatOneProcessPrints) {
+    TempFolder io;
+    const std::vector<std::string> commands[] = {
+        {"tune", "--players", "2", "--budget", "2000", "--eval-games", "100", "--validate", "400",
+         "--seed", "3", "-q"},
+        {"match", "--candidate", "340,316,557,132,474,860", "--baseline", "100,0,0,0,0,0",
+         "--games", "400", "--seed", "1", "-q"},
+        {"match", "--candidate", "340,316,557,132,474,860", "--baseline", "100,0,0,0,0,0", "--sprt",
+         "0,0.05,0.05,0.05", "--seed", "1", "-q"}};
+    for (const auto& command : commands) {
+        const auto single = cli_testing::run(io, with(command, {"-j", "2"}));
+        ASSERT_EQ(single.status, 0) << command[0] << "\n" << single.err;
+        const auto job = startJob(io, 3, with(command, {"-j", "1"})).wait();
+        ASSERT_EQ(job.status, 0) << command[0] << "\n" << job.err;
+        EXPECT_EQ(job.out, single.out) << command[0];
+    }
 }
 
 // The process of rank `rank` among the children of the launcher `launcher`.
