@@ -271,9 +271,11 @@ void carryOut(MPI_Comm comm, const Order& order, const std::atomic<bool>* stop,
     MPI_Comm_size(comm, &ranks);
     const Share share = shareOf(order, rank, ranks);
 
-    std::atomic<bool> cancel{false};
-    Rounds rounds(comm, ranks);
     const auto stopAsked = [&] { return stop != nullptr && stop->load(); };
+    // A stop asked before this order, or during a share shorter than a tick, still stops
+    // this rank at once; the rounds carry it to the others.
+    std::atomic<bool> cancel{stopAsked()};
+    Rounds rounds(comm, ranks);
     auto lastShown = std::chrono::steady_clock::now();
     const auto tick = [&](std::int64_t gamesDone, bool finished) {
         const bool over = rounds.poll(gamesDone, finished, stopAsked());
