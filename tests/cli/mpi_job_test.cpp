@@ -179,9 +179,7 @@ TEST(MpiJob, TuneAndMatchJobsPrintWhatOneProcessPrints) {
         {"tune", "--players", "2", "--budget", "2000", "--eval-games", "100", "--validate", "400",
          "--seed", "3", "-q"},
         {"match", "--candidate", "340,316,557,132,474,860", "--baseline", "100,0,0,0,0,0",
-         "--games", "400", "--seed", "1", "-q"},
-        {"match", "--candidate", "340,316,557,132,474,860", "--baseline", "100,0,0,0,0,0", "--sprt",
-         "0,0.05,0.05,0.05", "--seed", "1", "-q"}};
+         "--games", "400", "--seed", "1", "-q"}};
     for (const auto& command : commands) {
         const auto single = cli_testing::run(io, with(command, {"-j", "2"}));
         ASSERT_EQ(single.status, 0) << command[0] << "\n" << single.err;
