@@ -16,7 +16,7 @@
 
 #include "../storage/temp_folder.h"
 
-namespace cli_testing {
+namespace testing_support {
 
 struct Finished {
     int status = -1;  // the exit status, or 128 + signal when a signal ended it
@@ -25,7 +25,7 @@ struct Finished {
 
 class Program {
 public:
-    Program(const storage_testing::TempFolder& folder, const std::vector<std::string>& args)
+    Program(const TempFolder& folder, const std::vector<std::string>& args)
         : outPath_(folder.file("stdout.txt")), errPath_(folder.file("stderr.txt")) {
         std::vector<std::string> all{TESSARIX_BATCH_PROGRAM};
         all.insert(all.end(), args.begin(), args.end());
@@ -46,7 +46,7 @@ public:
     // Waits (at most a minute) until standard error holds `text`.
     bool waitForError(const std::string& text) const {
         for (int i = 0; i < 6000; ++i) {
-            if (storage_testing::readBytes(errPath_).find(text) != std::string::npos) return true;
+            if (readBytes(errPath_).find(text) != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
@@ -58,8 +58,8 @@ public:
         ::waitpid(pid_, &status, 0);
         Finished f;
         f.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        f.out = storage_testing::readBytes(outPath_);
-        f.err = storage_testing::readBytes(errPath_);
+        f.out = readBytes(outPath_);
+        f.err = readBytes(errPath_);
         return f;
     }
 
@@ -68,9 +68,8 @@ private:
     pid_t pid_ = -1;
 };
 
-inline Finished run(const storage_testing::TempFolder& folder,
-                    const std::vector<std::string>& args) {
+inline Finished run(const TempFolder& folder, const std::vector<std::string>& args) {
     return Program(folder, args).wait();
 }
 
-}  // namespace cli_testing
+}  // namespace testing_support

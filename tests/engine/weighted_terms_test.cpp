@@ -9,8 +9,9 @@
 
 #include "board_setup.h"
 
-namespace engine_test {
 namespace {
+
+using namespace testing_support;
 
 using engine::TMoveValues;
 using engine::WeightedTerms;
@@ -100,4 +101,3 @@ TEST(WeightedTerms, FollowChangesOfTheWeightsAndOfTheBoardSize) {
 }
 
 }  // namespace
-}  // namespace engine_test
