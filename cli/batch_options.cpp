@@ -3,12 +3,10 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <filesystem>
-#include <random>
-#include <stdexcept>
 #include <thread>
 
+#include "cli/option_values.h"
 #include "engine/default_random.h"
 #include "engine/game_state.h"
 #include "experiment/strategy_text.h"
@@ -23,51 +21,14 @@ constexpr std::int64_t kDefaultGames = 1000;
 constexpr std::int64_t kMaxGames = std::int64_t{1} << 50;
 constexpr std::int32_t kMaxThreads = 1024;
 
-// Bad input: the message names the option and what it allows.
-class BadInput : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The raw option values, checked after CLI11 has sorted them out.
 struct RawOptions {
     std::string players, games, seed, threads, maxRounds, scoring;
     std::vector<std::string> strategies, seats;
     std::string settings;
-    bool rotate = false, independentDice = false, quiet = false;
+    bool rotate = false, independentDice = false, quiet = false, progress = false;
     std::string json, csv, perGame, log;
 };
-
-std::int64_t integerOption(const std::string& option, const std::string& text, std::int64_t low,
-                           std::int64_t high) {
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    const std::string allowed =
-        "allowed: a whole number " + std::to_string(low) + ".." + std::to_string(high);
-    if (text.empty() || ec == std::errc::invalid_argument || end != text.data() + text.size())
-        throw BadInput(option + ": '" + text + "' is not a whole number; " + allowed);
-    if (ec == std::errc::result_out_of_range || value < low || value > high)
-        throw BadInput(option + ": " + text + " is out of range; " + allowed);
-    return value;
-}
-
-std::uint64_t seedOption(const std::string& text) {
-    std::uint64_t value = 0;
-    const bool hex = text.starts_with("0x") || text.starts_with("0X");
-    const char* begin = text.data() + (hex ? 2 : 0);
-    const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value, hex ? 16 : 10);
-    if (begin == text.data() + text.size() || ec != std::errc{} || end != text.data() + text.size())
-        throw BadInput("--seed: '" + text +
-                       "' is not a seed; allowed: a whole number 0..18446744073709551615 "
-                       "(decimal, or hexadecimal after 0x)");
-    return value;
-}
-
-engine::TMoveValues strategyOption(const std::string& option, const std::string& text) {
-    const experiment::ParsedStrategy parsed = experiment::parseStrategy(text);
-    if (!parsed.values) throw BadInput(option + ": " + parsed.error);
-    return *parsed.values;
-}
 
 std::string quoted(const std::string& text) {
     return text.find_first_of(" \t'\"\\$") == std::string::npos ? text : "'" + text + "'";
@@ -135,10 +96,11 @@ void addRunOptions(CLI::App& app, RawOptions& o) {
                    "options override it\n  e.g. --settings tessarix.ini")
         ->type_name("FILE");
     app.add_option("-j,--threads", o.threads,
-                   "Threads to play on, 1..1024 (default: all cores,\n"
-                   "here " +
-                       std::to_string(std::max(1u, std::thread::hardware_concurrency())) +
-                       ")\n  e.g. -j 2")
+                   "Threads to play on, 1..1024 (default: all cores\n"
+                   "this process may use, here " +
+                       std::to_string(allCores()) +
+                       "; in a job of\n"
+                       "several processes, each plays on that many)\n  e.g. -j 2")
         ->type_name("T");
     app.add_option("--max-rounds", o.maxRounds,
                    "Cut a game after R rounds (default " +
@@ -162,12 +124,10 @@ void addRunOptions(CLI::App& app, RawOptions& o) {
                    "format\n  e.g. --log tessarix.log")
         ->type_name("FILE");
     app.add_flag("-q,--quiet", o.quiet, "No progress line on standard error\n  e.g. -q");
-}
-
-void checkOutput(const std::string& option, const std::string& path) {
-    if (path.empty()) return;
-    const std::string reason = unwritableReason(path);
-    if (!reason.empty()) throw BadInput(option + ": cannot write " + path + ": " + reason);
+    app.add_flag("--progress", o.progress,
+                 "The progress line even when standard error is not a\n"
+                 "terminal, as in a job started by mpirun, which passes\n"
+                 "it on through a pipe\n  e.g. mpirun -np 2 tessarix-batch --progress ...");
 }
 
 BatchRequest buildRequest(const RawOptions& o) {
@@ -203,12 +163,7 @@ BatchRequest buildRequest(const RawOptions& o) {
     if (games < 1)
         throw BadInput("--settings: " + o.settings + " asks for " + std::to_string(games) +
                        " games; allowed 1 or more (or give --games)");
-    if (!o.scoring.empty()) {
-        if (o.scoring != "placement" && o.scoring != "win")
-            throw BadInput("--scoring: '" + o.scoring +
-                           "' is not a scoring; allowed: placement, win");
-        c.placement = o.scoring == "placement";
-    }
+    if (!o.scoring.empty()) c.placement = scoringOption(o.scoring);
 
     if (static_cast<std::int32_t>(o.strategies.size()) > players)
         throw BadInput("--strategy: " + std::to_string(o.strategies.size()) + " strategies for " +
@@ -244,17 +199,17 @@ BatchRequest buildRequest(const RawOptions& o) {
     if (!o.seed.empty()) {
         c.seed = seedOption(o.seed);
     } else {
-        std::random_device device;
-        c.seed = std::uint64_t{device()} << 32 | device();
+        c.seed = drawnSeed();
         r.seedDrawn = true;
     }
     if (!o.maxRounds.empty())
         c.maxRounds = integerOption("--max-rounds", o.maxRounds, 1, INT64_MAX / 2);
     r.threads =
         o.threads.empty()
-            ? static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()))
+            ? allCores()
             : static_cast<std::int32_t>(integerOption("--threads", o.threads, 1, kMaxThreads));
     r.quiet = o.quiet;
+    r.progress = o.progress;
 
     checkOutput("--json", o.json);
     checkOutput("--csv", o.csv);
@@ -297,6 +252,13 @@ ParsedCommand parseCommandLine(int argc, const char* const* argv) {
     RawOptions raw;
     addRunOptions(app, raw);
     app.add_subcommand("run", "A batch run (the same as giving the options alone)")->fallthrough();
+    // Listed for the help; main() hands these to their own commands before this parse.
+    app.add_subcommand("tune",
+                       "Search the six weights that score most against a field\n"
+                       "(tessarix-batch tune --help)");
+    app.add_subcommand("match",
+                       "A candidate against a baseline until a sequential test\n"
+                       "decides (tessarix-batch match --help)");
     app.require_subcommand(0, 1);
 
     ParsedCommand result;

@@ -8,6 +8,8 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
+  libpagmo-dev libnlopt-cxx-dev
+  libopenmpi-dev openmpi-bin
   fonts-liberation2 fontconfig
   xvfb xauth
   clang-format

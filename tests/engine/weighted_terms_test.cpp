@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 
 #include "board_setup.h"
 
@@ -98,6 +99,43 @@ TEST(WeightedTerms, FollowChangesOfTheWeightsAndOfTheBoardSize) {
     EXPECT_EQ(score(t, weights(340, 0, 0, 0, 0, 0)), 70);  // 7/34 * 340
     t.game.BuildBoard(3, engine::kMaxFigures);
     EXPECT_EQ(score(t, weights(340, 0, 0, 0, 0, 0)), 49);  // 7/49 * 340 = 48.57
+}
+
+TEST(WeightedTerms, NoOpponentSharesNothing) {
+    // The walks ahead index the share by progress 0 for a field without an opponent.
+    WeightedTerms terms;
+    for (int length : {30, 75, 480}) {
+        terms.compute({false, 1000, 1000, 1000, 1000, 1000, 1000}, length);
+        EXPECT_EQ(terms.opponentAhead(0), 0) << "L = " << length;
+    }
+}
+
+TEST(WeightedTerms, ScoresNeverNegativeOnlyForWeightsThatCannotGiveOrWrapBelowZero) {
+    constexpr std::int32_t kLargest = std::int32_t{1} << 27;
+    struct Case {
+        TMoveValues weights;
+        bool neverNegative;
+    };
+    const Case cases[] = {
+        {weights(0, 0, 0, 0, 0, 0), true},
+        {weights(100, 50, 300, 200, 60, 600), true},
+        {weights(1000, 1000, 1000, 1000, 1000, 1000), true},
+        {weights(kLargest, kLargest, kLargest, kLargest, kLargest, kLargest), true},
+        {weights(-1, 0, 0, 0, 0, 0), false},
+        {weights(0, -1, 0, 0, 0, 0), false},
+        {weights(0, 0, -1, 0, 0, 0), false},
+        {weights(0, 0, 0, -1, 0, 0), false},
+        {weights(0, 0, 0, 0, -1, 0), false},
+        {weights(0, 0, 0, 0, 0, -600), false},
+        {weights(0, 0, 0, kLargest + 1, 0, 0), false},  // a hit could wrap the sum
+        {weights(0, 0, 0, 0, 0, std::numeric_limits<std::int32_t>::max()), false},
+    };
+    for (const auto& c : cases) {
+        const TMoveValues& w = c.weights;
+        EXPECT_EQ(WeightedTerms::scoresNeverNegative(w), c.neverNegative)
+            << w.Position << " " << w.GetHome << " " << w.EnemyPos << " " << w.Hit << " "
+            << w.HitDist << " " << w.EnemyDist;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#include "cli/option_values.h"
+
+#include <sched.h>
+
+#include <charconv>
+#include <random>
+#include <thread>
+
+#include "cli/batch_options.h"
+#include "experiment/strategy_text.h"
+
+namespace cli {
+
+std::int64_t integerOption(const std::string& option, const std::string& text, std::int64_t low,
+                           std::int64_t high) {
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const std::string allowed =
+        "allowed: a whole number " + std::to_string(low) + ".." + std::to_string(high);
+    if (text.empty() || ec == std::errc::invalid_argument || end != text.data() + text.size())
+        throw BadInput(option + ": '" + text + "' is not a whole number; " + allowed);
+    if (ec == std::errc::result_out_of_range || value < low || value > high)
+        throw BadInput(option + ": " + text + " is out of range; " + allowed);
+    return value;
+}
+
+std::uint64_t seedOption(const std::string& text) {
+    std::uint64_t value = 0;
+    const bool hex = text.starts_with("0x") || text.starts_with("0X");
+    const char* begin = text.data() + (hex ? 2 : 0);
+    const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value, hex ? 16 : 10);
+    if (begin == text.data() + text.size() || ec != std::errc{} || end != text.data() + text.size())
+        throw BadInput("--seed: '" + text +
+                       "' is not a seed; allowed: a whole number 0..18446744073709551615 "
+                       "(decimal, or hexadecimal after 0x)");
+    return value;
+}
+
+engine::TMoveValues strategyOption(const std::string& option, const std::string& text) {
+    const experiment::ParsedStrategy parsed = experiment::parseStrategy(text);
+    if (!parsed.values) throw BadInput(option + ": " + parsed.error);
+    return *parsed.values;
+}
+
+engine::TMoveValues weightsOption(const std::string& option, const std::string& text) {
+    const engine::TMoveValues values = strategyOption(option, text);
+    if (values.Random)
+        throw BadInput(option +
+                       ": 'random' has no weights; allowed: six weights "
+                       "Position,GetHome,EnemyPos,Hit,HitDist,EnemyDist, each 0..1000");
+    return values;
+}
+
+bool scoringOption(const std::string& text) {
+    if (text != "placement" && text != "win")
+        throw BadInput("--scoring: '" + text + "' is not a scoring; allowed: placement, win");
+    return text == "placement";
+}
+
+void checkOutput(const std::string& option, const std::string& path) {
+    if (path.empty()) return;
+    const std::string reason = unwritableReason(path);
+    if (!reason.empty()) throw BadInput(option + ": cannot write " + path + ": " + reason);
+}
+
+std::uint64_t drawnSeed() {
+    std::random_device device;
+    return std::uint64_t{device()} << 32 | device();
+}
+
+// The cores this process may run on: a launcher that binds each process of a job to its
+// cores (mpirun, srun), or taskset, narrows them below the machine's.
+std::int32_t allCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+}  // namespace cli

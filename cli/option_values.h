@@ -1,0 +1,34 @@
+#pragma once
+// The values of command-line options as every subcommand of tessarix-batch reads them:
+// bad input becomes one BadInput naming the option and what it allows.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "engine/types.h"
+
+namespace cli {
+
+class BadInput : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::int64_t integerOption(const std::string& option, const std::string& text, std::int64_t low,
+                           std::int64_t high);
+// A seed: decimal, or hexadecimal after 0x.
+std::uint64_t seedOption(const std::string& text);
+// A strategy: "random" or six weights.
+engine::TMoveValues strategyOption(const std::string& option, const std::string& text);
+// Six weights; "random" is refused.
+engine::TMoveValues weightsOption(const std::string& option, const std::string& text);
+// "placement" or "win": whether placement scoring.
+bool scoringOption(const std::string& text);
+// Refuses a path that cannot be written, before anything is played.
+void checkOutput(const std::string& option, const std::string& path);
+// A seed from the system's entropy, for runs without --seed.
+std::uint64_t drawnSeed();
+std::int32_t allCores();
+
+}  // namespace cli
