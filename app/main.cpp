@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The name only: a display name would be appended to the caption of every window.
     QApplication::setApplicationName(QStringLiteral("Tessarix"));
-    TMainForm mainForm;
+    ui::TMainForm mainForm;
     mainForm.show();
     return QApplication::exec();
 }

@@ -9,9 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/default_random.h"
-#include "engine/game.h"
-#include "engine/system_clock.h"
+#include "testing/seeded_series.h"
 
 namespace {
 
@@ -23,47 +21,36 @@ constexpr TMoveValues kRandom{};
 // Weights in every term, HitDist weighing the opponents' progress.
 constexpr TMoveValues kWeighted{false, 100, 50, 300, 200, 60, 600};
 
-class SeriesView final : public engine::NullView {
-public:
-    void seriesEnded() override { over = true; }
-    bool over = false;
-};
+// N players of one kind playing a series of `games` games, nothing shown.
+testing_support::SeriesPlan plan(int players, Players kind, std::uint64_t seed,
+                                 std::int64_t games) {
+    testing_support::SeriesPlan p;
+    p.players = players;
+    p.seed = seed;
+    p.games = games;
+    p.values = {kind == Players::Random ? kRandom : kWeighted};
+    return p;
+}
 
-// A board of N players playing series after series, nothing shown.
-struct Bench {
-    engine::GameState s;
-    SeriesView view;
-    engine::DefaultRandom random;
-    engine::SystemClock clock;
-    engine::Game game{s, view, random, clock};
-
-    Bench(int players, Players kind, std::uint64_t seed, std::int64_t games) : random(seed) {
-        s.Shown = false;
-        view.display = false;
-        view.placement = true;
-        view.games = games;
-        for (int p = 1; p <= players; ++p)
-            s.MoveValues[p] = kind == Players::Random ? kRandom : kWeighted;
-        game.BuildBoard(players, engine::kMaxFigures);
-        game.NewSeries();
-    }
-};
+using Series = testing_support::SeededSeries<>;
 
 constexpr auto kEndless = std::numeric_limits<std::int64_t>::max();
 
 void TurnSteps(benchmark::State& state) {
-    Bench b(static_cast<int>(state.range(0)), static_cast<Players>(state.range(1)), 1, kEndless);
-    for (auto _ : state) b.game.TurnStep();
+    Series series(
+        plan(static_cast<int>(state.range(0)), static_cast<Players>(state.range(1)), 1, kEndless));
+    for (auto _ : state) series.game.TurnStep();
     state.SetItemsProcessed(state.iterations());
 }
 
 void Games(benchmark::State& state) {
-    Bench b(static_cast<int>(state.range(0)), static_cast<Players>(state.range(1)), 1, kEndless);
+    Series series(
+        plan(static_cast<int>(state.range(0)), static_cast<Players>(state.range(1)), 1, kEndless));
     std::int64_t steps = 0;
     for (auto _ : state) {
-        const auto game = b.s.GameNo;
-        while (b.s.GameNo == game) {
-            b.game.TurnStep();
+        const auto game = series.s.GameNo;
+        while (series.s.GameNo == game) {
+            series.game.TurnStep();
             ++steps;
         }
     }
@@ -86,17 +73,10 @@ BENCHMARK(Games)->ArgNames({"players", "weighted"})->Args({2, kR})->Args({4, kR}
 // seeds 1..10 each.
 std::int64_t signature() {
     std::int64_t steps = 0;
-    for (int players : {2, 3, 4, 7}) {
-        for (Players kind : {Players::Random, Players::Weighted}) {
-            for (std::uint64_t seed = 1; seed <= 10; ++seed) {
-                Bench b(players, kind, seed, 5);
-                while (!b.view.over) {
-                    b.game.TurnStep();
-                    ++steps;
-                }
-            }
-        }
-    }
+    for (int players : {2, 3, 4, 7})
+        for (Players kind : {Players::Random, Players::Weighted})
+            for (std::uint64_t seed = 1; seed <= 10; ++seed)
+                steps += Series(plan(players, kind, seed, 5)).play();
     return steps;
 }
 

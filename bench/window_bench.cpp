@@ -19,11 +19,15 @@
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
+#include <string>
+#include <utility>
 
 #include "engine/default_random.h"
 #include "engine/game.h"
 #include "engine/game_view.h"
 #include "engine/system_clock.h"
+#include "tests/ui/find_child.h"
+#include "tests/ui/replayable_seams.h"
 #include "ui/main_form.h"
 #include "ui/spin_edit.h"
 
@@ -39,10 +43,9 @@ double processSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-template <class W>
-W* child(const TMainForm& form, const char* name) {
-    return form.findChild<W*>(QString::fromLatin1(name));
-}
+using testing_support::child;
+using testing_support::kWindowSeed;
+using testing_support::ReplayableSeams;
 
 // The engine alone: the same turn steps with a view that shows nothing.
 void BM_Headless(benchmark::State& state) {
@@ -50,7 +53,7 @@ void BM_Headless(benchmark::State& state) {
     engine::GameState s;
     engine::NullView view;
     view.games = 1'000'000'000;
-    engine::DefaultRandom random(12345);
+    engine::DefaultRandom random(kWindowSeed);
     engine::SystemClock clock;
     engine::Game game(s, view, random, clock);
     game.BuildBoard(players, engine::kMaxFigures);
@@ -72,12 +75,15 @@ void BM_Window(benchmark::State& state) {
     const int players = static_cast<int>(state.range(0));
     const bool display = state.range(1) != 0;
 
-    TMainForm form;
+    // The dice from a fixed seed: every run plays the same games, headless or not.
+    ReplayableSeams replay(kWindowSeed);
+    ui::TMainForm::Seams seams;
+    ui::TMainForm form(std::move(replay.into(seams)));
     form.show();
-    child<SpinEdit>(form, "PlayerNoEdit")->setValue(players);
+    child<ui::SpinEdit>(form, "PlayerNoEdit")->setValue(players);
     child<QPushButton>(form, "NewBtn")->click();
-    child<SpinEdit>(form, "GameCounterEdit")->setValue(1'000'000'000);
-    child<SpinEdit>(form, "IntervallEdit")->setValue(-1000);
+    child<ui::SpinEdit>(form, "GameCounterEdit")->setValue(1'000'000'000);
+    child<ui::SpinEdit>(form, "IntervallEdit")->setValue(-1000);
     child<QCheckBox>(form, "ShowBox")->setChecked(display);
     QCoreApplication::processEvents();
 
@@ -136,6 +142,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("seed", std::to_string(kWindowSeed));
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -12,6 +11,7 @@
 
 #include "cli/batch_options.h"
 #include "cli/batch_report.h"
+#include "cli/stop_signals.h"
 #include "engine/date_time.h"
 #include "storage/atomic_file.h"
 #include "storage/results_log.h"
@@ -20,26 +20,6 @@
 namespace cli {
 
 namespace {
-
-std::atomic<bool> stopRequested{false};
-volatile std::sig_atomic_t stopSignal = 0;
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-void onStopSignal(int signal) {
-    stopSignal = signal;
-    stopRequested.store(true);
-}
-
-// Ctrl-C or a termination request lets the games under way finish and the results of
-// the completed ones be written; a second one ends the program at once (SA_RESETHAND).
-void catchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 std::string clockText(double seconds) {
     const auto s = static_cast<long long>(seconds + 0.5);
@@ -88,7 +68,7 @@ bool writeOutput(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-int batchMain(int argc, const char* const* argv) {
+int batchMain(int argc, const char* const* argv, experiment::BlockPlayer& player) {
     ParsedCommand command = parseCommandLine(argc, argv);
     std::fputs(command.out.c_str(), stdout);
     std::fputs(command.err.c_str(), stderr);
@@ -101,24 +81,27 @@ int batchMain(int argc, const char* const* argv) {
         std::fprintf(stderr, "tessarix-batch: %lld games rounded up to %lld, whole blocks of %d\n",
                      static_cast<long long>(request.gamesAsked),
                      static_cast<long long>(config.games()), config.blockSize());
-    std::fprintf(stderr, "tessarix-batch: playing %lld games on %d threads, seed %llu\n",
-                 static_cast<long long>(config.games()), request.threads,
+    const std::int32_t processes = player.processes();
+    std::fprintf(stderr, "tessarix-batch: playing %lld games on %s, seed %llu\n",
+                 static_cast<long long>(config.games()),
+                 workersText(processes, request.threads).c_str(),
                  static_cast<unsigned long long>(config.seed));
 
     experiment::PlayOptions options;
     options.threads = request.threads;
-    options.cancel = &stopRequested;
+    options.cancel = stopRequested();
     options.keepGames = !request.perGamePath.empty();
     ProgressLine progress(config.games());
-    if (!request.quiet && ::isatty(STDERR_FILENO))
+    if (!request.quiet && (request.progress || ::isatty(STDERR_FILENO)))
         options.progress = [&progress](std::int64_t done) { progress.show(done); };
 
     RunReport report;
     report.request = &request;
+    report.processes = processes;
     report.startTime = engine::currentLocalDateTime();
     const auto start = std::chrono::steady_clock::now();
     try {
-        report.result = experiment::playBlocks(config, 0, config.blocks, options);
+        report.result = player.play(config, 0, config.blocks, options);
     } catch (const std::bad_alloc&) {
         // Keeping every game for --per-game is what can exhaust memory, before any play.
         std::fprintf(stderr, "tessarix-batch: not enough memory for %lld games%s\n",
@@ -151,8 +134,13 @@ int batchMain(int argc, const char* const* argv) {
             written = false;
         }
     }
-    if (report.partial && stopSignal != 0) return 128 + stopSignal;
+    if (report.partial && stopSignal() != 0) return 128 + stopSignal();
     return written ? 0 : 1;
+}
+
+int batchMain(int argc, const char* const* argv) {
+    experiment::LocalBlockPlayer player;
+    return batchMain(argc, argv, player);
 }
 
 }  // namespace cli

@@ -26,7 +26,7 @@ struct RawOptions {
     std::string players, games, seed, threads, maxRounds, scoring;
     std::vector<std::string> strategies, seats;
     std::string settings;
-    bool rotate = false, independentDice = false, quiet = false;
+    bool rotate = false, independentDice = false, quiet = false, progress = false;
     std::string json, csv, perGame, log;
 };
 
@@ -96,10 +96,11 @@ void addRunOptions(CLI::App& app, RawOptions& o) {
                    "options override it\n  e.g. --settings tessarix.ini")
         ->type_name("FILE");
     app.add_option("-j,--threads", o.threads,
-                   "Threads to play on, 1..1024 (default: all cores,\n"
-                   "here " +
-                       std::to_string(std::max(1u, std::thread::hardware_concurrency())) +
-                       ")\n  e.g. -j 2")
+                   "Threads to play on, 1..1024 (default: all cores\n"
+                   "this process may use, here " +
+                       std::to_string(allCores()) +
+                       "; in a job of\n"
+                       "several processes, each plays on that many)\n  e.g. -j 2")
         ->type_name("T");
     app.add_option("--max-rounds", o.maxRounds,
                    "Cut a game after R rounds (default " +
@@ -123,6 +124,10 @@ void addRunOptions(CLI::App& app, RawOptions& o) {
                    "format\n  e.g. --log tessarix.log")
         ->type_name("FILE");
     app.add_flag("-q,--quiet", o.quiet, "No progress line on standard error\n  e.g. -q");
+    app.add_flag("--progress", o.progress,
+                 "The progress line even when standard error is not a\n"
+                 "terminal, as in a job started by mpirun, which passes\n"
+                 "it on through a pipe\n  e.g. mpirun -np 2 tessarix-batch --progress ...");
 }
 
 BatchRequest buildRequest(const RawOptions& o) {
@@ -204,6 +209,7 @@ BatchRequest buildRequest(const RawOptions& o) {
             ? allCores()
             : static_cast<std::int32_t>(integerOption("--threads", o.threads, 1, kMaxThreads));
     r.quiet = o.quiet;
+    r.progress = o.progress;
 
     checkOutput("--json", o.json);
     checkOutput("--csv", o.csv);

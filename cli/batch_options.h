@@ -18,6 +18,7 @@ struct BatchRequest {
     bool seedDrawn = false;        // no --seed: config.seed was drawn
     std::int32_t threads = 1;
     bool quiet = false;
+    bool progress = false;  // the progress line even when standard error is no terminal
     std::string jsonPath, csvPath, perGamePath, logPath;
     std::vector<std::string> titleLines;  // from the settings file, for the log
     std::string commandLine;              // as typed, for the JSON file

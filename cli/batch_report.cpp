@@ -60,6 +60,13 @@ std::int64_t gamesPlayed(const RunReport& r) {
 
 }  // namespace
 
+std::string workersText(std::int32_t processes, std::int32_t threads) {
+    const std::string perProcess =
+        std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+    if (processes <= 1) return perProcess;
+    return std::to_string(processes) + " processes of " + perProcess + " each";
+}
+
 std::string summaryTable(const RunReport& r) {
     const experiment::RunConfig& c = configOf(r);
     const RunSums& s = r.result.sums;
@@ -115,8 +122,8 @@ std::string summaryTable(const RunReport& r) {
                " rounds, their " + std::to_string(s.cutBlocks) + " blocks (" +
                std::to_string(s.cutBlocks * size) + " games) left out";
     out += "\nPlayed " + std::to_string(gamesPlayed(r)) + " games in " + fixed(r.seconds, 2) +
-           " s on " + std::to_string(r.request->threads) +
-           " threads: " + fixed(r.seconds > 0 ? gamesPlayed(r) / r.seconds : NAN, 0) + " games/s\n";
+           " s on " + workersText(r.processes, r.request->threads) + ": " +
+           fixed(r.seconds > 0 ? gamesPlayed(r) / r.seconds : NAN, 0) + " games/s\n";
     return out;
 }
 
@@ -223,6 +230,7 @@ std::string resultJson(const RunReport& r) {
          {{"seconds", r.seconds},
           {"games_per_second", r.seconds > 0 ? json(gamesPlayed(r) / r.seconds) : json(nullptr)},
           {"threads", r.request->threads},
+          {"processes", r.processes},
           {"command_line", r.request->commandLine}}}};
     return out.dump(2) + "\n";
 }

@@ -1,20 +1,45 @@
-// tessarix-batch: experiments with Tessarix games from the command line.
+// tessarix-batch: experiments with Tessarix games from the command line; started by an
+// MPI launcher, one process of a job that shares the games among its processes.
 
+#include <cstdio>
 #include <string_view>
 
 #include "cli/batch_command.h"
+#include "cli/launcher.h"
 #include "cli/match_command.h"
 #include "cli/tune_command.h"
 #include "experiment/block_player.h"
+#if TESSARIX_MPI
+#include "cli/mpi_job.h"
+#endif
+
+namespace {
+
+// The subcommand asked for, its games played by `player`.
+int subcommand(int argc, char** argv, experiment::BlockPlayer& player) {
+    if (argc > 1 && std::string_view(argv[1]) == "tune")
+        return cli::tuneMain(argc - 1, argv + 1, player);
+    if (argc > 1 && std::string_view(argv[1]) == "match")
+        return cli::matchMain(argc - 1, argv + 1, player);
+    return cli::batchMain(argc, argv, player);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string_view(argv[1]) == "tune") {
-        experiment::LocalBlockPlayer player;
-        return cli::tuneMain(argc - 1, argv + 1, player);
+    if (cli::startedByMpiLauncher()) {
+#if TESSARIX_MPI
+        return cli::runAsMpiJob(
+            [&](experiment::BlockPlayer& player) { return subcommand(argc, argv, player); });
+#else
+        // Every process would play the whole run and write the same files.
+        std::fputs(
+            "tessarix-batch: built without MPI (TESSARIX_MPI=OFF); start it without "
+            "mpirun or srun\n",
+            stderr);
+        return 2;
+#endif
     }
-    if (argc > 1 && std::string_view(argv[1]) == "match") {
-        experiment::LocalBlockPlayer player;
-        return cli::matchMain(argc - 1, argv + 1, player);
-    }
-    return cli::batchMain(argc, argv);
+    experiment::LocalBlockPlayer player;
+    return subcommand(argc, argv, player);
 }

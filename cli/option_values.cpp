@@ -1,5 +1,7 @@
 #include "cli/option_values.h"
 
+#include <sched.h>
+
 #include <charconv>
 #include <random>
 #include <thread>
@@ -66,7 +68,13 @@ std::uint64_t drawnSeed() {
     return std::uint64_t{device()} << 32 | device();
 }
 
+// The cores this process may run on: a launcher that binds each process of a job to its
+// cores (mpirun, srun), or taskset, narrows them below the machine's.
 std::int32_t allCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
     return static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
 }
 

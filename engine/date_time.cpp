@@ -31,14 +31,14 @@ void civilFromDays(std::int64_t z, int& year, int& month, int& day) noexcept {
 }
 
 constexpr std::int64_t kEpochOffset = 25569;  // 1970-01-01 as days since 1899-12-30
-constexpr std::int64_t kMsPerDay = 86'400'000;
 
-}  // namespace
-
+// Whole days from 30 Dec 1899 to the given civil date (proleptic Gregorian).
 std::int64_t daysFromEpoch(int year, int month, int day) noexcept {
     return daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
            kEpochOffset;
 }
+
+}  // namespace
 
 double toDateTime(const DateTimeParts& p) noexcept {
     const double ms = ((p.hour * 60.0 + p.minute) * 60.0 + p.second) * 1000.0 + p.millisecond;

@@ -6,13 +6,14 @@
 
 namespace engine {
 
+inline constexpr std::int64_t kMsPerDay = 86'400'000;  // milliseconds of a day
+
 struct DateTimeParts {
     int year = 1899, month = 12, day = 30;
     int hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
-// Whole days from 30 Dec 1899 to the given civil date (proleptic Gregorian).
-std::int64_t daysFromEpoch(int year, int month, int day) noexcept;
+// The date-time of the civil parts (proleptic Gregorian calendar).
 double toDateTime(const DateTimeParts& parts) noexcept;
 // Splits a date-time, rounded to the millisecond, into its civil parts.
 DateTimeParts fromDateTime(double dateTime) noexcept;

@@ -89,6 +89,9 @@ private:
     // target's old tag; an opponent's figure sent home by the tag it was hit on.
     std::uint32_t bringOut(int p);
     Move bestMove(int p, int d);
+    // Calls visit(move) for each move p may make with the throw d, by figure number.
+    template <class Visit>
+    void forEachMove(int p, int d, Visit visit);
     std::uint32_t carryOut(int p, Move move);
     void sendHome(std::uint32_t victim);
     // Paints a field of the board, a home field being one of p's.

@@ -1,6 +1,6 @@
 #pragma once
-// The invariants of a board: what every operation of the rules keeps, and what a
-// position read from a file must satisfy before play may continue on it.
+// The invariants of a board: what every turn step, new game and rebuilt board keeps,
+// and what a position read from a file must satisfy before play may continue on it.
 
 #include <string>
 

@@ -1,6 +1,8 @@
 // The score of a possible move by the weights: the heart of Game::EvaluateMove.
 
+#include <array>
 #include <cassert>
+#include <cstring>
 
 #include "engine/game.h"
 
@@ -8,74 +10,100 @@ namespace engine {
 
 namespace {
 
-// The walks below look along the track from a track target. Each field's opponent
-// enters them as a number, 1 or 0, added rather than branched on: which fields hold an
-// opponent is as random as the dice, and a mispredicted branch costs more than the
-// whole work of a field.
+// The walks ahead of and behind a track target read a window of eight fields round the
+// ring, four to a vector: whether each field holds an opponent, and its progress, come
+// out of a few vector instructions for all of them, without a branch (which fields hold
+// an opponent is as random as the dice, and a mispredicted branch costs more than the
+// whole work of a field) and without a loop. GCC's vector types compile to SSE2 here and
+// to plain code elsewhere.
+using Lanes = std::int32_t __attribute__((vector_size(16)));  // four fields
 
-// The tag word of the track field `offset` (-6..6) fields from track index `from`,
-// round the ring.
-std::uint32_t tagNear(const GameState& s, int from, int offset) noexcept {
-    int i = from + offset;
-    if (i < 0) {
-        i += s.TrackLength;
-    } else if (i >= s.TrackLength) {
-        i -= s.TrackLength;
+struct Window {
+    Lanes near, far;  // the tag words of fields first..first + 3, first + 4..first + 7
+};
+static_assert(WeightedTerms::kLookAhead + 1 <= 8 && WeightedTerms::kLookBehind <= 8);
+
+// The tag words of the eight fields from track index `first` (-6..L - 1) on.
+Window windowFrom(const GameState& s, int first) noexcept {
+    std::array<std::uint32_t, 8> tags;
+    if (first >= 0 && first + 8 <= s.TrackLength) {
+        std::memcpy(tags.data(), &s.TrackTags[first], sizeof tags);
+    } else {
+        for (int k = 0; k < 8; ++k) {
+            int i = first + k;
+            if (i < 0) i += s.TrackLength;
+            if (i >= s.TrackLength) i -= s.TrackLength;
+            tags[k] = s.TrackTags[i];
+        }
     }
-    return s.TrackTags[i];
+    Window w;
+    std::memcpy(&w.near, &tags[0], sizeof w.near);
+    std::memcpy(&w.far, &tags[4], sizeof w.far);
+    return w;
 }
 
-// 1 when a field's occupant `other` (0 for none) is an opponent of p, else 0.
-int opponentOf(int p, int other) noexcept { return static_cast<int>(other != 0 && other != p); }
+// Per field: all ones if it holds an opponent of p, else 0.
+Lanes opponentOf(Lanes tags, int p) noexcept {
+    const Lanes owner = (tags >> 16) & 0xFF;
+    return (owner != 0) & (owner != p);
+}
 
-// The sixth field ahead is looked at only while p has no figure waiting at the start.
+// Per field: the progress (1..L) of its occupant if that is an opponent of p, else 0.
+// Entry 0 of WeightedTerms::opponentAhead is 0, so the progress indexes the share
+// without a test.
+Lanes opponentProgress(Lanes tags, int p, int n) noexcept {
+    // trackProgress of the occupant; an empty field gives a number the mask discards.
+    Lanes d = (tags & 0xFF) - ((tags >> 16) & 0xFF);
+    d += (d < 0) & n;
+    return (d * kSectionLength + ((tags >> 8) & 0xFF)) & opponentOf(tags, p);
+}
+
+// The number of fields of `opponent` that hold an opponent.
+int count(Lanes opponent) noexcept {
+    return -(opponent[0] + opponent[1] + opponent[2] + opponent[3]);
+}
+
+// 1 when p has no figure waiting at the start: the sixth field ahead is looked at then.
 int sixthAheadLooked(const GameState& s, int p) noexcept {
     return static_cast<int>(s.StartCount[p] == 0);
 }
 
-// The opponents on the fields ahead of track index `from`.
+// The opponents on the fields ahead of track index `from`: the five next ones in
+// `near` and far[0], the sixth in far[1].
 int countAhead(const GameState& s, int p, int from) noexcept {
-    int count = 0;
-    for (int step = 1; step <= WeightedTerms::kLookAhead; ++step)
-        count += opponentOf(p, tagPlayer(tagNear(s, from, step)));
-    const int sixth = tagPlayer(tagNear(s, from, WeightedTerms::kLookAhead + 1));
-    return count + (opponentOf(p, sixth) & sixthAheadLooked(s, p));
-}
-
-// An opponent's share of its progress for the tag word `u` of a field ahead, times
-// `counted` (1 or 0); a field without an opponent gives 0 times p's own share there.
-std::int64_t shareOf(const GameState& s, const WeightedTerms& terms, int p, std::uint32_t u,
-                     int counted) noexcept {
-    const int owner = counted ? tagPlayer(u) : p;
-    return terms.opponentAhead(trackProgress(tagFldArea(u), owner, tagFldNo(u), s.PlayerCount)) *
-           counted;
+    const Window w = windowFrom(s, from + 1);
+    const Lanes far = opponentOf(w.far, p);
+    return count(opponentOf(w.near, p)) - far[0] + (-far[1] & sixthAheadLooked(s, p));
 }
 
 // The sum of the opponents' shares of their progress on the fields ahead of `from`.
 std::int64_t sharesAhead(const GameState& s, const WeightedTerms& terms, int p, int from) noexcept {
+    const Window w = windowFrom(s, from + 1);
+    const Lanes near = opponentProgress(w.near, p, s.PlayerCount);
+    const Lanes far = opponentProgress(w.far, p, s.PlayerCount);
     std::int64_t sum = 0;
-    for (int step = 1; step <= WeightedTerms::kLookAhead; ++step) {
-        const std::uint32_t u = tagNear(s, from, step);
-        sum += shareOf(s, terms, p, u, opponentOf(p, tagPlayer(u)));
-    }
-    const std::uint32_t sixth = tagNear(s, from, WeightedTerms::kLookAhead + 1);
-    return sum +
-           shareOf(s, terms, p, sixth, opponentOf(p, tagPlayer(sixth)) & sixthAheadLooked(s, p));
+    for (int k = 0; k < 4; ++k) sum += terms.opponentAhead(near[k]);
+    return sum + terms.opponentAhead(far[0]) +
+           terms.opponentAhead(far[1] & -sixthAheadLooked(s, p));
 }
 
 // The opponents on the six fields behind track index `from`; on the sixth only one
-// with nothing left to bring out counts.
+// with nothing left to bring out counts. The window starts at the sixth (near[0]);
+// far[2] and far[3] are the target and the field ahead of it, not counted.
 int countBehind(const GameState& s, int p, int from) noexcept {
-    int count = 0;
-    for (int step = 1; step < WeightedTerms::kLookBehind; ++step)
-        count += opponentOf(p, tagPlayer(tagNear(s, from, -step)));
-    const int sixth = tagPlayer(tagNear(s, from, -WeightedTerms::kLookBehind));
-    return count + (opponentOf(p, sixth) & static_cast<int>(s.StartCount[sixth] == 0));
+    const Window w = windowFrom(s, from - WeightedTerms::kLookBehind);
+    const Lanes near = opponentOf(w.near, p);
+    const Lanes far = opponentOf(w.far, p);
+    const int sixth = tagPlayer(static_cast<std::uint32_t>(w.near[0]));
+    return count(near) + near[0] - far[0] - far[1] +
+           (-near[0] & static_cast<int>(s.StartCount[sixth] == 0));
 }
 
 }  // namespace
 
-std::int32_t Game::weightedScore(std::uint32_t target, std::int32_t targetIndex) {
+// Flattened: the walks and their window stay in registers rather than passing through
+// memory between calls.
+[[gnu::flatten]] std::int32_t Game::weightedScore(std::uint32_t target, std::int32_t targetIndex) {
     const int p = s_.PlayerNo;
     const TMoveValues& v = s_.MoveValues[p];
     const int n = s_.PlayerCount;

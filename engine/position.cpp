@@ -4,10 +4,10 @@ namespace engine {
 
 namespace {
 
-std::string decimal(long long value) { return std::to_string(value); }
-
+// In German, as the user reads it in the refusal of a saved series; the invariant
+// check's English figure names are for developers and stay apart.
 std::string figureName(int p, int f) {
-    return "Figur " + decimal(f) + " von Spieler " + decimal(p);
+    return "Figur " + std::to_string(f) + " von Spieler " + std::to_string(p);
 }
 
 }  // namespace
@@ -25,8 +25,8 @@ std::string placeFigures(GameState& g) {
         for (int f = 1; f <= figures; ++f) {
             const TFigureRec r = g.Figures[p][f];
             if (r.Player != p || r.FigureNo != f)
-                return figureName(p, f) + " ist als Figur " + decimal(r.FigureNo) +
-                       " von Spieler " + decimal(r.Player) + " eingetragen.";
+                return figureName(p, f) + " ist als Figur " + std::to_string(r.FigureNo) +
+                       " von Spieler " + std::to_string(r.Player) + " eingetragen.";
             std::uint32_t* field = nullptr;
             if (r.FldNo == 0) {
                 ++g.StartCount[p];  // the area of a waiting figure carries no meaning
@@ -34,18 +34,18 @@ std::string placeFigures(GameState& g) {
             }
             if (r.FldNo <= kSectionLength) {
                 if (r.FldArea < 1 || r.FldArea > players)
-                    return figureName(p, f) + " steht im Abschnitt " + decimal(r.FldArea) +
-                           ", den es bei " + decimal(players) + " Spielern nicht gibt.";
+                    return figureName(p, f) + " steht im Abschnitt " + std::to_string(r.FldArea) +
+                           ", den es bei " + std::to_string(players) + " Spielern nicht gibt.";
                 field = &g.TrackTags[kSectionLength * (r.FldArea - 1) + r.FldNo - 1];
             } else if (r.FldNo == kFinishedFldNo || r.FldNo <= kSectionLength + figures) {
                 if (r.FldArea != 0)
                     return figureName(p, f) + " steht in der Zielreihe, aber im Abschnitt " +
-                           decimal(r.FldArea) + ".";
+                           std::to_string(r.FldArea) + ".";
                 const int member = r.FldNo == kFinishedFldNo ? figures - ++g.FinishedCount[p]
                                                              : r.FldNo - kSectionLength - 1;
                 field = &g.HomeTags[p][member];
             } else {
-                return figureName(p, f) + " steht auf dem Feld " + decimal(r.FldNo) +
+                return figureName(p, f) + " steht auf dem Feld " + std::to_string(r.FldNo) +
                        ", das es nicht gibt.";
             }
             const TFigureRec occupant = unpackTag(*field);

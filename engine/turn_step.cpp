@@ -1,5 +1,6 @@
 // The die and one turn step of Game.
 
+#include <array>
 #include <cassert>
 
 #include "engine/game.h"
@@ -74,19 +75,16 @@ std::uint32_t Game::bringOut(int p) {
     return found;
 }
 
-Game::Move Game::bestMove(int p, int d) {
+template <class Visit>
+void Game::forEachMove(int p, int d, Visit visit) {
     const int trackLength = s_.TrackLength;
     const int lastSection = p == 1 ? s_.PlayerCount : p - 1;  // p turns home from there
     const int freeHomeFields = s_.FigureCount - s_.FinishedCount[p];
     const auto& row = s_.HomeTags[p];
-    std::int32_t bestScore = -1;
-    int bestFigure = 0;
-    Field bestTarget;
     for (int f = 1; f <= s_.FigureCount; ++f) {
         const TFigureRec r = s_.Figures[p][f];
         if (r.FldNo == 0 || r.FldNo == kFinishedFldNo) continue;
         const int pos = r.FldNo - 1 + d;
-        Field target;
         // Into or within the home row: from the last section or the home row itself, past
         // field 15. One branch rather than three (the figures' places are as random as
         // the dice).
@@ -98,21 +96,44 @@ Game::Move Game::bestMove(int p, int d) {
             for (int k = r.FldNo > kSectionLength ? r.FldNo - kSectionLength : 0; k <= last; ++k)
                 blocked |= tagPlayer(row[k]) != 0;
             if (blocked) continue;  // home-row figures are never jumped nor hit
-            target = {last, true};
+            visit(Move{f, {last, true}});
         } else {
             int t = trackIndex(r) + d;
             if (t >= trackLength) t -= trackLength;
             if (tagPlayer(s_.TrackTags[t]) == p) continue;
-            target = {t, false};
+            visit(Move{f, {t, false}});
         }
-        const std::int32_t score = EvaluateMove(f, tagOf(p, target), target.index);
+    }
+}
+
+Game::Move Game::bestMove(int p, int d) {
+    std::int32_t bestScore = -1;  // a move must score more than none
+    int bestFigure = 0;
+    Field bestTarget;
+    const auto consider = [&](Move move) {
+        const std::int32_t score =
+            EvaluateMove(move.figure, tagOf(p, move.target), move.target.index);
         // Strictly greater: among equal scores the lowest figure moves. Selected without
-        // a branch, which random scores would mispredict every other time.
+        // a branch, which random scores would mispredict every other time; figure and
+        // target apart, which the compiler keeps in registers.
         const bool better = score > bestScore;
         bestScore = better ? score : bestScore;
-        bestFigure = better ? f : bestFigure;
-        bestTarget = better ? target : bestTarget;
+        bestFigure = better ? move.figure : bestFigure;
+        bestTarget = better ? move.target : bestTarget;
+    };
+    const TMoveValues& values = s_.MoveValues[p];
+    if (values.Random || !WeightedTerms::scoresNeverNegative(values)) {
+        // A random score is drawn even for the only possible move, for the draws after it.
+        forEachMove(p, d, consider);
+        return {bestFigure, bestTarget};
     }
+    // A weighted score draws nothing, and here cannot fall below that of no move: the
+    // only possible move needs no score.
+    std::array<Move, kMaxFigures> moves;
+    int count = 0;
+    forEachMove(p, d, [&](Move move) { moves[count++] = move; });
+    if (count == 1) return moves[0];
+    for (int m = 0; m < count; ++m) consider(moves[m]);
     return {bestFigure, bestTarget};
 }
 

@@ -32,6 +32,8 @@ void WeightedTerms::compute(const TMoveValues& weights, int trackLength) {
             position_[x] = term32(static_cast<long double>(x) / (trackLength + kHomeLength) *
                                   weights.Position);
     }
+    hitProgress_[0] = 0;
+    opponentAhead_[0] = 0;
     for (int y = 1; y <= trackLength; ++y) {
         hitProgress_[y] = term32(static_cast<long double>(weights.EnemyPos) / length * y);
         // Each opponent's share is rounded by itself; L / L is not cancelled, since

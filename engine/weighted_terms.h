@@ -20,6 +20,16 @@ public:
     static constexpr int kLookAhead = 5;
     static constexpr int kLookBehind = 6;
 
+    // Whether every score by `weights` is 0 or more: with no weight below 0 no term is,
+    // and with none above 2^27 no sum of the terms (at most the six weights and L) wraps
+    // past the 32 bits of a score.
+    static constexpr bool scoresNeverNegative(const TMoveValues& w) noexcept {
+        constexpr std::int32_t kMax = std::int32_t{1} << 27;
+        const auto within = [](std::int32_t weight) { return weight >= 0 && weight <= kMax; };
+        return within(w.Position) && within(w.GetHome) && within(w.EnemyPos) && within(w.Hit) &&
+               within(w.HitDist) && within(w.EnemyDist);
+    }
+
     // Whether the tables hold the terms of `weights` on a track of `trackLength` fields.
     bool holds(const TMoveValues& weights, int trackLength) const noexcept {
         return trackLength == trackLength_ && weights == weights_;
@@ -32,7 +42,8 @@ public:
     std::int32_t position(int x) const noexcept { return position_[x]; }
     // Round(EnemyPos / L * y) for a hit figure of progress y (1..L).
     std::int32_t hitProgress(int y) const noexcept { return hitProgress_[y]; }
-    // Round(z / (6 L) * L) for an opponent of progress z (1..L) ahead of the target.
+    // Round(z / (6 L) * L) for an opponent of progress z (1..L) ahead of the target; 0
+    // for z = 0, a field without an opponent, so that a walk adds it without a test.
     // L is the track length, not a weight, and each opponent's share is rounded by
     // itself, so this is not z / 6 (which would round differently where z / 6 lies
     // near a half) and not a sum of the z rounded once.
@@ -45,7 +56,7 @@ public:
 private:
     TMoveValues weights_{};
     int trackLength_ = 0;  // 0: nothing tabled yet
-    // Indexed by the progress or the count itself; entry 0 of a progress table is unused.
+    // Indexed by the progress or the count itself; entry 0 of a progress table is 0.
     std::array<std::int32_t, kMaxTrack + kHomeLength + 1> position_{};
     std::array<std::int32_t, kMaxTrack + 1> hitProgress_{};
     std::array<std::int32_t, kMaxTrack + 1> opponentAhead_{};

@@ -16,6 +16,8 @@ public:
     // Plays the blocks [first, last) of a valid run, as playBlocks does.
     virtual RangeResult play(const RunConfig& config, std::int64_t first, std::int64_t last,
                              const PlayOptions& options) = 0;
+    // How many processes share the blocks, each on options.threads threads.
+    virtual std::int32_t processes() const noexcept { return 1; }
 };
 
 // This process alone, on options.threads threads.

@@ -9,9 +9,11 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
   libpagmo-dev libnlopt-cxx-dev
+  libopenmpi-dev openmpi-bin
   fonts-liberation2 fontconfig
   xvfb xauth
   clang-format
+  clang-14 libfuzzer-14-dev libclang-rt-14-dev
 )
 
 missing=()

@@ -25,8 +25,10 @@ if [ -z "$CXX" ] || ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, u
   exit 0
 fi
 
+launcher=()
+if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER="$CXX" -DTESSARIX_FUZZ=ON >/dev/null
+  -DCMAKE_CXX_COMPILER="$CXX" -DTESSARIX_FUZZ=ON "${launcher[@]}" >/dev/null
 cmake --build "$BUILD" --parallel "$(nproc)" --target "${TARGETS[@]/%/_fuzz}"
 
 for target in "${TARGETS[@]}"; do

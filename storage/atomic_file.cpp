@@ -14,44 +14,13 @@
 #include <mutex>
 #include <string_view>
 
+#include "storage/posix_file.h"
+
 namespace storage {
 
 namespace {
 
 BeforeRenameHook beforeRenameHook = nullptr;
-
-// Closes the descriptor on every path out of a scope.
-class Fd {
-public:
-    explicit Fd(int fd) noexcept : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const noexcept { return fd_; }
-    // Closes now and reports whether the close succeeded (it can report a
-    // deferred write error).
-    bool reset() noexcept {
-        if (fd_ < 0) return true;
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool writeAll(int fd, std::string_view bytes) noexcept {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -148,7 +117,7 @@ FileContent readWholeFile(const std::string& path) {
         content.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
         return content;
     }
-    Fd fd(raw);
+    FileDescriptor fd(raw);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) {
         content.status = ReadStatus::Failed;
@@ -215,15 +184,15 @@ bool writeFileAtomically(const std::string& linkOrPath, std::string_view bytes) 
     }
     removeStaleTemporaries(path);
     std::string temporaryPath;
-    Fd fd(createTemporary(path, temporaryPath));
-    if (fd.get() < 0) return false;
+    FileDescriptor fd(createTemporary(path, temporaryPath));
+    if (!fd.isOpen()) return false;
 
     bool ok = true;
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
     ok = ok && writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-    ok = fd.reset() && ok;
+    ok = fd.close() && ok;
     if (ok && beforeRenameHook != nullptr) {
         try {
             beforeRenameHook(temporaryPath);
@@ -238,11 +207,8 @@ bool writeFileAtomically(const std::string& linkOrPath, std::string_view bytes) 
     }
     // Make the rename itself durable; a folder that cannot be synced still holds
     // a whole file, so this step cannot fail the write.
-    const int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    const FileDescriptor folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.isOpen()) ::fsync(folder.get());
     return true;
 }
 

@@ -1,10 +1,8 @@
 #include "storage/results_log.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,14 +10,13 @@
 
 #include "engine/date_time.h"
 #include "storage/number_forms.h"
+#include "storage/posix_file.h"
 #include "storage/text_codec.h"
 #include "storage/write_error.h"
 
 namespace storage {
 
 namespace {
-
-constexpr std::int64_t kMsPerDay = 86'400'000;
 
 std::string twoDigits(int value) {
     char text[16];
@@ -39,16 +36,17 @@ std::string stamp(double dateTime) {
 // The duration in days with 16 decimals, a tab, and "d h:m:s.ms" without leading
 // zeros; a negative duration (the clock was set back) carries one "-" in each form.
 std::string duration(double startTime, double endTime) {
-    const auto totalMs = static_cast<std::int64_t>(std::llround((endTime - startTime) * kMsPerDay));
+    const auto totalMs =
+        static_cast<std::int64_t>(std::llround((endTime - startTime) * engine::kMsPerDay));
     const std::uint64_t ms =
         totalMs < 0 ? 0 - static_cast<std::uint64_t>(totalMs) : static_cast<std::uint64_t>(totalMs);
     const std::string sign = totalMs < 0 ? "-" : "";
-    const auto days = static_cast<long double>(ms) / kMsPerDay;
+    const auto days = static_cast<long double>(ms) / engine::kMsPerDay;
     const auto part = [&](std::uint64_t divisor, std::uint64_t modulus) {
         return std::to_string(ms / divisor % modulus);
     };
-    return sign + formatFixed(days, 16) + "\t" + sign + std::to_string(ms / kMsPerDay) + " " +
-           part(3'600'000, 24) + ":" + part(60'000, 60) + ":" + part(1000, 60) + "." +
+    return sign + formatFixed(days, 16) + "\t" + sign + std::to_string(ms / engine::kMsPerDay) +
+           " " + part(3'600'000, 24) + ":" + part(60'000, 60) + ":" + part(1000, 60) + "." +
            part(1, 1000);
 }
 
@@ -88,19 +86,8 @@ std::string resultsLogBlock(const engine::GameState& s, const std::vector<std::s
 
 void appendResultsLog(const std::string& path, const std::string& block) {
     const WriteError failed("Die Ergebnisdatei " + path + " kann nicht geschrieben werden");
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) throw failed;
-    std::string_view rest = block;
-    while (!rest.empty()) {
-        const ssize_t written = ::write(fd, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) {
-            ::close(fd);
-            throw failed;
-        }
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    if (::close(fd) != 0) throw failed;
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    if (!fd.isOpen() || !writeAll(fd.get(), block) || !fd.close()) throw failed;
 }
 
 }  // namespace storage

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/date_time.h"
 #include "engine/invariants.h"
 #include "engine/position.h"
 #include "engine/system_clock.h"
@@ -36,10 +37,9 @@ constexpr int kResultDecimals = 12;
 // half a millisecond of the end would show as the year 10000.
 constexpr double kFirstDateTime = -693593.0;
 constexpr double kEndOfDateTimes = 2958466.0;
-constexpr double kMsPerDay = 86'400'000.0;
 
 bool printableDateTime(double t) {
-    return t >= kFirstDateTime && t * kMsPerDay < kEndOfDateTimes * kMsPerDay - 0.5;
+    return t >= kFirstDateTime && t * engine::kMsPerDay < kEndOfDateTimes * engine::kMsPerDay - 0.5;
 }
 
 // More rounds than any series plays: at a hundred million rounds a second this
@@ -63,8 +63,6 @@ std::string playerSection(int p) { return "Player" + std::to_string(p); }
 
 std::string figureKey(int f, const char* byte) { return "Figure" + std::to_string(f) + byte; }
 
-std::string decimal(long long value) { return std::to_string(value); }
-
 // The typed sets of the writer on a document.
 struct Sets {
     IniDocument& doc;
@@ -79,8 +77,10 @@ struct Sets {
     }
 };
 
-// Reads the keys in the documented order; "stop" ends the load. A stop without a
-// message is one of the documented silent ones.
+// Reads the keys in the order the writer puts them; "stop" ends the load. A stop
+// without a message is a silent one: the file holds no series for this board (no
+// file, a counter missing or below zero, a result missing, or fewer players saved),
+// which is no fault of the user's, so the fresh board stands without an error box.
 class Loader {
 public:
     Loader(const IniReader& ini, const std::string& path, engine::GameState& g,
@@ -93,8 +93,8 @@ public:
         const int figures = g_.FigureCount;
         if (players < 2 || players > engine::kMaxPlayers || figures < 1 ||
             figures > engine::kMaxFigures)
-            return reject("Die Spielerzahl " + decimal(players) + " oder die Figurenzahl " +
-                          decimal(figures) + " ist ungültig.");
+            return reject("Die Spielerzahl " + std::to_string(players) + " oder die Figurenzahl " +
+                          std::to_string(figures) + " ist ungültig.");
 
         const std::string startText = ini_.readString(kGeneral, "StartTime", "");
         g_.StartTime = clock_.now();
@@ -122,38 +122,40 @@ public:
             }
         }
         for (int p = 1; p <= players; ++p)
-            if (!requiredReal(kResult, "Player" + decimal(p), g_.Result[p])) return false;
+            if (!requiredReal(kResult, "Player" + std::to_string(p), g_.Result[p])) return false;
         for (int p = 1; p <= players; ++p)
-            g_.ThisRound[p] = ini_.readBool(kResult, "ThisRound" + decimal(p), false);
+            g_.ThisRound[p] = ini_.readBool(kResult, "ThisRound" + std::to_string(p), false);
         for (int p = 1; p <= players; ++p)
-            if (!requiredReal(kResults, "AllResult" + decimal(p), g_.AllResult[p])) return false;
+            if (!requiredReal(kResults, "AllResult" + std::to_string(p), g_.AllResult[p]))
+                return false;
         return true;
     }
 
     // After a complete read: whether the series can go on on this board.
     bool fits() {
         if (g_.PlayerNo < 1 || g_.PlayerNo > g_.PlayerCount)
-            return reject("Der Spieler am Zug (" + decimal(g_.PlayerNo) + ") gehört nicht zu den " +
-                          decimal(g_.PlayerCount) + " Spielern.");
+            return reject("Der Spieler am Zug (" + std::to_string(g_.PlayerNo) +
+                          ") gehört nicht zu den " + std::to_string(g_.PlayerCount) + " Spielern.");
         if (g_.MoveNo == 0) return reject("Die Zugnummer ist 0, es läuft also keine Serie.");
         if (g_.MoveNo > kMaxRounds)
-            return reject("Die Zugnummer " + decimal(g_.MoveNo) + " erreicht keine Serie.");
+            return reject("Die Zugnummer " + std::to_string(g_.MoveNo) + " erreicht keine Serie.");
         if (g_.AllMoves < 0 || g_.AllMoves > kMaxRounds)
-            return reject("Die Zahl der Züge " + decimal(g_.AllMoves) + " (AllMoves) erreicht " +
-                          "keine Serie.");
+            return reject("Die Zahl der Züge " + std::to_string(g_.AllMoves) +
+                          " (AllMoves) erreicht " + "keine Serie.");
         if (g_.GameNo == 0) return reject("Die Spielnummer ist 0.");
         // Results are never negative: the one subtraction takes a point from players
         // who each got more than one.
         const double seriesPoints = kMaxPointsPerGame * (g_.GameNo - 1.0);
         for (int p = 1; p <= g_.PlayerCount; ++p) {
             if (!(g_.Result[p] >= 0 && g_.Result[p] <= kMaxPointsPerGame))
-                return reject("Spieler " + decimal(p) + " hat im laufenden Spiel " +
+                return reject("Spieler " + std::to_string(p) + " hat im laufenden Spiel " +
                               shortReal(g_.Result[p]) + " Punkte; ein Spiel gibt 0 bis " +
                               shortReal(kMaxPointsPerGame) + ".");
             if (!(g_.AllResult[p] >= 0 && g_.AllResult[p] <= seriesPoints))
-                return reject("Spieler " + decimal(p) + " hat in der Serie " +
-                              shortReal(g_.AllResult[p]) + " Punkte; " + decimal(g_.GameNo - 1) +
-                              " beendete Spiele geben 0 bis " + shortReal(seriesPoints) + ".");
+                return reject("Spieler " + std::to_string(p) + " hat in der Serie " +
+                              shortReal(g_.AllResult[p]) + " Punkte; " +
+                              std::to_string(g_.GameNo - 1) + " beendete Spiele geben 0 bis " +
+                              shortReal(seriesPoints) + ".");
         }
         if (const std::string fault = engine::placeFigures(g_); !fault.empty())
             return reject(fault);
@@ -229,11 +231,12 @@ void storeSavedGame(IniDocument& doc, const engine::GameState& s) {
         }
     }
     for (int p = 1; p <= players; ++p)
-        editor.setString(kResult, "Player" + decimal(p), formatFixed(s.Result[p], kResultDecimals));
+        editor.setString(kResult, "Player" + std::to_string(p),
+                         formatFixed(s.Result[p], kResultDecimals));
     for (int p = 1; p <= players; ++p)
-        editor.setBool(kResult, "ThisRound" + decimal(p), s.ThisRound[p]);
+        editor.setBool(kResult, "ThisRound" + std::to_string(p), s.ThisRound[p]);
     for (int p = 1; p <= players; ++p)
-        editor.setString(kResults, "AllResult" + decimal(p),
+        editor.setString(kResults, "AllResult" + std::to_string(p),
                          formatFixed(s.AllResult[p], kResultDecimals));
 }
 

@@ -3,12 +3,16 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/types.h"
+
+namespace ui {
+
 namespace {
 
-// Nearest integer, halves to the even neighbour (the default rounding mode).
-int roundEven(long double v) { return static_cast<int>(std::nearbyintl(v)); }
+// A pixel coordinate: the nearest whole number, halves to the even neighbour.
+int roundEven(long double v) { return static_cast<int>(engine::roundHalfEven(v)); }
 
-constexpr int kSection = 15;
+using engine::kSectionLength;
 
 }  // namespace
 
@@ -17,10 +21,10 @@ BoardLayout computeBoardLayout(int H, int N, int F, int labelHeight) {
     constexpr long double kEleventh = 1.0L / 11.0L;
     b.R = roundEven(4.0L * H * kEleventh);
     b.C = H / 2;
-    const long double a = 2.0L * std::numbers::pi_v<long double> / (kSection * N);
+    const long double a = 2.0L * std::numbers::pi_v<long double> / (kSectionLength * N);
     const long double R = b.R;
 
-    const int fields = kSection * N;
+    const int fields = kSectionLength * N;
     std::vector<QPoint> centres;
     centres.reserve(static_cast<std::size_t>(fields));
     for (int i = 0; i < fields; ++i) {
@@ -43,12 +47,12 @@ BoardLayout computeBoardLayout(int H, int N, int F, int labelHeight) {
     b.homes.reserve(static_cast<std::size_t>(N));
     for (int p = 1; p <= N; ++p) {
         // Half the label's height, not its width, comes off both coordinates.
-        const long double entry = a * (kSection * (p - 1) + 1);
+        const long double entry = a * (kSectionLength * (p - 1) + 1);
         b.labels.emplace_back(roundEven(std::sin(entry) * rho) + b.C - h / 2,
                               roundEven(std::cos(entry) * rho) + b.C - h / 2);
 
         // The home row points from the last field of the previous section inwards.
-        const long double theta = a * kSection * (p - 1);
+        const long double theta = a * kSectionLength * (p - 1);
         std::vector<QRect> row;
         row.reserve(static_cast<std::size_t>(F));
         for (int k = 1; k <= F; ++k) {
@@ -60,3 +64,5 @@ BoardLayout computeBoardLayout(int H, int N, int F, int labelHeight) {
     }
     return b;
 }
+
+}  // namespace ui

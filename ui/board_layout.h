@@ -7,6 +7,8 @@
 #include <QRect>
 #include <vector>
 
+namespace ui {
+
 struct BoardLayout {
     int R = 0;                              // ring radius
     int C = 0;                              // centre, both coordinates
@@ -22,3 +24,5 @@ struct BoardLayout {
 // every machine. Needs N >= 1; H may be 0 or negative (everything then lands near
 // the corner), the caller decides whether to use such a layout.
 BoardLayout computeBoardLayout(int H, int N, int F, int labelHeight);
+
+}  // namespace ui

@@ -8,6 +8,8 @@
 #include "ui/board_layout.h"
 #include "ui/toolkit.h"
 
+namespace ui {
+
 namespace {
 
 const QEvent::Type FlushEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -95,6 +97,10 @@ FieldShape& BoardView::track(int index) const { return itemAt<FieldShape>(FieldS
 
 FieldShape& BoardView::home(int player, int memberIndex) const {
     return itemAt<FieldShape>(itemAt<support::TCollection>(HomeRows, player - 1), memberIndex);
+}
+
+int BoardView::homeCount(int player) const {
+    return itemAt<support::TCollection>(HomeRows, player - 1).Count();
 }
 
 StartLabel& BoardView::label(int player) const {
@@ -199,3 +205,5 @@ void BoardView::paintEvent(QPaintEvent* event) {
         for (int k = 0; k < row.Count(); ++k) drawField(itemAt<FieldShape>(row, k));
     }
 }
+
+}  // namespace ui

@@ -13,6 +13,8 @@
 #include "engine/game_state.h"
 #include "support/core/xlists.h"
 
+namespace ui {
+
 struct BoardLayout;
 
 // A track or home field: where it is drawn and with which fill. The tag word it
@@ -40,13 +42,6 @@ public:
     BoardView(QWidget* parent, const engine::GameState& state);
     ~BoardView() override;
 
-    // Member i: track index i (FieldShape).
-    support::TCollection FieldShapes;
-    // Member p - 1: player p's label (StartLabel).
-    support::TCollection StartLabels;
-    // Member p - 1: a TCollection of player p's home fields, member k - 1 for field k.
-    support::TCollection HomeRows;
-
     // Discards every shape and label and makes fresh, unplaced ones for N players
     // with F figures: white fields, labels showing F in the players' colours. The
     // whole board is repainted with the next flush, as it stands then.
@@ -57,7 +52,11 @@ public:
     FieldShape& track(int index) const;
     FieldShape& home(int player, int memberIndex) const;
     StartLabel& label(int player) const;
+    // Track fields, players (one label each) and player p's home fields; 0 before the
+    // first rebuild.
+    int trackCount() const noexcept { return FieldShapes.Count(); }
     int playerCount() const noexcept { return StartLabels.Count(); }
+    int homeCount(int player) const;
 
     // Each repaints only the area of what it changed, and nothing when nothing changed.
     // Changes are gathered and handed to the toolkit once per pass of the event loop:
@@ -86,6 +85,14 @@ private:
     void clearLists();
     int textWidth(const QString& text) const;
 
+    // The shapes, owned here and made only by rebuild(). Member i: track index i
+    // (FieldShape).
+    support::TCollection FieldShapes;
+    // Member p - 1: player p's label (StartLabel).
+    support::TCollection StartLabels;
+    // Member p - 1: a TCollection of player p's home fields, member k - 1 for field k.
+    support::TCollection HomeRows;
+
     const engine::GameState& state_;
     std::vector<FieldShape*> dirtyShapes_;
     std::vector<QRect> dirtyAreas_;
@@ -94,3 +101,5 @@ private:
     // Widths of one-character texts (the start counts and "#"), measured once.
     mutable std::array<int, 128> charWidths_{};
 };
+
+}  // namespace ui

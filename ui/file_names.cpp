@@ -1,5 +1,7 @@
 #include "ui/file_names.h"
 
+namespace ui {
+
 std::string replaceExtension(std::string_view path, std::string_view extension) {
     const std::size_t slash = path.rfind('/');
     const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
@@ -14,3 +16,5 @@ FileNames deriveFileNames(std::string_view executablePath) {
     return {replaceExtension(executablePath, ".ini"), replaceExtension(executablePath, ".cfg"),
             replaceExtension(executablePath, ".log")};
 }
+
+}  // namespace ui

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace ui {
+
 struct FileNames {
     std::string settings;    // ".ini"
     std::string savedGame;   // ".cfg"
@@ -20,3 +22,5 @@ std::string replaceExtension(std::string_view path, std::string_view extension);
 // The settings, saved game and results log files of the executable at
 // `executablePath` (absolute, '/' separating folders).
 FileNames deriveFileNames(std::string_view executablePath);
+
+}  // namespace ui

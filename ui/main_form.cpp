@@ -24,14 +24,18 @@
 #include "storage/saved_game.h"
 #include "storage/settings.h"
 #include "support/widgets/about_box.h"
+#include "support/widgets/gauge.h"
+#include "support/widgets/pixel_font.h"
 #include "ui/board_layout.h"
 #include "ui/board_view.h"
-#include "ui/gauge.h"
 #include "ui/move_values_form.h"
+#include "ui/panel_places.h"
 #include "ui/qt_play_pump.h"
 #include "ui/result_form.h"
 #include "ui/spin_edit.h"
 #include "ui/toolkit.h"
+
+namespace ui {
 
 namespace {
 
@@ -50,18 +54,18 @@ void setHint(QWidget* w, const QString& hint, Hint kind) {
 }
 
 template <class W>
-W* place(W* w, const char* name, int x, int y, int width, int height) {
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(x, y, width, height);
+W* place(W* w, const ControlPlace& at) {
+    w->setObjectName(QString::fromLatin1(at.name));
+    w->setGeometry(at.x, at.y, at.width, at.height);
     return w;
 }
 
-// A label at x, y as large as its text.
-QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y) {
+// A label at its place, as large as its text.
+QLabel* label(QWidget* parent, const ControlPlace& at, const QString& text) {
     auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
+    l->setObjectName(QString::fromLatin1(at.name));
     l->setTextFormat(Qt::PlainText);
-    l->move(x, y);
+    l->move(at.x, at.y);
     l->adjustSize();
     return l;
 }
@@ -82,6 +86,8 @@ TMainForm::TMainForm(QWidget* parent) : TMainForm(Seams{}, parent) {}
 TMainForm::TMainForm(Seams seams, QWidget* parent)
     : QWidget(parent),
       seams_(std::move(seams)),
+      random_(seams_.random ? *seams_.random : ownRandom_),
+      clock_(seams_.clock ? *seams_.clock : ownClock_),
       game_(State, *this, random_, clock_),
       ownPump_(seams_.pump ? nullptr
                            : std::make_unique<QtPlayPump>(
@@ -111,7 +117,7 @@ TMainForm::~TMainForm() {
 void TMainForm::createControls() {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tessarix"));
-    setFont(pixelFont(QStringLiteral("Times New Roman"), 13));
+    setFont(support::pixelFont(QStringLiteral("Times New Roman"), 13));
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
@@ -128,64 +134,65 @@ void TMainForm::createControls() {
     MainOptionsPanel->setObjectName(QStringLiteral("MainOptionsPanel"));
     MainOptionsPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     MainOptionsPanel->setLineWidth(1);
-    MainOptionsPanel->setFont(pixelFont(QStringLiteral("Arial"), 12));
+    MainOptionsPanel->setFont(support::pixelFont(QStringLiteral("Arial"), 12));
     // In a window taller than wide the board reaches under the panel; the panel
     // covers it with its own background.
     MainOptionsPanel->setAutoFillBackground(true);
     QWidget* const p = MainOptionsPanel;
 
-    NewBtn = place(new QPushButton(QStringLiteral("Neu"), p), "NewBtn", 11, 6, 39, 20);
+    NewBtn = place(new QPushButton(QStringLiteral("Neu"), p), panelPlace("NewBtn"));
     setHint(NewBtn, QStringLiteral("Neues Spiel"), Hint::PopsUp);
-    PlayerNoEdit = place(new SpinEdit(p), "PlayerNoEdit", 58, 6, 39, 24);
+    PlayerNoEdit = place(new SpinEdit(p), panelPlace("PlayerNoEdit"));
     PlayerNoEdit->setRange(2, 15);
     PlayerNoEdit->setMaxLength(2);
     PlayerNoEdit->setValue(2);
-    StartBtn = place(new QPushButton(QStringLiteral("Start"), p), "StartBtn", 11, 32, 71, 20);
+    StartBtn = place(new QPushButton(QStringLiteral("Start"), p), panelPlace("StartBtn"));
     setHint(StartBtn, QStringLiteral("Spiel beginnen / fortsetzen"), Hint::PopsUp);
-    StopBtn = place(new QPushButton(QStringLiteral("Stop"), p), "StopBtn", 11, 58, 71, 20);
+    StopBtn = place(new QPushButton(QStringLiteral("Stop"), p), panelPlace("StopBtn"));
     setHint(StopBtn, QStringLiteral("Spiel unterbrechen"), Hint::PopsUp);
 
-    Label1 = label(p, "Label1", QStringLiteral("Zug: "), 13, 83);
+    Label1 = label(p, panelPlace("Label1"), QStringLiteral("Zug: "));
     setHint(Label1, QStringLiteral("Zugnummer"), Hint::Stored);
-    ZugNo = label(p, "ZugNo", QStringLiteral("0"), 38, 83);
+    ZugNo = label(p, panelPlace("ZugNo"), QStringLiteral("0"));
     // Room for a long game's move number without resizing on every round.
     ZugNo->resize(kPanelWidth - 2 - ZugNo->x(), ZugNo->height());
     setHint(ZugNo, QStringLiteral("Zugnummer"), Hint::Stored);
-    NumberLabel = label(p, "NumberLabel", QStringLiteral("Gewürfelt:"), 13, 102);
+    NumberLabel = label(p, panelPlace("NumberLabel"), QStringLiteral("Gewürfelt:"));
     setHint(NumberLabel, QStringLiteral("Zuletzt gewürfelte Zahl"), Hint::PopsUp);
-    CubeNoLabel = label(p, "CubeNoLabel", QStringLiteral("0"), 82, 102);
-    TimerLabel = label(p, "TimerLabel", QStringLiteral("Timer"), 13, 120);
+    CubeNoLabel = label(p, panelPlace("CubeNoLabel"), QStringLiteral("0"));
+    TimerLabel = label(p, panelPlace("TimerLabel"), QStringLiteral("Timer"));
 
-    IntervallEdit = place(new SpinEdit(p), "IntervallEdit", 13, 134, 58, 24);
+    IntervallEdit = place(new SpinEdit(p), panelPlace("IntervallEdit"));
     IntervallEdit->setRange(-1000, 10000);
     IntervallEdit->setMaxLength(4);
     IntervallEdit->setValue(0);
     setHint(IntervallEdit, QStringLiteral("Würfelintervall einstellen"), Hint::PopsUp);
 
-    ShowResultBtn =
-        place(new QPushButton(QStringLiteral("^"), p), "ShowResultBtn", 76, 160, 19, 17);
-    ShowBox = place(new QCheckBox(QStringLiteral("Anzeige"), p), "ShowBox", 6, 162, 67, 14);
+    ShowResultBtn = place(new QPushButton(QStringLiteral("^"), p), panelPlace("ShowResultBtn"));
+    ShowBox = place(new QCheckBox(QStringLiteral("Anzeige"), p), panelPlace("ShowBox"));
     ShowBox->setChecked(true);
     setHint(ShowBox, QStringLiteral("Anzeige ein/ausschalten"), Hint::PopsUp);
     ValueBtn =
-        place(new QPushButton(QStringLiteral("&Zugbewertung..."), p), "ValueBtn", 6, 182, 91, 20);
+        place(new QPushButton(QStringLiteral("&Zugbewertung..."), p), panelPlace("ValueBtn"));
     setHint(ValueBtn, QStringLiteral("Spielerstärke einstellen"), Hint::PopsUp);
     PlaceCheckBox =
-        place(new QCheckBox(QStringLiteral("Plazierung"), p), "PlaceCheckBox", 6, 208, 83, 14);
+        place(new QCheckBox(QStringLiteral("Plazierung"), p), panelPlace("PlaceCheckBox"));
     PlaceCheckBox->setChecked(true);
     setHint(PlaceCheckBox, QStringLiteral("Plazierung oder nur Sieg"), Hint::PopsUp);
-    Label2 = label(p, "Label2", QStringLiteral("Spiele"), 6, 224);
-    GameCounterEdit = place(new SpinEdit(p), "GameCounterEdit", 6, 237, 91, 24);
+    Label2 = label(p, panelPlace("Label2"), QStringLiteral("Spiele"));
+    GameCounterEdit = place(new SpinEdit(p), panelPlace("GameCounterEdit"));
     GameCounterEdit->setRange(0, 0);
     GameCounterEdit->setValue(0);
     setHint(GameCounterEdit, QStringLiteral("Anzahl der zu spielenden Spiele"), Hint::PopsUp);
 
-    InfoBtn = place(new QPushButton(QStringLiteral("Info..."), p), "InfoBtn", 8, 280, 89, 33);
-    CloseBtn = place(new QPushButton(QStringLiteral("&Schließen"), p), "CloseBtn", 8, 328, 89, 33);
+    InfoBtn = place(new QPushButton(QStringLiteral("Info..."), p), panelPlace("InfoBtn"));
+    CloseBtn = place(new QPushButton(QStringLiteral("&Schließen"), p), panelPlace("CloseBtn"));
     CloseBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
-    GamesGauge = new Gauge(p);
+    GamesGauge = new support::TGauge(p);
     GamesGauge->setObjectName(QStringLiteral("GamesGauge"));
+    // The bar in the colour the style gives a selection: the look of a progress bar.
+    GamesGauge->setForeColor(palette().color(QPalette::Highlight));
     GamesGauge->setMaxValue(GameCounterEdit->value());
     setHint(GamesGauge, QStringLiteral("Bereits durchgeführte Spiele"), Hint::Stored);
 
@@ -222,29 +229,30 @@ void TMainForm::connectHandlers() {
             [this] { guarded([this] { GameCounterEditDblClick(); }); });
 }
 
-// Start-up. Each step stands where later ones rely on it; see the notes inline.
-// Nothing plays before step 12 or "Start": the play loop begins stopped.
+// Start-up. The order matters: the settings reach the controls before the board
+// exists, and the board stands before a saved series is put on it.
 void TMainForm::FormCreate() {
-    // 1. The three files next to the executable.
+    // The three files lie next to the executable, or next to the path a test gives.
     const QString exe = seams_.executablePath.isEmpty() ? QCoreApplication::applicationFilePath()
                                                         : seams_.executablePath;
     files_ = deriveFileNames(exe.toStdString());
-    // 2. The form allows 15 players; the program allows 32.
+    // The panel was laid out for 15 players, the game allows 32: raised before the
+    // settings are read, so that a stored count up to 32 is kept.
     PlayerNoEdit->setMaximum(engine::kMaxPlayers);
-    // 3. Whatever the read refuses or fails on, the board below is built from the
+    // Settings first: the edits' change handlers must run before the board exists.
+    // Whatever the read refuses or fails on, the board below is built from the
     // controls' own valid values.
     guarded([this] { applySettings(); });
     if (State.PlayerCount < 2) State.PlayerCount = PlayerNoEdit->value();
-    // 4. The board lists exist with the board view. 5.
     State.FigureCount = engine::kMaxFigures;
-    // 6.
+    // The box's handler runs only when its state changes: a box the settings left as
+    // it was must reach the state too.
     State.Shown = ShowBox->isChecked();
-    // 7.
     game_.BuildBoard(State.PlayerCount, State.FigureCount);
-    // 8.
+    // Nothing plays until "Start" or a resumed series starts the loop.
     loop_.Stopped = true;
     LayoutBoard(State.PlayerCount, State.FigureCount);
-    // 9. No series waits: the new board stands, "Start" begins one.
+    // No series waits: the new board stands, "Start" begins one.
     if (!State.InPlaying) return;
     resumeSavedSeries();
 }
@@ -276,16 +284,17 @@ void TMainForm::applySettings() {
 }
 
 void TMainForm::resumeSavedSeries() {
-    // 10. The hourglass goes back however this ends (13).
+    // The hourglass while the saved game loads; it goes back however the load ends.
     const WaitCursor wait;
     storage::LoadResult loaded = storage::loadSavedGame(files_.savedGame, State);
-    // 11. Nothing of a load that stopped is kept: the fresh board stands.
+    // Nothing of a load that stopped is kept: the fresh board stands, and the file
+    // stays as it is for the user to look at.
     if (!loaded.loaded) {
         State.InPlaying = false;
         if (!loaded.message.empty()) reportError(QString::fromStdString(loaded.message));
         return;
     }
-    // 12. The series goes on by itself, paced as the interval edit says.
+    // The series goes on by itself where it was closed, paced as the interval edit says.
     State = std::move(loaded.state);
     ShowPosition();
     ZugNo->setText(QString::number(State.MoveNo));
@@ -401,7 +410,7 @@ TMainForm::SaveAnswer TMainForm::askSave() {
 void TMainForm::LayoutBoard(int players, int figures) {
     const int side = GamePanel->height();
     // A minimised window has no board to place; restoring it lays the board out again.
-    if (side <= 0 || players < 1 || GamePanel->FieldShapes.Count() == 0) return;
+    if (side <= 0 || players < 1 || GamePanel->trackCount() == 0) return;
     const LayoutKey key{side, players, figures, GamePanel->labelHeight()};
     if (key != layoutKey_) {
         layout_ = computeBoardLayout(side, players, figures, key.labelHeight);
@@ -421,17 +430,13 @@ void TMainForm::ShowBoxClick() {
 // false, blanks the board (white fields, "#").
 void TMainForm::paintBoard(bool shown) {
     BoardView& b = *GamePanel;
-    for (int i = 0; i < b.FieldShapes.Count(); ++i) {
-        FieldShape& s = b.track(i);
-        b.fillTrack(i, shown ? colour(engine::tagPlayer(*s.tag)) : engine::kWhite);
-    }
+    const auto fill = [this, shown](const FieldShape& s) {
+        return shown ? colour(engine::tagPlayer(*s.tag)) : engine::kWhite;
+    };
+    for (int i = 0; i < b.trackCount(); ++i) b.fillTrack(i, fill(b.track(i)));
     for (int p = 1; p <= b.playerCount(); ++p) {
         b.setLabelText(p, shown ? QString::number(State.StartCount[p]) : QStringLiteral("#"));
-        const auto& row = *static_cast<support::TCollection*>(b.HomeRows.Object(p - 1));
-        for (int k = 0; k < row.Count(); ++k) {
-            FieldShape& s = b.home(p, k);
-            b.fillHome(p, k, shown ? colour(engine::tagPlayer(*s.tag)) : engine::kWhite);
-        }
+        for (int k = 0; k < b.homeCount(p); ++k) b.fillHome(p, k, fill(b.home(p, k)));
     }
 }
 
@@ -472,10 +477,7 @@ void TMainForm::GameCounterEditDblClick() { showResultWindow(); }
 
 void TMainForm::ShowResultBtnClick() { showResultWindow(); }
 
-void TMainForm::ValueBtnClick() {
-    TMoveValuesForm dialog(this, State);
-    dialog.exec();
-}
+void TMainForm::ValueBtnClick() { showMoveValuesDialog(this, State); }
 
 void TMainForm::InfoBtnClick() { support::showAboutBox(this); }
 
@@ -553,9 +555,7 @@ void TMainForm::refreshDisplay() {
         if (bringUp) ResultForm->bringUp();
         // The redraw comes late, when the next game may already be counted: it shows
         // the series as it stood when the last game ended.
-        const std::int32_t running = std::exchange(State.GameNo, resultsGameNo_);
-        ResultForm->ShowResults();
-        State.GameNo = running;
+        ResultForm->ShowResults(resultsGameNo_);
     }
 }
 
@@ -618,3 +618,5 @@ void TMainForm::gaugeProgress(std::int32_t games) {
 }
 
 void TMainForm::seriesEnded() { EndSeries(); }
+
+}  // namespace ui

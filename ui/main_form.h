@@ -30,8 +30,14 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QFrame;
+
+namespace support {
+class TGauge;
+}
+
+namespace ui {
+
 class BoardView;
-class Gauge;
 class SpinEdit;
 class TResultForm;
 
@@ -53,6 +59,13 @@ public:
         // Asks whether the state is to be saved at the close; null: the toolkit's
         // question box.
         std::function<SaveAnswer()> askSave;
+        // Throws the dice and draws the colours the settings leave open, also when the
+        // settings reader reseeds it; null: the window's own generator, seeded from the
+        // time of day. A generator from a fixed seed makes the window play the same
+        // games on every run.
+        engine::RandomSource* random = nullptr;
+        // Dates the series and the results log; null: the system's clock.
+        const engine::Clock* clock = nullptr;
     };
 
     explicit TMainForm(QWidget* parent = nullptr);
@@ -63,7 +76,6 @@ public:
 
     const FileNames& fileNames() const noexcept { return files_; }
     engine::PlayLoop& playLoop() noexcept { return loop_; }
-    engine::Game& game() noexcept { return game_; }
     BoardView& board() const noexcept { return *GamePanel; }
     // Turn steps played since the window was made; what the benchmark counts.
     std::int64_t turnSteps() const noexcept { return turnSteps_; }
@@ -131,9 +143,11 @@ private:
     void connectHandlers();
     void FormCreate();
     void paintBoard(bool shown);
-    // Start-up step 3: the settings file onto the controls and the state.
+    // The settings file onto the controls and the state, each value through its
+    // control's change handler.
     void applySettings();
-    // Start-up steps 10 to 12: the saved series, resumed when it loads.
+    // The series saved at the last close, playing on by itself when it loads; a saved
+    // game that does not load is reported and leaves the fresh board.
     void resumeSavedSeries();
     // Asks whether to save and writes or removes the files; returns whether the
     // window may close. Throws when a file cannot be written.
@@ -151,8 +165,10 @@ private:
 
     Seams seams_;
     FileNames files_;
-    engine::DefaultRandom random_;
-    engine::SystemClock clock_;
+    engine::DefaultRandom ownRandom_;
+    engine::SystemClock ownClock_;
+    engine::RandomSource& random_;
+    const engine::Clock& clock_;
     engine::Game game_;
     std::unique_ptr<engine::PlayPump> ownPump_;
     engine::PlayPump& pump_;
@@ -200,5 +216,7 @@ private:
     SpinEdit* GameCounterEdit = nullptr;
     QPushButton* InfoBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
-    Gauge* GamesGauge = nullptr;
+    support::TGauge* GamesGauge = nullptr;
 };
+
+}  // namespace ui

@@ -11,8 +11,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "support/widgets/pixel_font.h"
 #include "ui/spin_edit.h"
 #include "ui/toolkit.h"
+
+namespace ui {
 
 namespace {
 
@@ -29,7 +32,7 @@ constexpr int kWeightMax = 1000;
 
 const char* const kTagProperty = "tag";
 
-QFont arial(int pixels) { return pixelFont(QStringLiteral("Arial"), pixels); }
+QFont arial(int pixels) { return support::pixelFont(QStringLiteral("Arial"), pixels); }
 
 // A group box whose frame runs through the middle of its title, so the player
 // buttons placed from top 13 on sit inside the frame rather than across its line.
@@ -198,7 +201,9 @@ void TMoveValuesForm::placePlayerPanel() {
     PlayerGroup->setGeometry(PlayerPanel->rect());
 }
 
-void ValueBtnClick(QWidget* owner, engine::GameState& state) {
+void showMoveValuesDialog(QWidget* owner, engine::GameState& state) {
     const auto dialog = std::make_unique<TMoveValuesForm>(owner, state);
     dialog->exec();
 }
+
+}  // namespace ui

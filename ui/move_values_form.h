@@ -15,6 +15,9 @@ class QFrame;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
+
+namespace ui {
+
 class SpinEdit;
 
 class TMoveValuesForm : public QDialog {
@@ -62,4 +65,6 @@ private:
 // What the main window's "&Zugbewertung..." does: creates the dialog owned by
 // `owner`, shows it modally and destroys it when it closes, also when an
 // exception ends the modal display.
-void ValueBtnClick(QWidget* owner, engine::GameState& state);
+void showMoveValuesDialog(QWidget* owner, engine::GameState& state);
+
+}  // namespace ui

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <utility>
 
+namespace ui {
+
 QtPlayPump::QtPlayPump(QObject* window, std::function<void()> tick) : window_(window) {
     // Ticks must keep their pace: a coarse timer may be 5 % late.
     timer_.setTimerType(Qt::PreciseTimer);
@@ -32,3 +34,5 @@ void QtPlayPump::apply() {
 }
 
 void QtPlayPump::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+}  // namespace ui

@@ -10,6 +10,8 @@
 
 #include "engine/play_loop.h"
 
+namespace ui {
+
 class QtPlayPump final : public engine::PlayPump {
 public:
     // The auto-play message: the first user event number after Qt's reserved ones.
@@ -23,8 +25,6 @@ public:
     void setTimerInterval(std::int32_t milliseconds) override;
     void processEvents() override;
 
-    bool timerEnabled() const noexcept { return enabled_; }
-    std::int32_t timerInterval() const noexcept { return interval_; }
     bool timerRunning() const { return timer_.isActive(); }
 
 private:
@@ -35,3 +35,5 @@ private:
     bool enabled_ = false;
     std::int32_t interval_ = 0;
 };
+
+}  // namespace ui

@@ -3,9 +3,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <algorithm>
-#include <cmath>
 
+#include "engine/types.h"
+#include "support/widgets/pixel_font.h"
 #include "ui/toolkit.h"
+
+namespace ui {
 
 namespace {
 
@@ -30,8 +33,7 @@ ResultChartLayout layoutResultBars(int panelW, int panelH, int labelH,
     const long double b = out.baseLine;
     for (int i = 0; i < n; ++i) {
         const long double share = static_cast<long double>(results[i]) / out.MaxResult;
-        // std::nearbyint under the default rounding mode rounds halves to even.
-        const int top = out.baseLine - static_cast<int>(std::nearbyint(share * b));
+        const int top = out.baseLine - static_cast<int>(engine::roundHalfEven(share * b));
         const int left = out.columnWidth * i;
         out.bars.emplace_back(left, top, out.columnWidth, out.baseLine - top);
         out.labelOrigins.emplace_back(left, out.baseLine + i % labelRows * labelH);
@@ -92,7 +94,7 @@ TResultForm::TResultForm(QWidget* owner, const engine::GameState& state)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Ergebnisse"));
-    setFont(pixelFont(QStringLiteral("Arial"), 10));
+    setFont(support::pixelFont(QStringLiteral("Arial"), 10));
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
@@ -120,8 +122,8 @@ TResultForm::TResultForm(QWidget* owner, const engine::GameState& state)
     panel_->setGeometry(rect());
 }
 
-void TResultForm::ShowResults() {
-    setWindowTitle(QStringLiteral("Ergebnisse von %1 Spielen").arg(state_.GameNo));
+void TResultForm::ShowResults(std::int32_t games) {
+    setWindowTitle(QStringLiteral("Ergebnisse von %1 Spielen").arg(games));
     const int n = playerCount();
     if (n == 0) return;
 
@@ -168,3 +170,5 @@ void TResultForm::resizeEvent(QResizeEvent* event) {
     panel_->setGeometry(rect());
     if (maxResult_ != 0) ShowResults();
 }
+
+}  // namespace ui

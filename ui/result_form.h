@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "engine/game_state.h"
 
 class QLabel;
+
+namespace ui {
 
 // Where the chart puts its bars and labels for given results.
 struct ResultChartLayout {
@@ -81,8 +84,11 @@ public:
     TResultForm(QWidget* owner, const engine::GameState& state);
 
     // Sets the caption and the label texts and, when a result is positive, lays
-    // out the bars and labels for the panel's current size.
-    void ShowResults();
+    // out the bars and labels for the panel's current size. The caption counts the
+    // state's GameNo games, or `games` where the caller knows better (a redraw that
+    // comes after the next game has already been counted).
+    void ShowResults() { ShowResults(state_.GameNo); }
+    void ShowResults(std::int32_t games);
     // Shows the window and puts it in front of the other windows; the keyboard focus
     // stays where it is, so that play can be watched without interrupting the user.
     void bringUp();
@@ -106,3 +112,5 @@ private:
     std::vector<ResultBar*> ResultBars;
     double maxResult_ = 0;
 };
+
+}  // namespace ui

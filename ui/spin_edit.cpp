@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace ui {
+
 SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
     // Without keyboard tracking the base class leaves the text alone while typing;
     // the value lives in the text only, never in the base class's own value slot.
@@ -80,3 +82,5 @@ bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lineEdit() && event->type() == QEvent::MouseButtonDblClick) emit doubleClicked();
     return QAbstractSpinBox::eventFilter(watched, event);
 }
+
+}  // namespace ui

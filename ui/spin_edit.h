@@ -6,6 +6,8 @@
 
 #include <QAbstractSpinBox>
 
+namespace ui {
+
 class SpinEdit : public QAbstractSpinBox {
     Q_OBJECT
 
@@ -52,3 +54,5 @@ private:
     int max_ = 0;
     int maxLength_ = 0;
 };
+
+}  // namespace ui

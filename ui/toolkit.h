@@ -2,11 +2,11 @@
 // Small translations between the game's terms and the toolkit's, shared by the windows.
 
 #include <QColor>
-#include <QFont>
 #include <QSize>
-#include <QString>
 
 #include "engine/types.h"
+
+namespace ui {
 
 // The engine's colour words (red + 256 green + 65536 blue) as the toolkit's colours.
 inline QColor toQColor(engine::Colour c) {
@@ -14,15 +14,10 @@ inline QColor toQColor(engine::Colour c) {
                   static_cast<int>((c >> 16) & 0xFF));
 }
 
-// Fonts are given by their character height in pixels, not in points.
-inline QFont pixelFont(const QString& family, int pixels) {
-    QFont f(family);
-    f.setPixelSize(pixels);
-    return f;
-}
-
 // The windows were designed by their outer size, on a sizeable frame of 4-pixel
 // borders and a 19-pixel caption; the toolkit sizes a window by its client area.
 inline QSize clientSizeOf(int outerWidth, int outerHeight) {
     return QSize(outerWidth - 8, outerHeight - 27);
 }
+
+}  // namespace ui

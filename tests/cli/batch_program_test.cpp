@@ -13,6 +13,7 @@
 namespace {
 
 using cli_testing::run;
+using cli_testing::with;
 using nlohmann::json;
 using storage_testing::readBytes;
 using storage_testing::TempFolder;
@@ -23,12 +24,6 @@ const std::vector<std::string> kComparison = {"--players",  "4",
                                               "--strategy", "100,50,0,300,0,200",
                                               "--rotate",   "--seed",
                                               "77",         "-q"};
-
-std::vector<std::string> with(std::vector<std::string> args,
-                              std::initializer_list<std::string> more) {
-    args.insert(args.end(), more);
-    return args;
-}
 
 json readJson(const std::string& path) { return json::parse(readBytes(path)); }
 
@@ -212,9 +207,10 @@ TEST(BatchProgram, HelpNamesEveryOptionWithAnExample) {
     TempFolder io;
     const auto r = run(io, {"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--players", "--strategy", "--seat", "--scoring", "--games",
-                               "--seed", "--rotate", "--settings", "--threads", "--max-rounds",
-                               "--json", "--csv", "--per-game", "--log", "--quiet", "Examples:"})
+    for (const char* option :
+         {"--players", "--strategy", "--seat", "--scoring", "--games", "--seed", "--rotate",
+          "--settings", "--threads", "--max-rounds", "--json", "--csv", "--per-game", "--log",
+          "--quiet", "--progress", "Examples:"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 

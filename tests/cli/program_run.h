@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -26,19 +27,38 @@ struct Finished {
 class Program {
 public:
     Program(const storage_testing::TempFolder& folder, const std::vector<std::string>& args)
+        : Program(folder, {TESSARIX_BATCH_PROGRAM}, args, {}) {}
+
+    // `command` (a program path and its first arguments, e.g. a launcher) before `args`;
+    // `environment` entries NAME=value added to this process's environment or replacing
+    // those of the same name.
+    Program(const storage_testing::TempFolder& folder, const std::vector<std::string>& command,
+            const std::vector<std::string>& args, const std::vector<std::string>& environment)
         : outPath_(folder.file("stdout.txt")), errPath_(folder.file("stderr.txt")) {
-        std::vector<std::string> all{TESSARIX_BATCH_PROGRAM};
+        std::vector<std::string> all = command;
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
+        std::vector<std::string> names = environment;
+        for (std::string& n : names) n = n.substr(0, n.find('=') + 1);
+        std::vector<std::string> variables = environment;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry(*e);
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                variables.push_back(entry);
+        }
+        std::vector<char*> envp;
+        for (std::string& v : variables) envp.push_back(v.data());
+        envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (failed != 0) throw std::runtime_error("cannot start " + all[0]);
     }
@@ -52,6 +72,7 @@ public:
         return false;
     }
     void signal(int number) const { ::kill(pid_, number); }
+    pid_t pid() const { return pid_; }
 
     Finished wait() {
         int status = 0;
@@ -67,6 +88,13 @@ private:
     std::string outPath_, errPath_;
     pid_t pid_ = -1;
 };
+
+// `args` with `more` after them.
+inline std::vector<std::string> with(std::vector<std::string> args,
+                                     std::initializer_list<std::string> more) {
+    args.insert(args.end(), more);
+    return args;
+}
 
 inline Finished run(const storage_testing::TempFolder& folder,
                     const std::vector<std::string>& args) {

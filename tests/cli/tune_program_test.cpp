@@ -17,18 +17,13 @@
 namespace {
 
 using cli_testing::run;
+using cli_testing::with;
 using storage_testing::readBytes;
 using storage_testing::TempFolder;
 
 const std::vector<std::string> kSmallTune = {"tune", "--players",    "2",   "--budget",
                                              "4000", "--eval-games", "100", "--validate",
                                              "400",  "--seed",       "3",   "-q"};
-
-std::vector<std::string> with(std::vector<std::string> args,
-                              std::initializer_list<std::string> more) {
-    args.insert(args.end(), more);
-    return args;
-}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;

@@ -11,12 +11,14 @@
 #include "testing/fake_clock.h"
 #include "testing/recording_view.h"
 #include "testing/scripted_random.h"
+#include "testing/state_difference.h"
 
 namespace engine_test {
 
 using engine::GameState;
 using engine::packTag;
 using engine::TFigureRec;
+using testing_support::stateDifference;
 
 inline TFigureRec rec(int area, int fldNo, int player, int figure) {
     return TFigureRec{static_cast<std::uint8_t>(area), static_cast<std::uint8_t>(fldNo),
@@ -93,20 +95,6 @@ struct Table {
 // The tag of a track field named by section and field number, empty or not.
 inline std::uint32_t trackTag(const GameState& s, int section, int fldNo) {
     return s.TrackTags[engine::kSectionLength * (section - 1) + fldNo - 1];
-}
-
-}  // namespace engine_test
-
-namespace engine_test {
-
-// Whether two states hold the same position, turn and scores (what play changes).
-inline bool samePlay(const GameState& a, const GameState& b) {
-    return a.PlayerCount == b.PlayerCount && a.TrackLength == b.TrackLength &&
-           a.PlayerNo == b.PlayerNo && a.MoveNo == b.MoveNo && a.GameNo == b.GameNo &&
-           a.AllMoves == b.AllMoves && a.TrackTags == b.TrackTags && a.HomeTags == b.HomeTags &&
-           a.Figures == b.Figures && a.StartCount == b.StartCount &&
-           a.FinishedCount == b.FinishedCount && a.Result == b.Result &&
-           a.ThisRound == b.ThisRound && a.AllResult == b.AllResult && a.Placed == b.Placed;
 }
 
 }  // namespace engine_test

@@ -1,6 +1,9 @@
-// Tag words and the construction of a fresh board.
+// Tag words, progress, rounding and the construction of a fresh board.
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
 
 #include "board_setup.h"
 
@@ -26,6 +29,19 @@ TEST(Progress, CountsFieldsFromTheOwnersStartRoundTheRing) {
     EXPECT_EQ(engine::trackProgress(3, 3, 1, 4), 1);    // own entry field
     EXPECT_EQ(engine::trackProgress(2, 3, 15, 4), 60);  // last field before the home row
     EXPECT_EQ(engine::trackProgress(2, 1, 15, 2), 30);
+}
+
+TEST(RoundHalfEven, RoundsToNearestAndHalvesToTheEvenNeighbour) {
+    const std::pair<long double, std::int64_t> cases[] = {
+        {0.5L, 0},       {1.5L, 2},
+        {2.5L, 2},       {-0.5L, 0},
+        {-1.5L, -2},     {-2.5L, -2},
+        {2.4999999L, 2}, {2.5000001L, 3},
+        {-7.75L, -8},    {1e15L + 0.5L, 1'000'000'000'000'000},
+        {3.0L, 3},       {1e15L + 1.5L, 1'000'000'000'000'002},
+    };
+    for (const auto& [value, rounded] : cases)
+        EXPECT_EQ(engine::roundHalfEven(value), rounded) << static_cast<double>(value);
 }
 
 TEST(BuildBoard, TwoPlayersGetThirtyAddressedFieldsAndFiguresAtStart) {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "board_setup.h"
-#include "engine/default_random.h"
+#include "testing/seeded_series.h"
 
 namespace engine_test {
 namespace {
@@ -123,20 +123,17 @@ std::set<HomeRow> homeRowsFromPlay() {
         engine::TMoveValues{}, weights(100, 50, 300, 200, 60, 600), weights(0, 1000, 0, 0, 0, 0),
         weights(1000, 0, 0, 0, 0, 0)};
     for (std::uint64_t seed = 1; seed <= 60; ++seed) {
-        GameState s;
-        engine::NullView view;
-        view.games = 3;
-        engine::DefaultRandom random(seed);
-        testing_support::FakeClock clock;
-        engine::Game game(s, view, random, clock);
-        const int players = 2 + static_cast<int>(seed % 3);
-        for (int p = 1; p <= players; ++p) s.MoveValues[p] = values[(seed + p) % 4];
-        game.BuildBoard(players, engine::kMaxFigures);
-        game.NewSeries();
-        while (s.MoveNo > 0) {
-            game.TurnStep();
-            EXPECT_EQ(checkInvariants(s), "") << "seed " << seed;
-            for (int p = 1; p <= players; ++p) seen.insert(homeRowOf(s, p));
+        testing_support::SeriesPlan plan;
+        plan.players = 2 + static_cast<int>(seed % 3);
+        plan.seed = seed;
+        plan.games = 3;
+        plan.values.clear();
+        for (int p = 1; p <= plan.players; ++p) plan.values.push_back(values[(seed + p) % 4]);
+        testing_support::SeededSeries<> series(plan);
+        while (!series.over()) {
+            series.game.TurnStep();
+            EXPECT_EQ(checkInvariants(series.s), "") << "seed " << seed;
+            for (int p = 1; p <= plan.players; ++p) seen.insert(homeRowOf(series.s, p));
         }
     }
     return seen;

@@ -110,7 +110,7 @@ TEST(TurnStep, WithDisplayOffChangesTheSameStateAndPaintsNothing) {
         putOnTrack(t->s, 2, 2, 0);
         for (int die : {2, 6, 6, 1, 3}) t->step({die});
     }
-    EXPECT_TRUE(samePlay(on.s, off.s));
+    EXPECT_EQ(stateDifference(on.s, off.s), "");
     EXPECT_FALSE(on.view.calls.empty());
     EXPECT_TRUE(off.view.calls.empty());
 }
@@ -270,7 +270,7 @@ TEST(TurnStep, DoesNothingOnceTheSeriesHasEnded) {
     t.s.MoveNo = 0;
     const GameState before = t.s;
     t.step({});  // any draw would fail the script
-    EXPECT_TRUE(samePlay(before, t.s));
+    EXPECT_EQ(stateDifference(before, t.s), "");
     EXPECT_TRUE(t.view.calls.empty());
 }
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "board_setup.h"
 
@@ -17,25 +17,24 @@ using engine::TMoveValues;
 using engine::WeightedTerms;
 
 // The terms written out as the scoring defines them, independently of the tables:
-// long double arithmetic left to right, rounded to nearest with ties to even.
+// long double arithmetic left to right, rounded half to even.
 constexpr long double kSixth = 0.16666666666666666667L;
 
-std::int64_t nearest(long double v) { return static_cast<std::int64_t>(std::nearbyintl(v)); }
-
 std::int64_t directPosition(int x, int length, int weight) {
-    return weight > 0 ? nearest(static_cast<long double>(x) / (length + 4) * weight) : 0;
+    return weight > 0 ? engine::roundHalfEven(static_cast<long double>(x) / (length + 4) * weight)
+                      : 0;
 }
 std::int64_t directHitProgress(int y, int length, int enemyPos) {
-    return nearest(static_cast<long double>(enemyPos) / length * y);
+    return engine::roundHalfEven(static_cast<long double>(enemyPos) / length * y);
 }
 std::int64_t directOpponentAhead(int z, int length) {
-    return nearest(static_cast<long double>(z) / (6 * length) * length);
+    return engine::roundHalfEven(static_cast<long double>(z) / (6 * length) * length);
 }
 std::int64_t directOpponentsAhead(int c, int hitDist) {
-    return c == 0 ? 0 : nearest(c * kSixth * hitDist);
+    return c == 0 ? 0 : engine::roundHalfEven(c * kSixth * hitDist);
 }
 std::int64_t directOpponentsBehind(int e, int enemyDist) {
-    return nearest((6 - e) * kSixth * enemyDist);
+    return engine::roundHalfEven((6 - e) * kSixth * enemyDist);
 }
 
 TEST(WeightedTerms, EveryEntryIsTheDirectTermForEveryBoardSizeAndWeight) {
@@ -99,6 +98,43 @@ TEST(WeightedTerms, FollowChangesOfTheWeightsAndOfTheBoardSize) {
     EXPECT_EQ(score(t, weights(340, 0, 0, 0, 0, 0)), 70);  // 7/34 * 340
     t.game.BuildBoard(3, engine::kMaxFigures);
     EXPECT_EQ(score(t, weights(340, 0, 0, 0, 0, 0)), 49);  // 7/49 * 340 = 48.57
+}
+
+TEST(WeightedTerms, NoOpponentSharesNothing) {
+    // The walks ahead index the share by progress 0 for a field without an opponent.
+    WeightedTerms terms;
+    for (int length : {30, 75, 480}) {
+        terms.compute({false, 1000, 1000, 1000, 1000, 1000, 1000}, length);
+        EXPECT_EQ(terms.opponentAhead(0), 0) << "L = " << length;
+    }
+}
+
+TEST(WeightedTerms, ScoresNeverNegativeOnlyForWeightsThatCannotGiveOrWrapBelowZero) {
+    constexpr std::int32_t kLargest = std::int32_t{1} << 27;
+    struct Case {
+        TMoveValues weights;
+        bool neverNegative;
+    };
+    const Case cases[] = {
+        {weights(0, 0, 0, 0, 0, 0), true},
+        {weights(100, 50, 300, 200, 60, 600), true},
+        {weights(1000, 1000, 1000, 1000, 1000, 1000), true},
+        {weights(kLargest, kLargest, kLargest, kLargest, kLargest, kLargest), true},
+        {weights(-1, 0, 0, 0, 0, 0), false},
+        {weights(0, -1, 0, 0, 0, 0), false},
+        {weights(0, 0, -1, 0, 0, 0), false},
+        {weights(0, 0, 0, -1, 0, 0), false},
+        {weights(0, 0, 0, 0, -1, 0), false},
+        {weights(0, 0, 0, 0, 0, -600), false},
+        {weights(0, 0, 0, kLargest + 1, 0, 0), false},  // a hit could wrap the sum
+        {weights(0, 0, 0, 0, 0, std::numeric_limits<std::int32_t>::max()), false},
+    };
+    for (const auto& c : cases) {
+        const TMoveValues& w = c.weights;
+        EXPECT_EQ(WeightedTerms::scoresNeverNegative(w), c.neverNegative)
+            << w.Position << " " << w.GetHome << " " << w.EnemyPos << " " << w.Hit << " "
+            << w.HitDist << " " << w.EnemyDist;
+    }
 }
 
 }  // namespace

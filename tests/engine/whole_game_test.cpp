@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <numeric>
 
 #include "board_setup.h"
 #include "engine/default_random.h"
+#include "testing/long_tests.h"
+#include "testing/seeded_series.h"
 
 namespace engine_test {
 namespace {
@@ -57,26 +58,14 @@ private:
     const GameState& s_;
 };
 
-// One seeded series; the display switch decides between rebuilt and reset boards.
-struct SeededSeries {
-    GameState s;
-    CheckingView view{s};
-    engine::DefaultRandom random;
-    testing_support::FakeClock clock;
-    engine::Game game{s, view, random, clock};
+// One seeded series, checked as it goes; the display switch decides between rebuilt and
+// reset boards.
+using SeededSeries = testing_support::SeededSeries<CheckingView>;
 
-    SeededSeries(int players, std::uint64_t seed, bool placed, bool display, int games,
-                 const std::vector<engine::TMoveValues>& values)
-        : random(seed) {
-        s.Shown = display;
-        view.placement = placed;
-        view.display = display;
-        view.games = games;
-        for (int p = 1; p <= players; ++p) s.MoveValues[p] = values[(p - 1) % values.size()];
-        game.BuildBoard(players, engine::kMaxFigures);
-        game.NewSeries();
-    }
-};
+testing_support::SeriesPlan plan(int players, std::uint64_t seed, bool placed, bool display,
+                                 int games, const std::vector<engine::TMoveValues>& values) {
+    return {players, seed, games, placed, display, values};
+}
 
 const std::vector<engine::TMoveValues> kRandom = {engine::TMoveValues{}};
 const std::vector<engine::TMoveValues> kWeighted = {
@@ -91,8 +80,8 @@ const std::vector<engine::TMoveValues> kMixed = {engine::TMoveValues{}, kWeighte
 // checking both agree and the board holds together after every step.
 void playSeriesBothWays(int players, std::uint64_t seed, bool placed, int games,
                         const std::vector<engine::TMoveValues>& values) {
-    SeededSeries on(players, seed, placed, true, games, values);
-    SeededSeries off(players, seed, placed, false, games, values);
+    SeededSeries on(plan(players, seed, placed, true, games, values));
+    SeededSeries off(plan(players, seed, placed, false, games, values));
     constexpr std::int64_t kStepLimit = 5'000'000;
     std::int64_t steps = 0;
     while (!off.view.seriesOver && steps < kStepLimit) {
@@ -101,7 +90,7 @@ void playSeriesBothWays(int players, std::uint64_t seed, bool placed, int games,
         ++steps;
         const std::string broken = checkInvariants(off.s);
         ASSERT_EQ(broken, "") << "seed " << seed << " step " << steps;
-        ASSERT_TRUE(samePlay(on.s, off.s)) << "seed " << seed << " step " << steps;
+        ASSERT_EQ(stateDifference(on.s, off.s), "") << "seed " << seed << " step " << steps;
     }
     ASSERT_TRUE(off.view.seriesOver) << "seed " << seed << " never ended";
     EXPECT_TRUE(on.view.seriesOver);
@@ -116,7 +105,7 @@ struct Config {
 };
 
 void playMany(const Config& c, const std::vector<engine::TMoveValues>& values) {
-    for (int seed = 1; seed <= c.seeds; ++seed) {
+    for (int seed = 1; seed <= testing_support::longTestShare(c.seeds); ++seed) {
         for (bool placed : {true, false}) {
             playSeriesBothWays(c.players, 1000 * c.players + seed, placed, 4, values);
             if (testing::Test::HasFatalFailure()) return;
@@ -140,8 +129,9 @@ TEST(WholeGames, MixedPlayersKeepTheInvariantsAndScoreEveryGameInFull) {
 
 TEST(WholeGames, ThirtyTwoPlayersKeepTheInvariantsOverAMillionSteps) {
     for (bool placed : {true, false}) {
-        SeededSeries run(32, 32, placed, false, 1000, kMixed);
-        for (int step = 0; step < 500'000 && !run.view.seriesOver; ++step) {
+        SeededSeries run(plan(32, 32, placed, false, 1000, kMixed));
+        const int steps = testing_support::longTestShare(500'000);
+        for (int step = 0; step < steps && !run.view.seriesOver; ++step) {
             run.game.TurnStep();
             const std::string broken = checkInvariants(run.s);
             ASSERT_EQ(broken, "") << "step " << step;
@@ -151,14 +141,14 @@ TEST(WholeGames, ThirtyTwoPlayersKeepTheInvariantsOverAMillionSteps) {
 }
 
 TEST(WholeGames, SameSeedReplaysTheSameSeries) {
-    SeededSeries a(4, 77, true, false, 3, kMixed);
-    SeededSeries b(4, 77, true, false, 3, kMixed);
+    SeededSeries a(plan(4, 77, true, false, 3, kMixed));
+    SeededSeries b(plan(4, 77, true, false, 3, kMixed));
     while (!a.view.seriesOver) {
         a.game.TurnStep();
         b.game.TurnStep();
     }
     EXPECT_TRUE(b.view.seriesOver);
-    EXPECT_TRUE(samePlay(a.s, b.s));
+    EXPECT_EQ(stateDifference(a.s, b.s), "");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/invariants.h"
 #include "storage/ini_document.h"
 #include "storage/saved_game.h"
+#include "testing/state_difference.h"
 
 using namespace storage;
 
@@ -40,20 +41,6 @@ const engine::GameState& freshBoard(int players) {
         return all;
     }();
     return (*boards)[players];
-}
-
-bool sameSeries(const engine::GameState& a, const engine::GameState& b) {
-    if (a.PlayerNo != b.PlayerNo || a.MoveNo != b.MoveNo || a.GameNo != b.GameNo ||
-        a.AllMoves != b.AllMoves || a.Figures != b.Figures || a.StartCount != b.StartCount ||
-        a.FinishedCount != b.FinishedCount || a.TrackTags != b.TrackTags ||
-        a.ThisRound != b.ThisRound)
-        return false;
-    if (std::fabs(a.StartTime - b.StartTime) > std::fabs(a.StartTime) * 1e-14) return false;
-    for (int p = 1; p <= a.PlayerCount; ++p)
-        if (std::fabs(a.Result[p] - b.Result[p]) > 1e-12 ||
-            std::fabs(a.AllResult[p] - b.AllResult[p]) > 1e-12 + a.AllResult[p] * 1e-15)
-            return false;
-    return true;
 }
 
 void checkLoaded(const engine::GameState& g) {
@@ -86,7 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IniDocument doc = IniDocument::parse(bytes);
     storeSavedGame(doc, r.state);
     const LoadResult again = parseSavedGame(doc.serialize(), "fuzz.cfg", fresh, clock);
-    if (!again.loaded || !sameSeries(r.state, again.state)) std::abort();
+    if (!again.loaded ||
+        !testing_support::stateDifference(r.state, again.state, testing_support::Exactness::AsSaved)
+             .empty())
+        std::abort();
 
     // Play on: two hundred steps from the loaded position keep the board whole.
     engine::GameState s = r.state;

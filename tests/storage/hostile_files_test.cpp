@@ -15,14 +15,13 @@
 #include <string>
 
 #include "engine/default_random.h"
-#include "engine/game.h"
-#include "engine/game_view.h"
 #include "storage/atomic_file.h"
 #include "storage/ini_file.h"
 #include "storage/saved_game.h"
 #include "storage/settings.h"
 #include "temp_folder.h"
 #include "testing/fake_clock.h"
+#include "testing/seeded_series.h"
 
 namespace storage {
 namespace {
@@ -31,15 +30,7 @@ using storage_testing::readBytes;
 using storage_testing::refusedIniWrite;
 using storage_testing::TempFolder;
 using storage_testing::writeBytes;
-
-engine::GameState freshBoard(int players) {
-    engine::GameState s;
-    engine::NullView view;
-    engine::DefaultRandom random(1);
-    const testing_support::FakeClock clock;
-    engine::Game(s, view, random, clock).BuildBoard(players, 4);
-    return s;
-}
+using testing_support::freshBoard;
 
 bool isFifo(const std::string& path) {
     struct stat st {};

@@ -54,23 +54,48 @@ protected:
     IniFile ini{path};
 };
 
-TEST_F(IniFileTest, HandWrittenFileReadsAsDocumented) {
+TEST_F(IniFileTest, NamesMatchWithoutRegardToCaseOrBlanksAndValuesReadWhole) {
+    writeBytes(path, kHandWritten);
+    struct Case {
+        const char* rule;
+        const char* section;
+        const char* key;
+        const char* expected;  // the value as read, or "default" when there is none
+    };
+    const Case cases[] = {
+        {"section and key in other cases, blanks around both", "Timer", "Intervall", "-5"},
+        {"upper-case section, lower-case key", "GAMES", "no", "3"},
+        {"section name with blanks inside the brackets", "Player", "Color1", "$FF00FF"},
+        {"key with blanks around the equals sign", "Player", "COLOR2", "0x00ff00"},
+        {"inner blank kept, outer ones dropped", "Player", "Name1", "Anna Maria"},
+        {"an equals sign in the value", "Player", "Name2", "a=b"},
+        {"quotes and a semicolon are part of the value", "Player", "Name3",
+         "\"quoted\" ; not a comment"},
+        {"an unknown key still reads", "Games", "Extra", "keep me"},
+        {"commented-out key", "Player", "Name4", "default"},
+        {"a line without an equals sign is no key", "Games", "just a line without an equals sign",
+         "default"},
+        {"missing section", "Missing", "Key", "default"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ini.read().readString(c.section, c.key, "default"), c.expected) << c.rule;
+}
+
+TEST_F(IniFileTest, FirstOfTwoKeysOrSectionsCounts) {
+    writeBytes(path, kHandWritten);
+    EXPECT_EQ(ini.read().readInteger("Games", "No", 1), 3);
+    // InPlaying stands only in the second [games]: the first section of a name is the one read.
+    EXPECT_FALSE(ini.read().readBool("Games", "InPlaying", false));
+}
+
+TEST_F(IniFileTest, NumbersReadDecimalOrHexadecimalAndAnyOtherTextGivesTheDefault) {
     writeBytes(path, kHandWritten);
     EXPECT_EQ(ini.read().readInteger("Timer", "Intervall", 1), -5);
-    EXPECT_EQ(ini.read().readInteger("GAMES", "no", 1), 3);  // the first of two counts
-    EXPECT_TRUE(ini.read().readBool("Games", "Placed", false));
-    EXPECT_TRUE(ini.read().readBool("Games", "Shown", true));  // "yes" is no number: default
-    EXPECT_FALSE(ini.read().readBool("Games", "Shown", false));
-    EXPECT_FALSE(ini.read().readBool("Games", "InPlaying", false));  // only in the second [games]
-    EXPECT_EQ(ini.read().readInteger("Games", "just a line without an equals sign", 9), 9);
     EXPECT_EQ(ini.read().readInteger("Player", "Color1", 0), 0xFF00FF);
     EXPECT_EQ(ini.read().readInteger("Player", "Color2", 0), 0x00FF00);
-    EXPECT_EQ(ini.read().readString("Player", "Name1", ""), "Anna Maria");
-    EXPECT_EQ(ini.read().readString("Player", "Name2", ""), "a=b");
-    EXPECT_EQ(ini.read().readString("Player", "Name3", ""), "\"quoted\" ; not a comment");
-    EXPECT_EQ(ini.read().readString("Player", "Name4", "Spieler 4"), "Spieler 4");
-    EXPECT_EQ(ini.read().readString("Games", "Extra", ""), "keep me");
-    EXPECT_EQ(ini.read().readString("Missing", "Key", "dflt"), "dflt");
+    EXPECT_TRUE(ini.read().readBool("Games", "Placed", false));  // any number but 0 is true
+    EXPECT_TRUE(ini.read().readBool("Games", "Shown", true));    // "yes" is no number
+    EXPECT_FALSE(ini.read().readBool("Games", "Shown", false));
 }
 
 TEST_F(IniFileTest, WritesChangeOnlyTheirOwnLines) {
@@ -206,7 +231,7 @@ TEST_F(IniFileTest, WritingThroughALinkUpdatesTheLinkedFileAndKeepsTheLink) {
     EXPECT_EQ(readBytes(linked), "[A]\nk=2\n");
 }
 
-TEST_F(IniFileTest, RefusedWriteThrowsTheDocumentedTextAndLeavesNoTrace) {
+TEST_F(IniFileTest, RefusedWriteNamesThePathAndLeavesNoTrace) {
     const std::string inMissingFolder = folder.file("missing/tessarix.ini");
     const std::string folderInPlace = folder.file("taken.ini");
     std::filesystem::create_directory(folderInPlace);

@@ -33,7 +33,7 @@ engine::GameState finishedSeries() {
     return s;
 }
 
-TEST(ResultsLogBlock, WritesTheDocumentedLinesInWindows1252) {
+TEST(ResultsLogBlock, BlockHoldsTitleHeaderCountsDurationAndPlayersInWindows1252) {
     const engine::GameState s = finishedSeries();
     const double end = s.StartTime + (26 * 3600 + 3 * 60 + 4.5) * kSecond;
     const std::string block = resultsLogBlock(s, {"Turnier", "Zweite Zeile"}, end);

@@ -6,9 +6,6 @@
 #include <functional>
 #include <random>
 
-#include "engine/default_random.h"
-#include "engine/game.h"
-#include "engine/game_view.h"
 #include "engine/invariants.h"
 #include "file_mutations.h"
 #include "storage/ini_file.h"
@@ -16,6 +13,8 @@
 #include "storage/write_error.h"
 #include "temp_folder.h"
 #include "testing/fake_clock.h"
+#include "testing/seeded_series.h"
+#include "testing/state_difference.h"
 
 namespace storage {
 namespace {
@@ -25,30 +24,22 @@ using engine::TFigureRec;
 using storage_testing::readBytes;
 using storage_testing::TempFolder;
 using storage_testing::writeBytes;
+using testing_support::Exactness;
 using testing_support::FakeClock;
-
-// The state right after BuildBoard, as the window has it when it loads.
-GameState freshBoard(int players) {
-    GameState s;
-    engine::NullView view;
-    engine::DefaultRandom random(1);
-    const FakeClock clock;
-    engine::Game(s, view, random, clock).BuildBoard(players, 4);
-    return s;
-}
+using testing_support::freshBoard;
+using testing_support::stateDifference;
 
 // A series played for `steps` turn steps from a replayable seed, with results that
 // need all their decimals.
 GameState playedSeries(int players, std::uint64_t seed, int steps) {
-    GameState s;
-    engine::NullView view;
-    view.games = 1000;
-    engine::DefaultRandom random(seed);
-    const FakeClock clock(45123.123456789012);
-    engine::Game game(s, view, random, clock);
-    game.BuildBoard(players, 4);
-    game.NewSeries();
-    for (int i = 0; i < steps && s.MoveNo > 0; ++i) game.TurnStep();
+    testing_support::SeriesPlan plan;
+    plan.players = players;
+    plan.seed = seed;
+    plan.games = 1000;
+    plan.startTime = 45123.123456789012;
+    testing_support::SeededSeries<> series(plan);
+    series.play(steps);
+    GameState s = series.s;
     s.GameNo += 999;  // room for results with all their digits
     for (int p = 1; p <= players; ++p) {
         s.Result[p] = p % 3 == 0 ? 0.0 : p / 3.0;
@@ -57,23 +48,6 @@ GameState playedSeries(int players, std::uint64_t seed, int steps) {
     }
     s.AllMoves = 5'000'000'000LL + static_cast<std::int64_t>(seed);  // beyond 32 bits
     return s;
-}
-
-// What a load must leave untouched when it fails: everything it could have read.
-void expectSameSeries(const GameState& a, const GameState& b) {
-    EXPECT_EQ(a.PlayerNo, b.PlayerNo);
-    EXPECT_EQ(a.MoveNo, b.MoveNo);
-    EXPECT_EQ(a.GameNo, b.GameNo);
-    EXPECT_EQ(a.AllMoves, b.AllMoves);
-    EXPECT_EQ(a.StartTime, b.StartTime);
-    EXPECT_EQ(a.Figures, b.Figures);
-    EXPECT_EQ(a.StartCount, b.StartCount);
-    EXPECT_EQ(a.FinishedCount, b.FinishedCount);
-    EXPECT_EQ(a.TrackTags, b.TrackTags);
-    EXPECT_EQ(a.HomeTags, b.HomeTags);
-    EXPECT_EQ(a.Result, b.Result);
-    EXPECT_EQ(a.ThisRound, b.ThisRound);
-    EXPECT_EQ(a.AllResult, b.AllResult);
 }
 
 class SavedGameTest : public ::testing::Test {
@@ -94,34 +68,15 @@ TEST_F(SavedGameTest, WrittenSeriesReadsBackOnAFreshBoard) {
                 SCOPED_TRACE(::testing::Message()
                              << players << " players, seed " << seed << ", " << steps << " steps");
                 ASSERT_TRUE(r.loaded) << r.message;
-                const GameState& g = r.state;
-                EXPECT_TRUE(g.InPlaying);
-                EXPECT_EQ(engine::checkInvariants(g), "");
-                EXPECT_EQ(g.PlayerNo, saved.PlayerNo);
-                EXPECT_EQ(g.MoveNo, saved.MoveNo);
-                EXPECT_EQ(g.GameNo, saved.GameNo);
-                EXPECT_EQ(g.AllMoves, saved.AllMoves);
-                EXPECT_NEAR(g.StartTime, saved.StartTime, saved.StartTime * 5e-15);
-                EXPECT_EQ(g.Figures, saved.Figures);
-                EXPECT_EQ(g.StartCount, saved.StartCount);
-                EXPECT_EQ(g.FinishedCount, saved.FinishedCount);
-                EXPECT_EQ(g.TrackTags, saved.TrackTags);
-                for (int p = 1; p <= players; ++p) {
-                    EXPECT_NEAR(g.Result[p], saved.Result[p], 5e-13);
-                    EXPECT_NEAR(g.AllResult[p], saved.AllResult[p], 5e-13);
-                    EXPECT_EQ(g.ThisRound[p], saved.ThisRound[p]);
-                    // Finished figures fill the home row in figure order, so only the
-                    // occupants' owners are sure to match the played board.
-                    for (int m = 0; m < 4; ++m)
-                        EXPECT_EQ(engine::tagPlayer(g.HomeTags[p][m]),
-                                  engine::tagPlayer(saved.HomeTags[p][m]));
-                }
+                EXPECT_TRUE(r.state.InPlaying);
+                EXPECT_EQ(engine::checkInvariants(r.state), "");
+                EXPECT_EQ(stateDifference(r.state, saved, Exactness::AsSaved), "");
             }
         }
     }
 }
 
-TEST_F(SavedGameTest, FileHoldsTheDocumentedKeysInOrder) {
+TEST_F(SavedGameTest, FileHoldsEveryKeyInFixedOrderAndForm) {
     GameState s = freshBoard(2);
     s.StartTime = 36526.5;
     s.AllMoves = 209;
@@ -134,24 +89,22 @@ TEST_F(SavedGameTest, FileHoldsTheDocumentedKeysInOrder) {
     s.ThisRound[2] = true;
     s.AllResult[1] = 2.25;
     writeSavedGame(path, s);
-    std::string expected =
-        "[General]\nStartTime= 3.65265000000000E+0004\nAllMoves=209\nPlayerNo=2\nMoveNo=31\n"
-        "GameNo=4\n";
-    for (int p = 1; p <= 2; ++p) {
-        expected += "\n[Player" + std::to_string(p) + "]\n";
-        for (int f = 1; f <= 4; ++f) {
-            const TFigureRec r = s.Figures[p][f];
-            const std::string k = "Figure" + std::to_string(f);
-            expected += k + "FldArea=" + std::to_string(r.FldArea) + "\n" + k +
-                        "FldNo=" + std::to_string(r.FldNo) + "\n" + k +
-                        "Player=" + std::to_string(r.Player) + "\n" + k +
-                        "FigureNo=" + std::to_string(r.FigureNo) + "\n";
-        }
-    }
-    expected +=
-        "\n[Result]\nPlayer1=1.000000000000\nPlayer2=0.500000000000\nThisRound1=0\n"
-        "ThisRound2=1\n\n[Results]\nAllResult1=2.250000000000\nAllResult2=0.000000000000\n";
-    EXPECT_EQ(readBytes(path), expected);
+    EXPECT_EQ(readBytes(path),
+              "[General]\nStartTime= 3.65265000000000E+0004\nAllMoves=209\nPlayerNo=2\nMoveNo=31\n"
+              "GameNo=4\n"
+              "\n[Player1]\n"
+              "Figure1FldArea=1\nFigure1FldNo=0\nFigure1Player=1\nFigure1FigureNo=1\n"
+              "Figure2FldArea=2\nFigure2FldNo=7\nFigure2Player=1\nFigure2FigureNo=2\n"
+              "Figure3FldArea=1\nFigure3FldNo=0\nFigure3Player=1\nFigure3FigureNo=3\n"
+              "Figure4FldArea=1\nFigure4FldNo=0\nFigure4Player=1\nFigure4FigureNo=4\n"
+              "\n[Player2]\n"
+              "Figure1FldArea=2\nFigure1FldNo=0\nFigure1Player=2\nFigure1FigureNo=1\n"
+              "Figure2FldArea=2\nFigure2FldNo=0\nFigure2Player=2\nFigure2FigureNo=2\n"
+              "Figure3FldArea=2\nFigure3FldNo=0\nFigure3Player=2\nFigure3FigureNo=3\n"
+              "Figure4FldArea=2\nFigure4FldNo=0\nFigure4Player=2\nFigure4FigureNo=4\n"
+              "\n[Result]\nPlayer1=1.000000000000\nPlayer2=0.500000000000\nThisRound1=0\n"
+              "ThisRound2=1\n"
+              "\n[Results]\nAllResult1=2.250000000000\nAllResult2=0.000000000000\n");
 }
 
 TEST_F(SavedGameTest, ResumedAndSavedAgainFileIsByteIdenticalToAFreshSave) {
@@ -223,7 +176,7 @@ std::function<void(const std::string&)> drop(const char* section, const char* ke
 
 TEST_F(SavedGameTest, DamagedFilesNeverLoadAndAreLeftAsTheyWere) {
     const Damage cases[] = {
-        // The documented silent stops.
+        // Silent stops: the file holds no series for this board.
         {"no file", [](const std::string& p) { std::filesystem::remove(p); }, false},
         {"empty file", [](const std::string& p) { writeBytes(p, ""); }, false},
         {"PlayerNo missing", drop("General", "PlayerNo"), false},
@@ -296,7 +249,7 @@ TEST_F(SavedGameTest, DamagedFilesNeverLoadAndAreLeftAsTheyWere) {
         const LoadResult r = loadSavedGame(path, fresh, clock);
         EXPECT_FALSE(r.loaded);
         EXPECT_FALSE(r.state.InPlaying);
-        expectSameSeries(r.state, fresh);
+        EXPECT_EQ(stateDifference(r.state, fresh), "");
         if (c.withMessage) {
             EXPECT_TRUE(r.message.starts_with("Die gespeicherte Spielserie in " + path +
                                               " kann nicht fortgesetzt werden: "))
@@ -433,7 +386,7 @@ TEST_F(SavedGameTest, RandomAndMutatedFilesNeverCrashAndLoadOnlyWhatFits) {
     EXPECT_GT(rejected, 0);
 }
 
-TEST_F(SavedGameTest, RefusedSaveThrowsTheDocumentedText) {
+TEST_F(SavedGameTest, RefusedSaveNamesThePathAndLeavesNothingToLoad) {
     const std::string inMissingFolder = folder.file("gone/tessarix.cfg");
     storage_testing::expectWriteError([&] { writeSavedGame(inMissingFolder, knownSeries()); },
                                       storage_testing::refusedIniWrite(inMissingFolder));

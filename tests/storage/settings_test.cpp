@@ -71,7 +71,7 @@ TEST_F(SettingsTest, ColoursAbove15AreDrawnBlueGreenRedAfterOneReseedEvenWhenSto
     EXPECT_EQ(s.Colors[32], engine::makeColour(50, 49, 48));
 }
 
-TEST_F(SettingsTest, HandWrittenValuesReadAsDocumented) {
+TEST_F(SettingsTest, HandEditedFileReadsHexNumbersNonZeroAsTrueAndNamesTrimmed) {
     writeBytes(path,
                "[TIMER]\r\nintervall=-5\r\n"
                "[Games]\r\nInPlaying=1\r\nPlaced=5\r\nShown=yes\r\nNo=0x10\r\n"

@@ -4,6 +4,8 @@
 
 #include "qt_print.h"
 
+namespace ui {
+
 namespace {
 
 // Centre of a field as the layout meant it: its left/top plus half its side.
@@ -58,3 +60,5 @@ TEST(BoardLayout, ManyPlayersGiveTinyFieldsWithoutScaling) {
         for (const QRect& r : b.track) EXPECT_EQ(r.size(), QSize(c.D, c.D));
     }
 }
+
+}  // namespace ui

@@ -13,6 +13,8 @@
 #include "testing/fake_clock.h"
 #include "ui/board_layout.h"
 
+namespace ui {
+
 namespace {
 
 // The engine playing on a board view on the screen, wired as the main window wires
@@ -104,3 +106,5 @@ TEST(BoardViewOnScreen, EveryFrameShowsTheCurrentPositionWhateverCameBetween) {
         EXPECT_GT(board.flushRequests, 0);
     }
 }
+
+}  // namespace ui

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ui {
+
 TEST(FileNames, ExtensionAfterTheLastDotOfTheFileNameIsReplacedOrAppended) {
     struct Case {
         const char* executable;
@@ -26,3 +28,5 @@ TEST(FileNames, AllThreeFilesLieNextToTheExecutable) {
     EXPECT_EQ(names.savedGame, "/opt/Spiele/sim.cfg");
     EXPECT_EQ(names.resultsLog, "/opt/Spiele/sim.log");
 }
+
+}  // namespace ui

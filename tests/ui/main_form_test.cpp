@@ -8,31 +8,42 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <set>
 
+#include "find_child.h"
 #include "qt_print.h"
+#include "replayable_seams.h"
+#include "support/widgets/gauge.h"
 #include "testing/fake_pump.h"
 #include "ui/board_layout.h"
 #include "ui/board_view.h"
-#include "ui/gauge.h"
+#include "ui/move_values_form.h"
+#include "ui/panel_places.h"
 #include "ui/qt_play_pump.h"
 #include "ui/result_form.h"
 #include "ui/spin_edit.h"
 
+namespace ui {
+
 namespace {
 
+using testing_support::child;
 using testing_support::FakePump;
+using testing_support::kWindowNow;
+using testing_support::kWindowSeed;
+using testing_support::ReplayableSeams;
 
-template <class W = QWidget>
-W* child(const QWidget& form, const char* name) {
-    W* w = form.findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
+// The text a label or a button shows.
+QString shownText(const QWidget& w) {
+    if (const auto* l = qobject_cast<const QLabel*>(&w)) return l->text();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(&w)) return b->text();
+    return {};
 }
 
 // A main window whose files lie in a fresh folder, paced by a fake pump, with errors
@@ -40,6 +51,7 @@ W* child(const QWidget& form, const char* name) {
 struct MainFormFixture : ::testing::Test {
     QTemporaryDir dir;
     FakePump pump;
+    ReplayableSeams replay;
     QStringList errors;
     std::unique_ptr<TMainForm> form;
 
@@ -50,11 +62,11 @@ struct MainFormFixture : ::testing::Test {
         seams.executablePath = executable;
         seams.pump = &pump;
         seams.showError = [this](const QString& text) { errors << text; };
-        form = std::make_unique<TMainForm>(std::move(seams));
+        form = std::make_unique<TMainForm>(std::move(replay.into(seams)));
         pump.autoPlay = [this] { form->AutoPlay(); };
         pump.tick = [this] { form->playLoop().timerTick(); };
         // Long series, so that no test's play runs into the end of one by chance.
-        form->findChild<SpinEdit*>(QStringLiteral("GameCounterEdit"))->setValue(1'000'000);
+        child<SpinEdit>(*form, "GameCounterEdit")->setValue(1'000'000);
     }
 
     void click(const char* button) {
@@ -78,58 +90,123 @@ struct MainFormFixture : ::testing::Test {
 
 }  // namespace
 
-TEST(MainFormControls, EveryControlHasItsPlaceTextAndFont) {
+TEST(MainFormControls, EveryPanelControlStandsAtItsPlaceWithItsTextAndFont) {
     TMainForm form;
     EXPECT_EQ(form.windowTitle(), "Tessarix");
     EXPECT_EQ(form.font().family(), "Times New Roman");
     EXPECT_EQ(form.font().pixelSize(), 13);
-    struct Case {
+    const QWidget* panel = child(form, "MainOptionsPanel");
+    for (const ControlPlace& at : kPanelPlaces) {
+        const QWidget* w = child(form, at.name);
+        EXPECT_EQ(w->parentWidget(), panel) << at.name;
+        if (at.width > 0)
+            EXPECT_EQ(w->geometry(), QRect(at.x, at.y, at.width, at.height)) << at.name;
+        else
+            EXPECT_EQ(w->pos(), QPoint(at.x, at.y)) << at.name;
+        EXPECT_EQ(w->font().family(), "Arial") << at.name;
+        EXPECT_EQ(w->font().pixelSize(), 12) << at.name;
+    }
+    struct Caption {
         const char* name;
-        QRect place;  // width 0: a label, sized by its text
         const char* text;
     };
-    const Case cases[] = {
-        {"NewBtn", {11, 6, 39, 20}, "Neu"},
-        {"PlayerNoEdit", {58, 6, 39, 24}, nullptr},
-        {"StartBtn", {11, 32, 71, 20}, "Start"},
-        {"StopBtn", {11, 58, 71, 20}, "Stop"},
-        {"Label1", {13, 83, 0, 0}, "Zug: "},
-        {"ZugNo", {38, 83, 0, 0}, "0"},
-        {"NumberLabel", {13, 102, 0, 0}, "Gewürfelt:"},
-        {"CubeNoLabel", {82, 102, 0, 0}, "0"},
-        {"TimerLabel", {13, 120, 0, 0}, "Timer"},
-        {"IntervallEdit", {13, 134, 58, 24}, nullptr},
-        {"ShowResultBtn", {76, 160, 19, 17}, "^"},
-        {"ShowBox", {6, 162, 67, 14}, "Anzeige"},
-        {"ValueBtn", {6, 182, 91, 20}, "&Zugbewertung..."},
-        {"PlaceCheckBox", {6, 208, 83, 14}, "Plazierung"},
-        {"Label2", {6, 224, 0, 0}, "Spiele"},
-        {"GameCounterEdit", {6, 237, 91, 24}, nullptr},
-        {"InfoBtn", {8, 280, 89, 33}, "Info..."},
-        {"CloseBtn", {8, 328, 89, 33}, "&Schließen"},
+    const Caption captions[] = {
+        {"NewBtn", "Neu"},
+        {"StartBtn", "Start"},
+        {"StopBtn", "Stop"},
+        {"Label1", "Zug: "},
+        {"ZugNo", "0"},
+        {"NumberLabel", "Gewürfelt:"},
+        {"CubeNoLabel", "0"},
+        {"TimerLabel", "Timer"},
+        {"ShowResultBtn", "^"},
+        {"ShowBox", "Anzeige"},
+        {"ValueBtn", "&Zugbewertung..."},
+        {"PlaceCheckBox", "Plazierung"},
+        {"Label2", "Spiele"},
+        {"InfoBtn", "Info..."},
+        {"CloseBtn", "&Schließen"},
     };
-    const QWidget* panel = child(form, "MainOptionsPanel");
-    for (const Case& c : cases) {
-        const QWidget* w = child(form, c.name);
-        if (!w) continue;
-        EXPECT_EQ(w->parentWidget(), panel) << c.name;
-        if (c.place.width() > 0)
-            EXPECT_EQ(w->geometry(), c.place) << c.name;
-        else
-            EXPECT_EQ(w->pos(), c.place.topLeft()) << c.name;
-        EXPECT_EQ(w->font().family(), "Arial") << c.name;
-        EXPECT_EQ(w->font().pixelSize(), 12) << c.name;
-        if (!c.text) continue;
-        if (auto* l = qobject_cast<const QLabel*>(w)) {
-            EXPECT_EQ(l->text(), QString::fromUtf8(c.text)) << c.name;
-        }
-        if (auto* b = qobject_cast<const QAbstractButton*>(w)) {
-            EXPECT_EQ(b->text(), QString::fromUtf8(c.text)) << c.name;
-        }
-    }
+    for (const Caption& c : captions)
+        EXPECT_EQ(shownText(*child(form, c.name)), QString::fromUtf8(c.text)) << c.name;
     EXPECT_TRUE(child<QCheckBox>(form, "ShowBox")->isChecked());
     EXPECT_TRUE(child<QCheckBox>(form, "PlaceCheckBox")->isChecked());
     EXPECT_FALSE(child<QPushButton>(form, "CloseBtn")->icon().isNull());
+}
+
+// What the table of places cannot show: that the places fit together. Every control
+// lies inside the panel's frame and above the gauge, and no pixel is painted by two
+// controls (each is painted alone on the bare panel): a label counts by the pixels
+// its text inks, not by its box, which may end in a blank or a descender's row.
+TEST(MainFormControls, PanelControlsStayInsideThePanelAndPaintNoPixelOfEachOther) {
+    TMainForm form;
+    QWidget* panel = child(form, "MainOptionsPanel");
+    QRect room = panel->contentsRect();
+    room.setBottom(child(form, "GamesGauge")->geometry().top() - 1);
+    for (const ControlPlace& at : kPanelPlaces)
+        EXPECT_TRUE(room.contains(child(form, at.name)->geometry())) << at.name;
+
+    const auto controls = panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* c : controls) c->hide();
+    const QImage bare = panel->grab().toImage();
+    std::vector<QString> paintedBy(static_cast<std::size_t>(bare.width() * bare.height()));
+    std::set<std::pair<QString, QString>> overlaps;
+    for (QWidget* c : controls) {
+        c->show();
+        const QImage alone = panel->grab().toImage();
+        c->hide();
+        for (int y = 0; y < bare.height(); ++y)
+            for (int x = 0; x < bare.width(); ++x) {
+                if (alone.pixel(x, y) == bare.pixel(x, y)) continue;
+                QString& owner = paintedBy[static_cast<std::size_t>(y * bare.width() + x)];
+                if (!owner.isEmpty()) overlaps.emplace(owner, c->objectName());
+                owner = c->objectName();
+            }
+    }
+    for (const auto& [first, second] : overlaps)
+        ADD_FAILURE() << first.toStdString() << " and " << second.toStdString()
+                      << " paint the same pixels";
+}
+
+// Every caption within the room its control's style leaves it, and the widest number
+// an edit or a label is made to show within its box: nothing is cut off.
+TEST(MainFormControls, EveryTextFitsItsControl) {
+    TMainForm form;
+    form.show();  // the edits place their text parts when shown
+    const QWidget* panel = child(form, "MainOptionsPanel");
+    for (const QPushButton* b : panel->findChildren<QPushButton*>()) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        const int room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+        // An icon stands left of the text, 4 pixels apart.
+        const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(QString(b->text()).remove(u'&')) + icon, room)
+            << b->objectName().toStdString();
+    }
+    for (const QCheckBox* c : panel->findChildren<QCheckBox*>()) {
+        QStyleOptionButton opt;
+        opt.initFrom(c);
+        const int room = c->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, c).width();
+        EXPECT_LE(c->fontMetrics().horizontalAdvance(c->text()), room)
+            << c->objectName().toStdString();
+    }
+    struct Widest {
+        const char* name;
+        const char* text;
+    };
+    const Widest numbers[] = {
+        {"PlayerNoEdit", "32"},         {"IntervallEdit", "-1000"}, {"IntervallEdit", "10000"},
+        {"GameCounterEdit", "1000000"}, {"ZugNo", "999999"},        {"CubeNoLabel", "6"},
+    };
+    for (const Widest& n : numbers) {
+        const QWidget* w = child(form, n.name);
+        // An edit's text part keeps 2 pixels free on either side.
+        const int room = qobject_cast<const SpinEdit*>(w)
+                             ? w->findChild<QLineEdit*>()->contentsRect().width() - 4
+                             : w->width();
+        EXPECT_LE(w->fontMetrics().horizontalAdvance(QString::fromLatin1(n.text)), room)
+            << n.name << " " << n.text;
+    }
 }
 
 TEST(MainFormControls, AreasFillTheWindowAndTheBoardStaysSquare) {
@@ -239,9 +316,9 @@ TEST_F(MainFormFixture, StartUpBuildsALaidOutBoardForTwoPlayers) {
     EXPECT_EQ(state().FigureCount, 4);
     EXPECT_EQ(state().MoveNo, 0);
     EXPECT_TRUE(form->playLoop().Stopped);
-    EXPECT_EQ(board().FieldShapes.Count(), 30);
-    EXPECT_EQ(board().StartLabels.Count(), 2);
-    EXPECT_EQ(board().HomeRows.Count(), 2);
+    EXPECT_EQ(board().trackCount(), 30);
+    EXPECT_EQ(board().playerCount(), 2);
+    EXPECT_EQ(board().homeCount(2), 4);
     EXPECT_EQ(board().track(0).rect, QRect(226, 344, 32, 32));
     EXPECT_EQ(board().label(1).text, "4");
     EXPECT_EQ(board().label(2).colour, state().Colors[2]);
@@ -300,7 +377,7 @@ TEST_F(MainFormFixture, TimerPacesPlayWithAPositiveInterval) {
 TEST_F(MainFormFixture, SeriesEndsAfterTheGamesAskedForAndStartBeginsANewOne) {
     edit("GameCounterEdit").setValue(3);
     edit("IntervallEdit").setValue(-1000);
-    const auto* gauge = child<Gauge>(*form, "GamesGauge");
+    const auto* gauge = child<support::TGauge>(*form, "GamesGauge");
     EXPECT_EQ(gauge->maxValue(), 3);
     click("StartBtn");
     pump.deliverPosted();  // plays until the series ends
@@ -310,7 +387,7 @@ TEST_F(MainFormFixture, SeriesEndsAfterTheGamesAskedForAndStartBeginsANewOne) {
     EXPECT_FALSE(pump.timerEnabled);
     EXPECT_EQ(caption("StartBtn"), "Start");
     EXPECT_EQ(gauge->progress(), 3);
-    EXPECT_EQ(gauge->value(), gauge->maximum());
+    EXPECT_EQ(gauge->text(), "100%");
     ASSERT_NE(form->resultForm(), nullptr);
     EXPECT_TRUE(form->resultForm()->isVisible());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
@@ -336,8 +413,9 @@ TEST_F(MainFormFixture, NewRebuildsTheBoardForTheEditedPlayersWithoutStoppingPla
     EXPECT_EQ(state().PlayerCount, 4);
     EXPECT_EQ(state().MoveNo, 0);
     EXPECT_EQ(state().PlayerNo, 1);
-    EXPECT_EQ(board().FieldShapes.Count(), 60);
-    EXPECT_EQ(board().HomeRows.Count(), 4);
+    EXPECT_EQ(board().trackCount(), 60);
+    EXPECT_EQ(board().playerCount(), 4);
+    EXPECT_EQ(board().homeCount(4), 4);
     EXPECT_EQ(board().track(0).rect.size(), QSize(16, 16)) << "laid out";
     EXPECT_EQ(caption("StartBtn"), "Start");
     EXPECT_EQ(form->resultForm(), nullptr);
@@ -356,7 +434,7 @@ TEST_F(MainFormFixture, DisplaySwitchBlanksAndRestoresTheCurrentPosition) {
     showBox->setChecked(false);
     EXPECT_FALSE(state().Shown);
     const auto allFields = [this](auto&& check) {
-        for (int i = 0; i < board().FieldShapes.Count(); ++i) check(board().track(i));
+        for (int i = 0; i < board().trackCount(); ++i) check(board().track(i));
         for (int p = 1; p <= board().playerCount(); ++p)
             for (int k = 0; k < 4; ++k) check(board().home(p, k));
     };
@@ -381,7 +459,7 @@ TEST_F(MainFormFixture, DisplaySwitchBlanksAndRestoresTheCurrentPosition) {
 
 TEST_F(MainFormFixture, GaugeFollowsTheGamesToPlayAndDoubleClickShowsResults) {
     auto& counter = edit("GameCounterEdit");
-    const auto* gauge = child<Gauge>(*form, "GamesGauge");
+    const auto* gauge = child<support::TGauge>(*form, "GamesGauge");
     counter.setValue(40);
     EXPECT_EQ(gauge->maxValue(), 40);
     counter.setValue(0);
@@ -485,7 +563,7 @@ TEST_F(MainFormFixture, ResizingMovesTheShapesAndKeepsTheirColoursTagsAndTexts) 
     playPasses(1);
     form->refreshDisplay();
     std::vector<engine::Colour> fills;
-    for (int i = 0; i < board().FieldShapes.Count(); ++i) fills.push_back(board().track(i).fill);
+    for (int i = 0; i < board().trackCount(); ++i) fills.push_back(board().track(i).fill);
     const QString label1 = board().label(1).text;
 
     form->show();
@@ -493,8 +571,7 @@ TEST_F(MainFormFixture, ResizingMovesTheShapesAndKeepsTheirColoursTagsAndTexts) 
     QCoreApplication::processEvents();
     EXPECT_EQ(child(*form, "GamePanel")->size(), QSize(520, 520));
     EXPECT_EQ(board().track(0).rect, computeBoardLayout(520, 2, 4, board().labelHeight()).track[0]);
-    for (int i = 0; i < board().FieldShapes.Count(); ++i)
-        EXPECT_EQ(board().track(i).fill, fills[i]);
+    for (int i = 0; i < board().trackCount(); ++i) EXPECT_EQ(board().track(i).fill, fills[i]);
     EXPECT_EQ(board().label(1).text, label1);
 
     // A window too low for a board (as when minimised) leaves the shapes where they were.
@@ -569,6 +646,43 @@ TEST_F(MainFormFixture, ResultsWindowAfterAGameCountsTheGamesPlayed) {
     EXPECT_EQ(form->resultForm()->windowTitle(), "Ergebnisse von 1 Spielen");
 }
 
+// The dice and the clock come through the seams, the colours that the settings reader
+// draws for players without a stored one too: the same seed and clock play the same
+// series, down to the bytes of the results log; another seed plays other games.
+TEST(ReplayableWindow, SameSeedAndClockPlayTheSameSeriesAnotherSeedOthers) {
+    struct Run {
+        QByteArray log;
+        engine::GameState state;
+    };
+    const auto play = [](std::uint64_t seed) {
+        QTemporaryDir dir;
+        FakePump pump;
+        ReplayableSeams replay(seed);
+        TMainForm::Seams seams;
+        seams.executablePath = dir.filePath(QStringLiteral("tessarix"));
+        seams.pump = &pump;
+        TMainForm form(std::move(replay.into(seams)));
+        pump.autoPlay = [&form] { form.AutoPlay(); };
+        child<SpinEdit>(form, "GameCounterEdit")->setValue(3);
+        child<SpinEdit>(form, "IntervallEdit")->setValue(-1000);
+        QTest::mouseClick(child<QPushButton>(form, "StartBtn"), Qt::LeftButton);
+        pump.deliverPosted();  // to the end of the series
+        QFile log(QString::fromStdString(form.fileNames().resultsLog));
+        EXPECT_TRUE(log.open(QIODevice::ReadOnly));
+        return Run{log.readAll(), form.State};
+    };
+    const Run first = play(kWindowSeed);
+    const Run again = play(kWindowSeed);
+    const Run other = play(kWindowSeed + 1);
+    ASSERT_EQ(first.state.GameNo, 3);
+    EXPECT_EQ(first.state.StartTime, kWindowNow);
+    EXPECT_EQ(again.log, first.log);
+    EXPECT_EQ(again.state.AllResult, first.state.AllResult);
+    EXPECT_EQ(again.state.Colors, first.state.Colors);
+    EXPECT_NE(other.log, first.log);
+    EXPECT_NE(other.state.Colors, first.state.Colors);
+}
+
 TEST_F(MainFormFixture, ValueButtonOpensTheMoveValuesDialogModally) {
     QString opened;
     QTimer::singleShot(0, [&opened] {
@@ -578,7 +692,8 @@ TEST_F(MainFormFixture, ValueButtonOpensTheMoveValuesDialogModally) {
         dialog->close();
     });
     click("ValueBtn");
-    EXPECT_EQ(opened, "TMoveValuesForm");
+    EXPECT_EQ(opened, "ui::TMoveValuesForm");
+    EXPECT_EQ(form->findChild<TMoveValuesForm*>(), nullptr) << "released when closed";
 }
 
 TEST_F(MainFormFixture, TitleLinesAreTheMemoLinesWithoutATrailingEmptyOne) {
@@ -642,12 +757,13 @@ public:
 TEST(FastPlay, RequestsDuringAFastLoopJoinItInsteadOfNesting) {
     QTemporaryDir dir;
     DepthCountingPump pump;
+    ReplayableSeams replay;
     TMainForm::Seams seams;
     seams.executablePath = dir.filePath(QStringLiteral("tessarix"));
     seams.pump = &pump;
     QStringList errors;
     seams.showError = [&errors](const QString& text) { errors << text; };
-    TMainForm form(std::move(seams));
+    TMainForm form(std::move(replay.into(seams)));
     pump.window = &form;
     auto* games = child<SpinEdit>(form, "GameCounterEdit");
     auto* interval = child<SpinEdit>(form, "IntervallEdit");
@@ -691,3 +807,5 @@ TEST(FastPlay, RequestsDuringAFastLoopJoinItInsteadOfNesting) {
     EXPECT_EQ(form.playLoop().StepsPerYield, 1);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
+
+}  // namespace ui

@@ -14,9 +14,14 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "find_child.h"
 #include "ui/spin_edit.h"
 
+namespace ui {
+
 namespace {
+
+using testing_support::child;
 
 using Field = std::int32_t engine::TMoveValues::*;
 
@@ -49,13 +54,6 @@ protected:
         state.MoveValues[3] = weights(false, 1000, 0, 999, 1, 500, 7);
     }
 
-    template <class W = QWidget>
-    static W* child(const QWidget& form, const QString& name) {
-        W* w = form.findChild<W*>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
-    }
-
     static SpinEdit* edit(const QWidget& form, const char* name) {
         return child<SpinEdit>(form, QString::fromLatin1(name));
     }
@@ -76,6 +74,20 @@ protected:
 };
 
 TEST_F(MoveValuesFormTest, PlayerListHoldsOneButtonPerPlayerInItsNameAndColour) {
+    struct Row {
+        const char* name;
+        QColor colour;  // the colour word's low byte is red
+        QRect place;
+    };
+    const Row rows[] = {
+        {"Spieler 1", QColor(255, 0, 0), QRect(7, 13, 85, 14)},
+        {"Spieler 2", QColor(255, 255, 0), QRect(7, 27, 85, 14)},
+        {"Jörg", QColor(0, 128, 0), QRect(7, 41, 85, 14)},
+        {"Spieler 4", QColor(0, 0, 255), QRect(7, 55, 85, 14)},
+        {"Spieler 5", QColor(0, 0, 0), QRect(7, 69, 85, 14)},
+        {"Spieler 6", QColor(128, 128, 128), QRect(7, 83, 85, 14)},
+        {"Spieler 7", QColor(1, 2, 3), QRect(7, 97, 85, 14)},
+    };
     for (int n : {2, 7}) {
         state.PlayerCount = n;
         TMoveValuesForm form(nullptr, state);
@@ -83,21 +95,18 @@ TEST_F(MoveValuesFormTest, PlayerListHoldsOneButtonPerPlayerInItsNameAndColour) 
         EXPECT_EQ(group->findChildren<QRadioButton*>().size(), n);
         EXPECT_EQ(form.findChild<QWidget*>(QStringLiteral("PlayerBtn%1").arg(n + 1)), nullptr);
         for (int p = 1; p <= n; ++p) {
+            const Row& row = rows[p - 1];
             QRadioButton* btn = playerBtn(form, p);
-            ASSERT_NE(btn, nullptr);
             EXPECT_EQ(btn->parentWidget(), group);
-            EXPECT_EQ(btn->text(), QString::fromStdString(state.PlayerNames[p]));
-            const engine::Colour c = state.Colors[p];
-            EXPECT_EQ(btn->palette().color(QPalette::WindowText),
-                      QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF))
-                << "player " << p;
+            EXPECT_EQ(btn->text(), QString::fromUtf8(row.name));
+            EXPECT_EQ(btn->palette().color(QPalette::WindowText), row.colour) << "player " << p;
             EXPECT_EQ(btn->property("tag").toInt(), p);
-            EXPECT_EQ(btn->geometry(), QRect(7, 13 + 14 * (p - 1), 85, 14));
+            EXPECT_EQ(btn->geometry(), row.place) << "player " << p;
         }
     }
 }
 
-TEST_F(MoveValuesFormTest, OpensOnPlayerOneWithItsValuesAndTheDesignedTexts) {
+TEST_F(MoveValuesFormTest, OpensOnPlayerOneWithItsValuesLabelsAndHints) {
     TMoveValuesForm form(nullptr, state);
     EXPECT_EQ(form.windowTitle(), "Spielereinstellungen");
     EXPECT_EQ(form.font().pixelSize(), 13);
@@ -112,27 +121,34 @@ TEST_F(MoveValuesFormTest, OpensOnPlayerOneWithItsValuesAndTheDesignedTexts) {
     EXPECT_EQ(child<QPushButton>(form, "CloseBtn")->text(), "&Schließen");
     EXPECT_FALSE(child<QPushButton>(form, "CloseBtn")->icon().isNull());
 
-    const char* labels[] = {"Position", "Häuschen",      "Feindposition",
-                            "Schlagen", "Schlagdistanz", "Feinddistanz"};
-    const char* hints[] = {"Position auf dem Weg zum Häuschen",
-                           "Möglichkeit ins Häuschen zu ziehen ",
-                           "Möglichkeit zum Schlagen",
-                           "Möglichkeit zum Schlagen",
-                           "",
-                           ""};
+    struct Row {
+        const char* label;
+        const char* hint;
+        QRect place;
+        QPoint labelAt;  // left of the edit, its text level with the edit's
+    };
+    const Row rows[] = {
+        {"Position", "Position auf dem Weg zum Häuschen", {111, 13, 72, 26}, {20, 16}},
+        {"Häuschen", "Möglichkeit ins Häuschen zu ziehen ", {111, 39, 72, 26}, {20, 42}},
+        {"Feindposition", "Möglichkeit zum Schlagen", {111, 65, 72, 26}, {20, 68}},
+        {"Schlagen", "Möglichkeit zum Schlagen", {111, 91, 72, 26}, {20, 94}},
+        {"Schlagdistanz", "", {111, 117, 72, 26}, {20, 120}},
+        {"Feinddistanz", "", {111, 143, 72, 26}, {20, 146}},
+    };
     const auto texts = child(form, "OptionPanel")->findChildren<QLabel*>();
     for (std::size_t i = 0; i < std::size(kWeightEdits); ++i) {
+        const Row& row = rows[i];
         SpinEdit* e = edit(form, kWeightEdits[i].name);
         EXPECT_EQ(e->parentWidget()->objectName(), "OptionPanel");
-        EXPECT_EQ(e->geometry(), QRect(111, 13 + 26 * static_cast<int>(i), 72, 26));
+        EXPECT_EQ(e->geometry(), row.place) << row.label;
         EXPECT_EQ(e->minimum(), 0);
         EXPECT_EQ(e->maximum(), 1000);
-        EXPECT_EQ(e->toolTip(), QString::fromUtf8(hints[i]));
+        EXPECT_EQ(e->toolTip(), QString::fromUtf8(row.hint));
         const auto label = std::find_if(texts.begin(), texts.end(), [&](QLabel* l) {
-            return l->text() == QString::fromUtf8(labels[i]);
+            return l->text() == QString::fromUtf8(row.label);
         });
-        ASSERT_NE(label, texts.end()) << labels[i];
-        EXPECT_EQ((*label)->pos(), QPoint(20, e->y() + 3));
+        ASSERT_NE(label, texts.end()) << row.label;
+        EXPECT_EQ((*label)->pos(), row.labelAt) << row.label;
     }
 }
 
@@ -211,7 +227,7 @@ TEST_F(MoveValuesFormTest, ButtonsBelowTheGroupsLowerEdgeStayHiddenUntilTheDialo
     for (int p = 1; p <= 30; ++p)
         EXPECT_EQ(playerBtn(form, p)->visibleRegion().isEmpty(), p >= 22) << "player " << p;
 
-    form.resize(form.width(), 13 + 14 * 30);
+    form.resize(form.width(), 433);  // down to the lower edge of the 30th button
     EXPECT_EQ(group->height(), form.height());
     for (int p = 1; p <= 30; ++p)
         EXPECT_FALSE(playerBtn(form, p)->visibleRegion().isEmpty()) << "player " << p;
@@ -238,7 +254,7 @@ TEST_F(MoveValuesFormTest, TabRunsFromThePlayersOverTheWeightsToClose) {
     }
 }
 
-TEST(ValueBtnClick, ShowsTheDialogModallyAndReleasesItWhenClosed) {
+TEST(ShowMoveValuesDialog, ShowsTheDialogModallyAndReleasesItWhenClosed) {
     engine::GameState state;
     state.PlayerCount = 2;
     QWidget owner;
@@ -254,10 +270,12 @@ TEST(ValueBtnClick, ShowsTheDialogModallyAndReleasesItWhenClosed) {
     QTimer::singleShot(5000, [] {
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
     });
-    ValueBtnClick(&owner, state);
+    showMoveValuesDialog(&owner, state);
     EXPECT_TRUE(wasModal);
     EXPECT_TRUE(seen.isNull());
     EXPECT_EQ(owner.findChild<TMoveValuesForm*>(), nullptr);
 }
 
 }  // namespace
+
+}  // namespace ui

@@ -7,7 +7,13 @@
 #include <QPointer>
 #include <vector>
 
+#include "find_child.h"
+
+namespace ui {
+
 namespace {
+
+using testing_support::child;
 
 struct ChartCase {
     const char* what;
@@ -17,6 +23,8 @@ struct ChartCase {
     int columnWidth, baseLine;
     std::vector<int> tops;  // bar heights follow as baseLine - top
 };
+
+void PrintTo(const ChartCase& c, std::ostream* os) { *os << c.what; }
 
 class ResultChart : public testing::TestWithParam<ChartCase> {};
 
@@ -152,17 +160,15 @@ TEST_F(ResultFormTest, NewWindowShowsItsTitleSizeAndOnePairPerPlayer) {
 
     const char* names[] = {"Anna", "Jörg", "Spieler 3"};
     for (int p = 1; p <= 3; ++p) {
-        auto* label = form.findChild<QWidget*>(QStringLiteral("ResultLabel%1").arg(p));
-        auto* bar = form.findChild<ResultBar*>(QStringLiteral("ResultBar%1").arg(p));
-        ASSERT_NE(label, nullptr);
-        ASSERT_NE(bar, nullptr);
+        const auto* label = child(form, QStringLiteral("ResultLabel%1").arg(p));
+        const auto* bar = child<ResultBar>(form, QStringLiteral("ResultBar%1").arg(p));
         EXPECT_EQ(label->toolTip(), QString::fromUtf8(names[p - 1]));
         EXPECT_EQ(bar->toolTip(), QString::fromUtf8(names[p - 1]));
         EXPECT_EQ(label->parentWidget(), form.panel());
         EXPECT_EQ(bar->parentWidget(), form.panel());
     }
-    auto* bar1 = form.findChild<ResultBar*>(QStringLiteral("ResultBar1"));
-    auto* bar3 = form.findChild<ResultBar*>(QStringLiteral("ResultBar3"));
+    auto* bar1 = child<ResultBar>(form, "ResultBar1");
+    auto* bar3 = child<ResultBar>(form, "ResultBar3");
     EXPECT_EQ(bar1->fill(), QColor(255, 0, 0));  // colour word 255
     EXPECT_EQ(bar3->fill(), QColor(0, 128, 0));  // colour word 32768
 }
@@ -184,6 +190,14 @@ TEST_F(ResultFormTest, ShowResultsLaysOutTheExampleChart) {
         EXPECT_EQ(form.labelGeometry(p).topLeft(), expected.labelOrigins[p - 1]);
         EXPECT_EQ(form.barGeometry(p), expected.bars[p - 1]);
     }
+}
+
+TEST_F(ResultFormTest, CaptionCountsTheGamesTheCallerGivesAndLeavesTheStateAlone) {
+    TResultForm form(nullptr, state);
+    form.ShowResults(11);
+    EXPECT_EQ(form.windowTitle(), "Ergebnisse von 11 Spielen");
+    EXPECT_EQ(state.GameNo, 12);
+    EXPECT_EQ(form.MaxResult(), 6);
 }
 
 TEST_F(ResultFormTest, AllZeroResultsSetTextsButLayOutNothingEvenOnResize) {
@@ -228,7 +242,7 @@ TEST_F(ResultFormTest, ResultsAndGameNumberAreReadAtEveryDrawing) {
     EXPECT_EQ(form.MaxResult(), 12.5);
     EXPECT_EQ(form.labelText(3), "12.50000000");
     EXPECT_EQ(form.barGeometry(3).top(), 0);
-    EXPECT_EQ(form.findChild<QWidget*>(QStringLiteral("ResultBar3"))->toolTip(), "Spieler 3");
+    EXPECT_EQ(child(form, "ResultBar3")->toolTip(), "Spieler 3");
 }
 
 // Fifteen players in the window's first size: columns of 28 pixels, far narrower
@@ -249,7 +263,7 @@ TEST_F(ResultFormTest, LabelsOfManyPlayersKeepApartAndTheirHintsKeepTheValue) {
         for (int p = 1; p <= 15; ++p) {
             const QString full = formatResult(state.AllResult[p]);
             const QString name = QString::fromStdString(state.PlayerNames[p]);
-            const auto* label = form.findChild<QWidget*>(QStringLiteral("ResultLabel%1").arg(p));
+            const auto* label = child(form, QStringLiteral("ResultLabel%1").arg(p));
             shortened = shortened || form.labelText(p) != full;
             EXPECT_EQ(label->toolTip(), form.labelText(p) == full ? name : name + '\n' + full)
                 << width << " " << p;
@@ -279,3 +293,5 @@ TEST_F(ResultFormTest, ClosingReleasesTheWindowAndClearsTheOwnersReference) {
 }
 
 }  // namespace
+
+}  // namespace ui

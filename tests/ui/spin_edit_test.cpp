@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace ui {
+
 namespace {
 
 QLineEdit* textOf(SpinEdit& edit) { return edit.findChild<QLineEdit*>(); }
@@ -155,3 +157,5 @@ TEST(SpinEdit, DoubleClickOnTheTextIsReported) {
     QTest::mouseDClick(textOf(edit), Qt::LeftButton);
     EXPECT_EQ(spy.count(), 1);
 }
+
+}  // namespace ui

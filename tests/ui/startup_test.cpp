@@ -20,16 +20,22 @@
 #include <memory>
 
 #include "engine/types.h"
+#include "find_child.h"
 #include "qt_print.h"
+#include "replayable_seams.h"
+#include "support/widgets/gauge.h"
 #include "testing/fake_pump.h"
 #include "ui/board_view.h"
-#include "ui/gauge.h"
 #include "ui/main_form.h"
 #include "ui/spin_edit.h"
 
+namespace ui {
+
 namespace {
 
+using testing_support::child;
 using testing_support::FakePump;
+using testing_support::ReplayableSeams;
 using Answer = TMainForm::SaveAnswer;
 
 // Windows made one after another on the same folder, as the program is started
@@ -41,6 +47,7 @@ struct StartupFixture : ::testing::Test {
     QStringList errors;
     Answer answer = Answer::Cancel;
     int asked = 0;
+    ReplayableSeams replay;
     std::unique_ptr<TMainForm> form;
 
     StartupFixture() { start(); }
@@ -57,7 +64,7 @@ struct StartupFixture : ::testing::Test {
             return answer;
         };
         pump = FakePump{};
-        form = std::make_unique<TMainForm>(std::move(seams));
+        form = std::make_unique<TMainForm>(std::move(replay.into(seams)));
         pump.autoPlay = [this] { form->AutoPlay(); };
         pump.tick = [this] { form->playLoop().timerTick(); };
     }
@@ -80,15 +87,9 @@ struct StartupFixture : ::testing::Test {
         f.write(content);
     }
 
-    template <class W = QWidget>
-    W* child(const char* name) const {
-        W* w = form->findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    SpinEdit& edit(const char* name) const { return *child<SpinEdit>(name); }
-    bool ticked(const char* name) const { return child<QCheckBox>(name)->isChecked(); }
-    QString caption(const char* name) const { return child<QAbstractButton>(name)->text(); }
+    SpinEdit& edit(const char* name) const { return *child<SpinEdit>(*form, name); }
+    bool ticked(const char* name) const { return child<QCheckBox>(*form, name)->isChecked(); }
+    QString caption(const char* name) const { return child<QAbstractButton>(*form, name)->text(); }
     engine::GameState& state() const { return form->State; }
 
     // A series under way at `interval`, some rounds into its first game and playing.
@@ -110,7 +111,7 @@ struct StartupFixture : ::testing::Test {
         ASSERT_GT(state().MoveNo, 0);
         ASSERT_GT(form->turnSteps(), 0);
     }
-    void clickStart() { QTest::mouseClick(child<QPushButton>("StartBtn"), Qt::LeftButton); }
+    void clickStart() { QTest::mouseClick(child<QPushButton>(*form, "StartBtn"), Qt::LeftButton); }
     // The window shows a fresh board that nothing plays on.
     void expectFreshAndIdle() const {
         EXPECT_FALSE(state().InPlaying);
@@ -151,12 +152,12 @@ TEST_F(StartupFixture, StartWithoutFilesShowsTheDefaults) {
     EXPECT_EQ(edit("IntervallEdit").value(), 1);
     EXPECT_EQ(pump.interval, 1) << "the interval's change handler ran";
     EXPECT_EQ(edit("GameCounterEdit").value(), 1);
-    EXPECT_EQ(child<Gauge>("GamesGauge")->maxValue(), 1);
+    EXPECT_EQ(child<support::TGauge>(*form, "GamesGauge")->maxValue(), 1);
     EXPECT_TRUE(ticked("PlaceCheckBox"));
     EXPECT_TRUE(ticked("ShowBox"));
     EXPECT_TRUE(state().Placed);
     EXPECT_TRUE(state().Shown);
-    EXPECT_EQ(child<QPlainTextEdit>("TitleMemo")->toPlainText(), "");
+    EXPECT_EQ(child<QPlainTextEdit>(*form, "TitleMemo")->toPlainText(), "");
     EXPECT_EQ(edit("PlayerNoEdit").value(), 2);
     EXPECT_EQ(state().PlayerCount, 2);
     EXPECT_EQ(state().PlayerNames[1], "Spieler 1");
@@ -165,7 +166,7 @@ TEST_F(StartupFixture, StartWithoutFilesShowsTheDefaults) {
     EXPECT_EQ(state().Colors[1], engine::kDefaultColors[1]);
     EXPECT_EQ(state().Colors[2], engine::kDefaultColors[2]);
     EXPECT_TRUE(state().MoveValues[1].Random);
-    EXPECT_EQ(form->board().FieldShapes.Count(), 30);
+    EXPECT_EQ(form->board().trackCount(), 30);
     expectFreshAndIdle();
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_FALSE(QFile::exists(path("ini"))) << "start-up writes nothing";
@@ -186,13 +187,13 @@ TEST_F(StartupFixture, SettingsFileFillsTheControlsAndTheState) {
     EXPECT_FALSE(ticked("ShowBox"));
     EXPECT_FALSE(state().Shown);
     EXPECT_EQ(edit("GameCounterEdit").value(), 25);
-    EXPECT_EQ(child<Gauge>("GamesGauge")->maxValue(), 25);
-    EXPECT_EQ(child<QPlainTextEdit>("TitleMemo")->toPlainText(),
+    EXPECT_EQ(child<support::TGauge>(*form, "GamesGauge")->maxValue(), 25);
+    EXPECT_EQ(child<QPlainTextEdit>(*form, "TitleMemo")->toPlainText(),
               QString::fromUtf8("Turnier der Größen\nRunde 2"));
     EXPECT_EQ(form->titleLines(), (std::vector<std::string>{"Turnier der Größen", "Runde 2"}));
     EXPECT_EQ(edit("PlayerNoEdit").value(), 4);
     EXPECT_EQ(state().PlayerCount, 4);
-    EXPECT_EQ(form->board().FieldShapes.Count(), 60);
+    EXPECT_EQ(form->board().trackCount(), 60);
     EXPECT_EQ(state().PlayerNames[3], "Anna");
     EXPECT_EQ(state().Colors[3], 255u);
     EXPECT_FALSE(state().MoveValues[3].Random);
@@ -212,7 +213,7 @@ TEST_F(StartupFixture, StoredPlayerCountIsBroughtIntoTwoToThirtyTwo) {
         start();
         EXPECT_EQ(state().PlayerCount, c.players) << c.stored;
         EXPECT_EQ(edit("PlayerNoEdit").value(), c.players) << c.stored;
-        EXPECT_EQ(form->board().FieldShapes.Count(), 15 * c.players) << c.stored;
+        EXPECT_EQ(form->board().trackCount(), 15 * c.players) << c.stored;
     }
     EXPECT_TRUE(errors.isEmpty());
 }
@@ -228,8 +229,8 @@ TEST_F(StartupFixture, SeriesSavedWithYesResumesByItselfAtTheSamePosition) {
     expectSamePosition(state(), saved);
     EXPECT_TRUE(state().InPlaying);
     EXPECT_EQ(caption("StartBtn"), "Weiter");
-    EXPECT_EQ(child<QLabel>("ZugNo")->text(), QString::number(saved.MoveNo));
-    EXPECT_EQ(child<Gauge>("GamesGauge")->progress(), saved.GameNo - 1);
+    EXPECT_EQ(child<QLabel>(*form, "ZugNo")->text(), QString::number(saved.MoveNo));
+    EXPECT_EQ(child<support::TGauge>(*form, "GamesGauge")->progress(), saved.GameNo - 1);
     EXPECT_FALSE(form->playLoop().Stopped);
     EXPECT_FALSE(form->playLoop().FastMode);
     EXPECT_TRUE(pump.ticking());
@@ -238,7 +239,7 @@ TEST_F(StartupFixture, SeriesSavedWithYesResumesByItselfAtTheSamePosition) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     // The board shows the loaded position.
     const BoardView& b = form->board();
-    for (int i = 0; i < b.FieldShapes.Count(); ++i)
+    for (int i = 0; i < b.trackCount(); ++i)
         EXPECT_EQ(b.track(i).fill, state().Colors[engine::tagPlayer(state().TrackTags[i])]) << i;
     for (int p = 1; p <= 2; ++p)
         EXPECT_EQ(b.label(p).text, QString::number(saved.StartCount[p])) << p;
@@ -270,9 +271,9 @@ TEST_F(StartupFixture, SeriesResumesInFastModeWithTheStoredStepsPerYield) {
 TEST_F(StartupFixture, YesWritesEveryControlAndTheNextStartShowsIt) {
     edit("IntervallEdit").setValue(-5);
     edit("GameCounterEdit").setValue(12);
-    child<QCheckBox>("PlaceCheckBox")->setChecked(false);
-    child<QCheckBox>("ShowBox")->setChecked(false);
-    child<QPlainTextEdit>("TitleMemo")->setPlainText(QStringLiteral("Oben\nUnten"));
+    child<QCheckBox>(*form, "PlaceCheckBox")->setChecked(false);
+    child<QCheckBox>(*form, "ShowBox")->setChecked(false);
+    child<QPlainTextEdit>(*form, "TitleMemo")->setPlainText(QStringLiteral("Oben\nUnten"));
     edit("PlayerNoEdit").setValue(6);  // for the next "Neu"; the board keeps 2
     state().PlayerNames[5] = "Eva";
     state().MoveValues[2].Random = false;
@@ -302,7 +303,7 @@ TEST_F(StartupFixture, NoDeletesTheSavedGameAndChangesOnlyInPlaying) {
     start();
     edit("IntervallEdit").setValue(777);
     edit("PlayerNoEdit").setValue(9);
-    child<QPlainTextEdit>("TitleMemo")->setPlainText(QStringLiteral("verworfen"));
+    child<QPlainTextEdit>(*form, "TitleMemo")->setPlainText(QStringLiteral("verworfen"));
     EXPECT_TRUE(closeWith(Answer::No));
     EXPECT_FALSE(QFile::exists(path("cfg")));
     QByteArray expected = before;
@@ -375,7 +376,7 @@ TEST_F(StartupFixture, SettingsFileThatIsAFifoGivesTheDefaultsAndABoardWithoutWa
     EXPECT_TRUE(errors[0].contains(QStringLiteral("keine gewöhnliche Datei")))
         << errors[0].toStdString();
     EXPECT_EQ(state().PlayerCount, 2);
-    EXPECT_EQ(form->board().FieldShapes.Count(), 30);
+    EXPECT_EQ(form->board().trackCount(), 30);
     EXPECT_EQ(edit("IntervallEdit").value(), 1);
     expectFreshAndIdle();
 }
@@ -404,23 +405,21 @@ TEST(StartupAsUser, ClosedSeriesContinuesAtTheNextStartAndNoStartsAfresh) {
     QTemporaryDir dir;
     QStringList errors;
     Answer answer = Answer::Yes;
+    ReplayableSeams replay;
     const auto open = [&] {
         TMainForm::Seams seams;
         seams.executablePath = dir.filePath(QStringLiteral("tessarix"));
         seams.showError = [&errors](const QString& text) { errors << text; };
         seams.askSave = [&answer] { return answer; };
-        auto form = std::make_unique<TMainForm>(std::move(seams));
+        auto form = std::make_unique<TMainForm>(std::move(replay.into(seams)));
         form->show();
         return form;
     };
-    const auto child = [](const TMainForm& form, const char* name) {
-        return form.findChild<QWidget*>(QString::fromLatin1(name));
-    };
 
     auto form = open();
-    static_cast<SpinEdit*>(child(*form, "GameCounterEdit"))->setValue(100'000);
-    static_cast<SpinEdit*>(child(*form, "IntervallEdit"))->setValue(200);
-    QTest::mouseClick(static_cast<QPushButton*>(child(*form, "StartBtn")), Qt::LeftButton);
+    child<SpinEdit>(*form, "GameCounterEdit")->setValue(100'000);
+    child<SpinEdit>(*form, "IntervallEdit")->setValue(200);
+    QTest::mouseClick(child<QPushButton>(*form, "StartBtn"), Qt::LeftButton);
     QTest::qWait(2000);
     ASSERT_GT(form->turnSteps(), 0);
     EXPECT_TRUE(form->close());
@@ -429,7 +428,7 @@ TEST(StartupAsUser, ClosedSeriesContinuesAtTheNextStartAndNoStartsAfresh) {
 
     form = open();
     expectSamePosition(form->State, saved);
-    EXPECT_EQ(static_cast<QPushButton*>(child(*form, "StartBtn"))->text(), "Weiter");
+    EXPECT_EQ(child<QPushButton>(*form, "StartBtn")->text(), "Weiter");
     EXPECT_FALSE(form->playLoop().Stopped);
     QTest::qWait(1000);
     EXPECT_GT(form->turnSteps(), 0) << "plays on by itself";
@@ -441,7 +440,7 @@ TEST(StartupAsUser, ClosedSeriesContinuesAtTheNextStartAndNoStartsAfresh) {
 
     form = open();
     EXPECT_EQ(form->State.MoveNo, 0);
-    EXPECT_EQ(static_cast<QPushButton*>(child(*form, "StartBtn"))->text(), "Start");
+    EXPECT_EQ(child<QPushButton>(*form, "StartBtn")->text(), "Start");
     EXPECT_TRUE(form->playLoop().Stopped);
     QTest::qWait(500);
     EXPECT_EQ(form->turnSteps(), 0);
@@ -476,3 +475,5 @@ TEST(StartupQuestion, AsksInAConfirmationBoxWhoseEscapeCancels) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("tessarix.ini"))));
 }
+
+}  // namespace ui

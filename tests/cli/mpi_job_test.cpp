@@ -1,0 +1,222 @@
+// tessarix-batch started by mpirun as a job of several processes: the same numbers and
+// per-game lines as one process, whatever the processes and threads (also with more
+// processes than blocks), bad output paths refused before any process plays, a job
+// stopped from outside still writing the games it completed, and a tuning job that lost
+// a process resumed by a job of another size with the answer of one process.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "program_run.h"
+
+namespace {
+
+using cli_testing::with;
+using nlohmann::json;
+using storage_testing::readBytes;
+using storage_testing::TempFolder;
+
+#ifdef TESSARIX_MPIEXEC
+
+// What every job here needs from its environment. Open MPI refuses to start as root
+// (as the tests run in CI) unless both variables say so. Under the sanitizer build the
+// program is instrumented, and Open MPI itself (libmpi and its plugins) leaves about
+// 120 kB in some 3 000 allocations unfreed at every exit, which the leak checker would
+// report as a failure; leaks of our own code are checked by the runs without mpirun.
+std::vector<std::string> jobEnvironment() {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {"OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1",
+            std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"};
+}
+
+cli_testing::Program startJob(const TempFolder& io, int processes,
+                              const std::vector<std::string>& args,
+                              const std::vector<std::string>& launcherOptions = {}) {
+    std::vector<std::string> command = {TESSARIX_MPIEXEC, "--oversubscribe", "-np",
+                                        std::to_string(processes)};
+    command.insert(command.end(), launcherOptions.begin(), launcherOptions.end());
+    command.push_back(TESSARIX_BATCH_PROGRAM);
+    return cli_testing::Program(io, command, args, jobEnvironment());
+}
+
+const std::vector<std::string> kComparison = {"--players",  "4",
+                                              "--strategy", "500,1000,200,800,60,600",
+                                              "--strategy", "100,50,0,300,0,200",
+                                              "--rotate",   "--seed",
+                                              "91",         "-q"};
+
+json withoutTiming(const std::string& path) {
+    json j = json::parse(readBytes(path));
+    j.erase("timing");
+    return j;
+}
+
+struct JobCase {
+    int processes;
+    const char* threads;
+    int run;  // in kRuns
+};
+
+// 8 games are 2 blocks of 4: a third process gets none. The last run cuts many games
+// (they take about 180 rounds), so blocks are left out on every process.
+const std::vector<std::string> kRuns[] = {
+    {"--games", "120"},
+    {"--games", "8"},
+    {"--games", "120", "--scoring", "win", "--independent-dice", "--max-rounds", "150"}};
+
+TEST(MpiJob, GivesTheResultsAndGamesOfOneProcessWhateverTheProcessesAndThreads) {
+    TempFolder io, out;
+    const JobCase cases[] = {{1, "1", 0}, {2, "1", 0}, {3, "1", 0}, {2, "2", 0},
+                             {3, "1", 1}, {3, "2", 1}, {2, "1", 2}};
+    for (const JobCase& c : cases) {
+        std::vector<std::string> args = kComparison;
+        args.insert(args.end(), kRuns[c.run].begin(), kRuns[c.run].end());
+        const std::string name =
+            std::to_string(c.processes) + "x" + c.threads + "-run" + std::to_string(c.run);
+        const std::string single = out.file("single-run" + std::to_string(c.run));
+        if (!std::filesystem::exists(single + ".json")) {
+            const auto r = cli_testing::run(io, with(args, {"-j", "3", "--json", single + ".json",
+                                                            "--per-game", single + ".csv"}));
+            ASSERT_EQ(r.status, 0) << r.err;
+        }
+        const auto r = startJob(io, c.processes,
+                                with(args, {"-j", c.threads, "--json", out.file(name + ".json"),
+                                            "--per-game", out.file(name + ".csv")}))
+                           .wait();
+        ASSERT_EQ(r.status, 0) << name << "\n" << r.err;
+        EXPECT_EQ(withoutTiming(out.file(name + ".json")), withoutTiming(single + ".json")) << name;
+        EXPECT_EQ(readBytes(out.file(name + ".csv")), readBytes(single + ".csv")) << name;
+        const json timing = json::parse(readBytes(out.file(name + ".json")))["timing"];
+        EXPECT_EQ(timing["processes"], c.processes) << name;
+        EXPECT_EQ(timing["threads"], std::stoi(c.threads)) << name;
+    }
+}
+
+TEST(MpiJob, RefusesAnUnwritableOutputBeforeAnyProcessPlays) {
+    TempFolder io, out;
+    const std::string path = out.file("missing/r.json");
+    const auto r = startJob(io, 2, with(kComparison, {"--games", "40", "--json", path})).wait();
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.out, "");
+    // One line from the program (rank 0); what mpirun adds about the status is its own.
+    EXPECT_NE(r.err.find("tessarix-batch: --json: cannot write " + path), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("playing"), std::string::npos) << r.err;
+    std::size_t lines = 0;
+    for (std::size_t at = r.err.find("tessarix-batch:"); at != std::string::npos;
+         at = r.err.find("tessarix-batch:", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << r.err;
+    EXPECT_TRUE(out.entries().empty());
+}
+
+TEST(MpiJob, StoppedJobWritesTheGamesCompletedByEveryProcess) {
+    TempFolder io, out;
+    const std::string path = out.file("partial.json"), games = out.file("games.csv");
+    // 100 000 blocks: three shares of about 33 333 blocks, far more than are played.
+    // mpirun passes Ctrl-C on to every process as SIGTERM and kills them a second later;
+    // a slow sanitizer build on a busy machine may need longer for the writing.
+    cli_testing::Program job = startJob(
+        io, 3,
+        with(kComparison, {"--games", "400000", "-j", "1", "--json", path, "--per-game", games}),
+        {"--mca", "odls_base_sigkill_timeout", "3"});
+    ASSERT_TRUE(job.waitForError("playing"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    job.signal(SIGINT);
+    const auto r = job.wait();
+    EXPECT_NE(r.out.find("PARTIAL: stopped after"), std::string::npos) << r.out << r.err;
+    const json j = json::parse(readBytes(path));
+    EXPECT_EQ(j["partial"], true);
+    const std::int64_t played = j["games_played"];
+    EXPECT_GT(played, 0);
+    EXPECT_EQ(j["games_counted"], played);
+    double total = 0;
+    for (const auto& s : j["strategies"]) {
+        EXPECT_EQ(s["games"], played);
+        total += s["points"].get<double>();
+    }
+    EXPECT_EQ(total, played * 6.0);
+
+    // Games of every process's share reached the per-game file (games 1.. of each).
+    std::istringstream lines(readBytes(games));
+    std::string line;
+    std::set<std::int64_t> shares;
+    std::int64_t listed = 0;
+    for (std::getline(lines, line); std::getline(lines, line); ++listed)
+        shares.insert((std::stoll(line) - 1) / (4 * 33334));
+    EXPECT_EQ(shares, (std::set<std::int64_t>{0, 1, 2}));
+    EXPECT_GE(listed, played);
+}
+
+// The process of rank `rank` among the children of the launcher `launcher`.
+pid_t rankProcess(pid_t launcher, int rank) {
+    const std::string wanted = "OMPI_COMM_WORLD_RANK=" + std::to_string(rank);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = readBytes((entry.path() / "stat").string());
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        if (parent != launcher) continue;
+        std::string environment = readBytes((entry.path() / "environ").string());
+        for (char& c : environment)
+            if (c == '\0') c = '\n';
+        if (("\n" + environment).find("\n" + wanted + "\n") != std::string::npos)
+            return std::stoi(name);
+    }
+    return -1;
+}
+
+// What a tuning run ends with, from the validation on, whatever was replayed.
+std::string tuneEnding(const std::string& out) { return out.substr(out.find("Validation")); }
+
+TEST(MpiJob, TuningJobThatLostAProcessResumesUnderAnotherSizeWithTheAnswerOfOneProcess) {
+    TempFolder io, out;
+    const std::vector<std::string> tune = {"tune",  "--players",    "2",   "--budget",
+                                           "12000", "--eval-games", "200", "--validate",
+                                           "400",   "--seed",       "8",   "-q"};
+    const auto whole = cli_testing::run(io, with(tune, {"-j", "2"}));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+
+    const std::string checkpoint = out.file("tune.ckpt");
+    cli_testing::Program job = startJob(io, 2, with(tune, {"-j", "1", "--checkpoint", checkpoint}));
+    bool partway = false;
+    for (int i = 0; i < 6000 && !partway; ++i) {
+        const std::string text = readBytes(checkpoint);
+        const auto at = text.find("evaluations=");
+        partway = at != std::string::npos && std::stoi(text.substr(at + 12)) >= 6;
+        if (!partway) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(partway);
+    const pid_t second = rankProcess(job.pid(), 1);
+    ASSERT_GT(second, 0);
+    ::kill(second, SIGKILL);
+    const auto killed = job.wait();
+    EXPECT_NE(killed.status, 0) << "the job ended before the kill";
+    EXPECT_EQ(killed.out.find("Validation"), std::string::npos) << killed.out;
+
+    const auto resumed = startJob(io, 3, with(tune, {"-j", "1", "--resume", checkpoint})).wait();
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_NE(resumed.err.find("continuing from"), std::string::npos) << resumed.err;
+    EXPECT_EQ(tuneEnding(resumed.out), tuneEnding(whole.out));
+}
+
+#else
+
+TEST(MpiJob, NeedsAnMpiBuild) {
+    GTEST_SKIP() << "tessarix-batch built without MPI (TESSARIX_MPI=OFF)";
+}
+
+#endif
+
+}  // namespace
