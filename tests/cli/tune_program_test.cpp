@@ -41,7 +41,8 @@ std::vector<std::string> fields(const std::string& line) {
 
 TEST(TuneProgram, EndsWithTheBestWeightsThatTheRunCommandTakes) {
     TempFolder io, out;
-    const auto r = run(io, with(kSmallTune, {"--trace", out.file("trace.csv")}));
+    const auto r =
+        run(io, with(kSmallTune, {"--method", "spsa", "--trace", out.file("trace.csv")}));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> printed = lines(r.out);
     ASSERT_FALSE(printed.empty());
