@@ -15,6 +15,10 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PROGRAM="${TESSARIX_BUILD_DIR:-$ROOT/build}/cli/tessarix-batch"
 GAMES="${1:-150000}"
 RUNS="${2:-3}"
+if ! command -v hyperfine >/dev/null; then
+  echo "mpi_scaling: needs hyperfine (Debian: apt-get install hyperfine)" >&2
+  exit 1
+fi
 # Open MPI refuses to run as root unless told to.
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 

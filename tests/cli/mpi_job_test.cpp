@@ -1,8 +1,9 @@
 // tessarix-batch started by mpirun as a job of several processes: the same numbers and
 // per-game lines as one process, whatever the processes and threads (also with more
-// processes than blocks), bad output paths refused before any process plays, a job
-// stopped from outside still writing the games it completed, and a tuning job that lost
-// a process resumed by a job of another size with the answer of one process.
+// processes than blocks; tune and match too), bad output paths refused before any
+// process plays, a job stopped from outside still writing the games it completed, and a
+// tuning job that lost a process resumed by a job of another size with the answer of one
+// process.
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,42 @@ TEST(MpiJob, StoppedJobWritesTheGamesCompletedByEveryProcess) {
         shares.insert((std::stoll(line) - 1) / (4 * 33334));
     EXPECT_EQ(shares, (std::set<std::int64_t>{0, 1, 2}));
     EXPECT_GE(listed, played);
+}
+
+TEST(MpiJob, RefusesToPlayWhenMpiJoinsFewerProcessesThanTheLauncherStarted) {
+    // What a launcher that the MPI library cannot talk to gives: each process alone in
+    // a job of one, though the launcher started two; each would play the whole run.
+    TempFolder io, out;
+    std::vector<std::string> environment = jobEnvironment();
+    environment.insert(environment.end(), {"PMI_RANK=0", "PMI_SIZE=2"});
+    const auto r =
+        cli_testing::Program(io, {TESSARIX_BATCH_PROGRAM},
+                             with(kComparison, {"--games", "8", "--json", out.file("r.json")}),
+                             environment)
+            .wait();
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("started as one of 2 processes, but MPI joins only 1"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(out.entries().empty());
+}
+
+TEST(MpiJob, TuneAndMatchJobsPrintWhatOneProcessPrints) {
+    TempFolder io;
+    const std::vector<std::string> commands[] = {
+        {"tune", "--players", "2", "--budget", "2000", "--eval-games", "100", "--validate", "400",
+         "--seed", "3", "-q"},
+        {"match", "--candidate", "340,316,557,132,474,860", "--baseline", "100,0,0,0,0,0",
+         "--games", "400", "--seed", "1", "-q"},
+        {"match", "--candidate", "340,316,557,132,474,860", "--baseline", "100,0,0,0,0,0", "--sprt",
+         "0,0.05,0.05,0.05", "--seed", "1", "-q"}};
+    for (const auto& command : commands) {
+        const auto single = cli_testing::run(io, with(command, {"-j", "2"}));
+        ASSERT_EQ(single.status, 0) << command[0] << "\n" << single.err;
+        const auto job = startJob(io, 3, with(command, {"-j", "1"})).wait();
+        ASSERT_EQ(job.status, 0) << command[0] << "\n" << job.err;
+        EXPECT_EQ(job.out, single.out) << command[0];
+    }
 }
 
 // The process of rank `rank` among the children of the launcher `launcher`.
