@@ -163,9 +163,9 @@ TEST(MpiJob, RefusesToPlayWhenMpiJoinsFewerProcessesThanTheLauncherStarted) {
     std::vector<std::string> environment = jobEnvironment();
     environment.insert(environment.end(), {"PMI_RANK=0", "PMI_SIZE=2"});
     const auto r =
-        cli_testing::Program(io, {TESSARIX_BATCH_PROGRAM},
-                             with(kComparison, {"--games", "8", "--json", out.file("r.json")}),
-                             environment)
+        testing_support::Program(io, {TESSARIX_BATCH_PROGRAM},
+                                 with(kComparison, {"--games", "8", "--json", out.file("r.json")}),
+                                 environment)
             .wait();
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find("started as one of 2 processes, but MPI joins only 1"), std::string::npos)
@@ -184,7 +184,7 @@ TEST(MpiJob, TuneAndMatchJobsPrintWhatOneProcessPrints) {
         {"match", "--candidate", "340,316,557,132,474,860", "--baseline", "100,0,0,0,0,0", "--sprt",
          "0,0.05,0.05,0.05", "--seed", "1", "-q"}};
     for (const auto& command : commands) {
-        const auto single = cli_testing::run(io, with(command, {"-j", "2"}));
+        const auto single = testing_support::run(io, with(command, {"-j", "2"}));
         ASSERT_EQ(single.status, 0) << command[0] << "\n" << single.err;
         const auto job = startJob(io, 3, with(command, {"-j", "1"})).wait();
         ASSERT_EQ(job.status, 0) << command[0] << "\n" << job.err;
