@@ -39,14 +39,14 @@ std::string settingsFile(std::size_t filler) {
     return path;
 }
 
-void readSettingsFile(benchmark::State& state) {
+void SettingsRead(benchmark::State& state) {
     const std::string path = settingsFile(static_cast<std::size_t>(state.range(0)));
     engine::DefaultRandom rng(1);
     for (auto _ : state) benchmark::DoNotOptimize(storage::readSettings(path, rng));
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
-BENCHMARK(readSettingsFile)->Arg(0)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(SettingsRead)->Arg(0)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

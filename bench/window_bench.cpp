@@ -22,10 +22,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/default_random.h"
-#include "engine/game.h"
-#include "engine/game_view.h"
-#include "engine/system_clock.h"
+#include "testing/seeded_series.h"
 #include "tests/ui/find_child.h"
 #include "tests/ui/replayable_seams.h"
 #include "ui/main_form.h"
@@ -46,22 +43,15 @@ double processSeconds() {
 using testing_support::child;
 using testing_support::kWindowSeed;
 using testing_support::ReplayableSeams;
+using testing_support::SeededSeries;
 
 // The engine alone: the same turn steps with a view that shows nothing.
 void BM_Headless(benchmark::State& state) {
-    const int players = static_cast<int>(state.range(0));
-    engine::GameState s;
-    engine::NullView view;
-    view.games = 1'000'000'000;
-    engine::DefaultRandom random(kWindowSeed);
-    engine::SystemClock clock;
-    engine::Game game(s, view, random, clock);
-    game.BuildBoard(players, engine::kMaxFigures);
-    s.Shown = false;
-    game.NewSeries();
+    SeededSeries<> series(
+        {.players = static_cast<int>(state.range(0)), .seed = kWindowSeed, .games = 1'000'000'000});
     std::int64_t steps = 0;
     for (auto _ : state) {
-        for (int i = 0; i < 1000; ++i) game.TurnStep();
+        for (int i = 0; i < 1000; ++i) series.game.TurnStep();
         steps += 1000;
     }
     state.counters["steps/s"] =

@@ -26,7 +26,7 @@ constexpr std::int64_t kMaxGames = std::int64_t{1} << 40;
 
 struct RawTune {
     FieldOptions field;
-    std::string method = "spsa", budget, evalGames, validate, start, lower, upper;
+    std::string method = "bobyqa", budget, evalGames, validate, start, lower, upper;
     std::string trace, plot, writeSettings, slot, checkpoint, resume;
 };
 
@@ -210,7 +210,8 @@ int tuneMain(int argc, const char* const* argv, experiment::BlockPlayer& player)
     RawTune raw;
     addFieldOptions(app, raw.field, "tuned");
     app.add_option("--method", raw.method,
-                   "Optimiser: spsa (default), cmaes, bobyqa, subplex\n  e.g. --method cmaes")
+                   "Optimiser: bobyqa (default; NLopt, on common seeds\nwith restarts), cmaes "
+                   "(pagmo2), spsa\n  e.g. --method cmaes")
         ->type_name("M");
     app.add_option("--budget", raw.budget,
                    "Games the search may play (default 200000)\n  e.g. --budget 1000000")

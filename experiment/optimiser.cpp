@@ -281,7 +281,6 @@ std::unique_ptr<Optimiser> makeOptimiser(std::string_view method) {
     if (method == "spsa") return std::make_unique<Spsa>();
     if (method == "cmaes") return std::make_unique<CmaEs>();
     if (method == "bobyqa") return std::make_unique<NloptSearch>(nlopt::LN_BOBYQA);
-    if (method == "subplex") return std::make_unique<NloptSearch>(nlopt::LN_SBPLX);
     return nullptr;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Optimisers of a noisy objective over the box [lower, upper]^d, to be maximised: SPSA of
-// our own, CMA-ES from pagmo2 and two derivative-free methods of NLopt. They see the
+// our own, CMA-ES from pagmo2 and BOBYQA from NLopt. They see the
 // objective only through NoisyObjective, which also hears when an iteration begins on new
 // seeds and when one is done, so a caller can evaluate the candidates of one iteration on
 // the same dice (common random numbers) and keep a trace.
@@ -56,8 +56,10 @@ public:
                       std::int64_t maxEvaluations, std::uint64_t seed) const = 0;
 };
 
-// The methods by name: "spsa", "cmaes", "bobyqa", "subplex"; nullptr for any other.
+// The methods by name: "bobyqa", "cmaes", "spsa"; nullptr for any other. (NLopt's Subplex
+// was measured too, in the same way as BOBYQA, and left out: on one of three seeds its
+// result played clearly worse than its start.)
 std::unique_ptr<Optimiser> makeOptimiser(std::string_view method);
-inline constexpr const char* kMethodNames = "spsa, cmaes, bobyqa, subplex";
+inline constexpr const char* kMethodNames = "bobyqa, cmaes, spsa";
 
 }  // namespace experiment

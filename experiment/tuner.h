@@ -35,7 +35,7 @@ struct TuneConfig {
     // Players, scoring, rotation, round limit and the field: strategies[0] is the one
     // tuned (its values play no part), the others are its opponents.
     RunConfig field;
-    std::string method = "spsa";
+    std::string method = "bobyqa";
     Weights start{500, 500, 500, 500, 500, 500};
     Weights lower{0, 0, 0, 0, 0, 0};
     Weights upper{1000, 1000, 1000, 1000, 1000, 1000};

@@ -42,7 +42,6 @@ private:
 
 class IniFile {
 public:
-
     explicit IniFile(std::string path) : path_(std::move(path)) {}
     const std::string& path() const noexcept { return path_; }
 

@@ -12,12 +12,12 @@
 
 namespace {
 
-using cli_testing::run;
-using cli_testing::with;
 using nlohmann::json;
-using storage_testing::readBytes;
-using storage_testing::TempFolder;
-using storage_testing::writeBytes;
+using testing_support::readBytes;
+using testing_support::run;
+using testing_support::TempFolder;
+using testing_support::with;
+using testing_support::writeBytes;
 
 const std::vector<std::string> kComparison = {"--players",  "4",
                                               "--strategy", "500,1000,200,800,60,600",
@@ -217,8 +217,9 @@ TEST(BatchProgram, HelpNamesEveryOptionWithAnExample) {
 TEST(BatchProgram, CtrlCWritesTheResultsOfTheGamesCompletedMarkedPartial) {
     TempFolder io, out;
     const std::string path = out.file("partial.json");
-    cli_testing::Program program(io, with(kComparison, {"--games", "100000000", "-j", "2", "--json",
-                                                        path, "--log", out.file("p.log")}));
+    testing_support::Program program(
+        io, with(kComparison,
+                 {"--games", "100000000", "-j", "2", "--json", path, "--log", out.file("p.log")}));
     ASSERT_TRUE(program.waitForError("playing"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     program.signal(SIGINT);

@@ -7,8 +7,8 @@
 
 namespace {
 
-using cli_testing::run;
-using storage_testing::TempFolder;
+using testing_support::run;
+using testing_support::TempFolder;
 
 const std::vector<std::string> kField = {"match", "--players", "3", "--seed", "4", "-q"};
 

@@ -18,10 +18,10 @@
 
 namespace {
 
-using cli_testing::with;
 using nlohmann::json;
-using storage_testing::readBytes;
-using storage_testing::TempFolder;
+using testing_support::readBytes;
+using testing_support::TempFolder;
+using testing_support::with;
 
 #ifdef TESSARIX_MPIEXEC
 
@@ -36,14 +36,14 @@ std::vector<std::string> jobEnvironment() {
             std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"};
 }
 
-cli_testing::Program startJob(const TempFolder& io, int processes,
-                              const std::vector<std::string>& args,
-                              const std::vector<std::string>& launcherOptions = {}) {
+testing_support::Program startJob(const TempFolder& io, int processes,
+                                  const std::vector<std::string>& args,
+                                  const std::vector<std::string>& launcherOptions = {}) {
     std::vector<std::string> command = {TESSARIX_MPIEXEC, "--oversubscribe", "-np",
                                         std::to_string(processes)};
     command.insert(command.end(), launcherOptions.begin(), launcherOptions.end());
     command.push_back(TESSARIX_BATCH_PROGRAM);
-    return cli_testing::Program(io, command, args, jobEnvironment());
+    return testing_support::Program(io, command, args, jobEnvironment());
 }
 
 const std::vector<std::string> kComparison = {"--players",  "4",
@@ -82,8 +82,9 @@ TEST(MpiJob, GivesTheResultsAndGamesOfOneProcessWhateverTheProcessesAndThreads) 
             std::to_string(c.processes) + "x" + c.threads + "-run" + std::to_string(c.run);
         const std::string single = out.file("single-run" + std::to_string(c.run));
         if (!std::filesystem::exists(single + ".json")) {
-            const auto r = cli_testing::run(io, with(args, {"-j", "3", "--json", single + ".json",
-                                                            "--per-game", single + ".csv"}));
+            const auto r = testing_support::run(
+                io,
+                with(args, {"-j", "3", "--json", single + ".json", "--per-game", single + ".csv"}));
             ASSERT_EQ(r.status, 0) << r.err;
         }
         const auto r = startJob(io, c.processes,
@@ -123,7 +124,7 @@ TEST(MpiJob, StoppedJobWritesTheGamesCompletedByEveryProcess) {
     // 100 000 blocks: three shares of about 33 333 blocks, far more than are played.
     // mpirun passes Ctrl-C on to every process as SIGTERM and kills them a second later;
     // a slow sanitizer build on a busy machine may need longer for the writing.
-    cli_testing::Program job = startJob(
+    testing_support::Program job = startJob(
         io, 3,
         with(kComparison, {"--games", "400000", "-j", "1", "--json", path, "--per-game", games}),
         {"--mca", "odls_base_sigkill_timeout", "3"});
@@ -162,9 +163,9 @@ TEST(MpiJob, RefusesToPlayWhenMpiJoinsFewerProcessesThanTheLauncherStarted) {
     std::vector<std::string> environment = jobEnvironment();
     environment.insert(environment.end(), {"PMI_RANK=0", "PMI_SIZE=2"});
     const auto r =
-        cli_testing::Program(io, {TESSARIX_BATCH_PROGRAM},
-                             with(kComparison, {"--games", "8", "--json", out.file("r.json")}),
-                             environment)
+        testing_support::Program(io, {TESSARIX_BATCH_PROGRAM},
+                                 with(kComparison, {"--games", "8", "--json", out.file("r.json")}),
+                                 environment)
             .wait();
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find("started as one of 2 processes, but MPI joins only 1"), std::string::npos)
@@ -181,7 +182,7 @@ TEST(MpiJob, TuneAndMatchJobsPrintWhatOneProcessPrints) {
         {"match", "--candidate", "340,316,557,132,474,860", "--baseline", "100,0,0,0,0,0",
          "--games", "400", "--seed", "1", "-q"}};
     for (const auto& command : commands) {
-        const auto single = cli_testing::run(io, with(command, {"-j", "2"}));
+        const auto single = testing_support::run(io, with(command, {"-j", "2"}));
         ASSERT_EQ(single.status, 0) << command[0] << "\n" << single.err;
         const auto job = startJob(io, 3, with(command, {"-j", "1"})).wait();
         ASSERT_EQ(job.status, 0) << command[0] << "\n" << job.err;
@@ -220,11 +221,12 @@ TEST(MpiJob, TuningJobThatLostAProcessResumesUnderAnotherSizeWithTheAnswerOfOneP
     const std::vector<std::string> tune = {"tune",  "--players",    "2",   "--budget",
                                            "12000", "--eval-games", "200", "--validate",
                                            "400",   "--seed",       "8",   "-q"};
-    const auto whole = cli_testing::run(io, with(tune, {"-j", "2"}));
+    const auto whole = testing_support::run(io, with(tune, {"-j", "2"}));
     ASSERT_EQ(whole.status, 0) << whole.err;
 
     const std::string checkpoint = out.file("tune.ckpt");
-    cli_testing::Program job = startJob(io, 2, with(tune, {"-j", "1", "--checkpoint", checkpoint}));
+    testing_support::Program job =
+        startJob(io, 2, with(tune, {"-j", "1", "--checkpoint", checkpoint}));
     bool partway = false;
     for (int i = 0; i < 6000 && !partway; ++i) {
         const std::string text = readBytes(checkpoint);

@@ -17,7 +17,7 @@
 
 #include "../storage/temp_folder.h"
 
-namespace cli_testing {
+namespace testing_support {
 
 struct Finished {
     int status = -1;  // the exit status, or 128 + signal when a signal ended it
@@ -26,13 +26,13 @@ struct Finished {
 
 class Program {
 public:
-    Program(const storage_testing::TempFolder& folder, const std::vector<std::string>& args)
+    Program(const TempFolder& folder, const std::vector<std::string>& args)
         : Program(folder, {TESSARIX_BATCH_PROGRAM}, args, {}) {}
 
     // `command` (a program path and its first arguments, e.g. a launcher) before `args`;
     // `environment` entries NAME=value added to this process's environment or replacing
     // those of the same name.
-    Program(const storage_testing::TempFolder& folder, const std::vector<std::string>& command,
+    Program(const TempFolder& folder, const std::vector<std::string>& command,
             const std::vector<std::string>& args, const std::vector<std::string>& environment)
         : outPath_(folder.file("stdout.txt")), errPath_(folder.file("stderr.txt")) {
         std::vector<std::string> all = command;
@@ -66,7 +66,7 @@ public:
     // Waits (at most a minute) until standard error holds `text`.
     bool waitForError(const std::string& text) const {
         for (int i = 0; i < 6000; ++i) {
-            if (storage_testing::readBytes(errPath_).find(text) != std::string::npos) return true;
+            if (readBytes(errPath_).find(text) != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
@@ -79,8 +79,8 @@ public:
         ::waitpid(pid_, &status, 0);
         Finished f;
         f.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        f.out = storage_testing::readBytes(outPath_);
-        f.err = storage_testing::readBytes(errPath_);
+        f.out = readBytes(outPath_);
+        f.err = readBytes(errPath_);
         return f;
     }
 
@@ -96,9 +96,8 @@ inline std::vector<std::string> with(std::vector<std::string> args,
     return args;
 }
 
-inline Finished run(const storage_testing::TempFolder& folder,
-                    const std::vector<std::string>& args) {
+inline Finished run(const TempFolder& folder, const std::vector<std::string>& args) {
     return Program(folder, args).wait();
 }
 
-}  // namespace cli_testing
+}  // namespace testing_support

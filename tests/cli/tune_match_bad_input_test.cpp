@@ -9,10 +9,10 @@
 
 namespace {
 
-using cli_testing::run;
-using storage_testing::readBytes;
-using storage_testing::TempFolder;
-using storage_testing::writeBytes;
+using testing_support::readBytes;
+using testing_support::run;
+using testing_support::TempFolder;
+using testing_support::writeBytes;
 
 struct Case {
     std::vector<std::string> args;  // "OUT/" is replaced by the output folder
@@ -29,7 +29,9 @@ const Case kCases[] = {
     {{"tune", "--lower", "0,0,900,0,0,0", "--upper", "1000,1000,800,1000,1000,1000", "--start",
       "0,0,850,0,0,0"},
      "--lower/--upper: bounds"},
-    {{"tune", "--budget", "1999"}, "--budget: a budget of 1999 games is too small for one spsa"},
+    {{"tune", "--budget", "13999"},
+     "--budget: a budget of 13999 games is too small for one bobyqa iteration of 1000 games "
+     "per evaluation; allowed: at least 14000"},
     {{"tune", "--method", "cmaes", "--budget", "30000"}, "too small for one cmaes iteration"},
     {{"tune", "--method", "annealing"}, "--method: unknown method 'annealing'"},
     {{"tune", "-n", "2", "--opponent", "random", "--opponent", "random"},
@@ -42,10 +44,10 @@ const Case kCases[] = {
     {{"tune", "--resume", "OUT/garbage.ckpt"}, "it is no tuning checkpoint"},
     {{"tune", "--checkpoint", "OUT/garbage.ckpt"}, "--checkpoint: OUT/garbage.ckpt is not used"},
     {{"tune", "--resume", "OUT/seed1.ckpt", "--seed", "2", "--budget", "2000", "--eval-games",
-      "1000"},
+      "1000", "--method", "spsa"},
      "it was written for another run: seed 1 there, 2 here"},
     {{"tune", "--checkpoint", "OUT/seed1.ckpt", "-n", "5", "--seed", "1", "--budget", "2000",
-      "--eval-games", "1000"},
+      "--eval-games", "1000", "--method", "spsa"},
      "another run: players 4 there, 5 here"},
     {{"tune", "--resume", "OUT"}, "it cannot be read as a file"},
     {{"tune", "--write-settings", "OUT/s.ini"}, "--write-settings FILE and --slot P go together"},
@@ -73,8 +75,9 @@ TEST(TuneMatchBadInput, OneLineStatusTwoNothingWritten) {
     TempFolder io, out;
     const std::string folder = out.file("");
     // A checkpoint of a real run (seed 1), and one file that is none.
-    const auto made = run(io, {"tune", "--budget", "2000", "--eval-games", "1000", "--validate",
-                               "0", "--seed", "1", "-q", "--checkpoint", out.file("seed1.ckpt")});
+    const auto made =
+        run(io, {"tune", "--method", "spsa", "--budget", "2000", "--eval-games", "1000",
+                 "--validate", "0", "--seed", "1", "-q", "--checkpoint", out.file("seed1.ckpt")});
     ASSERT_EQ(made.status, 0) << made.err;
     writeBytes(out.file("garbage.ckpt"), "not a checkpoint\n");
     const std::vector<std::string> before = out.entries();

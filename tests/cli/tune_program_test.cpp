@@ -16,10 +16,10 @@
 
 namespace {
 
-using cli_testing::run;
-using cli_testing::with;
-using storage_testing::readBytes;
-using storage_testing::TempFolder;
+using testing_support::readBytes;
+using testing_support::run;
+using testing_support::TempFolder;
+using testing_support::with;
 
 const std::vector<std::string> kSmallTune = {"tune", "--players",    "2",   "--budget",
                                              "4000", "--eval-games", "100", "--validate",
@@ -41,7 +41,8 @@ std::vector<std::string> fields(const std::string& line) {
 
 TEST(TuneProgram, EndsWithTheBestWeightsThatTheRunCommandTakes) {
     TempFolder io, out;
-    const auto r = run(io, with(kSmallTune, {"--trace", out.file("trace.csv")}));
+    const auto r =
+        run(io, with(kSmallTune, {"--method", "spsa", "--trace", out.file("trace.csv")}));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> printed = lines(r.out);
     ASSERT_FALSE(printed.empty());
@@ -92,7 +93,7 @@ TEST(TuneProgram, ResumedAfterAKillEndsAsTheUninterruptedRun) {
     ASSERT_EQ(whole.status, 0) << whole.err;
 
     const std::string checkpoint = out.file("tune.ckpt");
-    cli_testing::Program killed(io, with(longer, {"--checkpoint", checkpoint}));
+    testing_support::Program killed(io, with(longer, {"--checkpoint", checkpoint}));
     bool partway = false;
     for (int i = 0; i < 6000 && !partway; ++i) {
         const std::string text = readBytes(checkpoint);
@@ -150,7 +151,7 @@ TEST(TuneProgram, WritesTheWeightsIntoTheWindowsSettingsKeepingEveryOtherLine) {
         "; my settings\r\n[Games]\r\nNo=50\r\n\r\n[Player]\r\nNo=4\r\nName3=Anna\r\n"
         "Random3=1\r\nPosition3=7\r\nMyKey=keep me\r\njust text\r\nRandom2=0\r\n"
         "Hit2=900\r\n";
-    storage_testing::writeBytes(path, before);
+    testing_support::writeBytes(path, before);
     const auto r = run(io, with(kSmallTune, {"--write-settings", path, "--slot", "3"}));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string best = lines(r.out).back();

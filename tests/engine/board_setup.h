@@ -13,28 +13,24 @@
 #include "testing/scripted_random.h"
 #include "testing/state_difference.h"
 
-namespace engine_test {
+namespace testing_support {
 
-using engine::GameState;
-using engine::packTag;
-using engine::TFigureRec;
-using testing_support::stateDifference;
-
-inline TFigureRec rec(int area, int fldNo, int player, int figure) {
-    return TFigureRec{static_cast<std::uint8_t>(area), static_cast<std::uint8_t>(fldNo),
-                      static_cast<std::uint8_t>(player), static_cast<std::uint8_t>(figure)};
+inline engine::TFigureRec rec(int area, int fldNo, int player, int figure) {
+    return engine::TFigureRec{static_cast<std::uint8_t>(area), static_cast<std::uint8_t>(fldNo),
+                              static_cast<std::uint8_t>(player), static_cast<std::uint8_t>(figure)};
 }
 
 // Takes figure f of player p off the board (back to its start area).
-inline void lift(GameState& s, int p, int f) {
-    TFigureRec& r = s.Figures[p][f];
+inline void lift(engine::GameState& s, int p, int f) {
+    engine::TFigureRec& r = s.Figures[p][f];
     if (r.FldNo == 0) {
         s.StartCount[p] -= 1;
     } else if (r.FldNo <= engine::kSectionLength) {
         s.TrackTags[engine::kSectionLength * (r.FldArea - 1) + r.FldNo - 1] &= 0xFFFF;
     } else if (r.FldNo == engine::kFinishedFldNo) {
         for (int m = 0; m < s.FigureCount; ++m)
-            if (s.HomeTags[p][m] == packTag(r)) s.HomeTags[p][m] = engine::emptyHomeTag(m + 1);
+            if (s.HomeTags[p][m] == engine::packTag(r))
+                s.HomeTags[p][m] = engine::emptyHomeTag(m + 1);
         s.FinishedCount[p] -= 1;
     } else {
         s.HomeTags[p][r.FldNo - engine::kSectionLength - 1] &= 0xFFFF;
@@ -43,7 +39,7 @@ inline void lift(GameState& s, int p, int f) {
 }
 
 // Figure f of player p onto track index i.
-inline void putOnTrack(GameState& s, int p, int f, int i) {
+inline void putOnTrack(engine::GameState& s, int p, int f, int i) {
     lift(s, p, f);
     const auto tag = engine::emptyTrackTag(i) | std::uint32_t(p) << 16 | std::uint32_t(f) << 24;
     s.TrackTags[i] = tag;
@@ -51,17 +47,17 @@ inline void putOnTrack(GameState& s, int p, int f, int i) {
 }
 
 // Figure f of player p onto home field k (1..4), finished or still able to move.
-inline void putHome(GameState& s, int p, int f, int k, bool finished = false) {
+inline void putHome(engine::GameState& s, int p, int f, int k, bool finished = false) {
     lift(s, p, f);
-    const TFigureRec r =
+    const engine::TFigureRec r =
         rec(0, finished ? engine::kFinishedFldNo : engine::kSectionLength + k, p, f);
-    s.HomeTags[p][k - 1] = packTag(r);
+    s.HomeTags[p][k - 1] = engine::packTag(r);
     s.Figures[p][f] = r;
     if (finished) s.FinishedCount[p] += 1;
 }
 
 // Figure f of player p back to its start area.
-inline void putAtStart(GameState& s, int p, int f) {
+inline void putAtStart(engine::GameState& s, int p, int f) {
     lift(s, p, f);
     s.StartCount[p] += 1;
 }
@@ -73,7 +69,7 @@ inline engine::TMoveValues weights(int position, int getHome, int enemyPos, int 
 
 // A board of N players, the display on, dice and random scores from a script.
 struct Table {
-    GameState s;
+    engine::GameState s;
     testing_support::RecordingView view;
     testing_support::ScriptedRandom random;
     testing_support::FakeClock clock{36000.5};
@@ -93,8 +89,8 @@ struct Table {
 };
 
 // The tag of a track field named by section and field number, empty or not.
-inline std::uint32_t trackTag(const GameState& s, int section, int fldNo) {
+inline std::uint32_t trackTag(const engine::GameState& s, int section, int fldNo) {
     return s.TrackTags[engine::kSectionLength * (section - 1) + fldNo - 1];
 }
 
-}  // namespace engine_test
+}  // namespace testing_support

@@ -7,9 +7,10 @@
 
 #include "board_setup.h"
 
-namespace engine_test {
 namespace {
 
+using namespace testing_support;
+using engine::GameState;
 using engine::packTag;
 using engine::unpackTag;
 
@@ -118,4 +119,3 @@ TEST(BuildBoard, RebuildingClearsThePositionButNotTheSeriesOrHigherPlayers) {
 }
 
 }  // namespace
-}  // namespace engine_test

@@ -8,8 +8,12 @@
 #include "board_setup.h"
 #include "testing/seeded_series.h"
 
-namespace engine_test {
 namespace {
+
+using namespace testing_support;
+using engine::GameState;
+using engine::packTag;
+using engine::TFigureRec;
 
 // A valid position of three players with figures on the track, in the home row and
 // finished, which each case then damages in one way.
@@ -164,4 +168,3 @@ TEST(CheckInvariants, AcceptsExactlyTheHomeRowsThatPlayReaches) {
 }
 
 }  // namespace
-}  // namespace engine_test

@@ -4,8 +4,9 @@
 
 #include "board_setup.h"
 
-namespace engine_test {
 namespace {
+
+using namespace testing_support;
 
 // Player 1 of N to move; its figure 1 stands on the track, the others wait unless the
 // case empties the start area.
@@ -218,4 +219,3 @@ TEST(EvaluateMove, FigureOnItsEntryFieldWithOthersWaitingScoresAboveEverything) 
 }
 
 }  // namespace
-}  // namespace engine_test

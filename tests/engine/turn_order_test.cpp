@@ -9,8 +9,10 @@
 
 #include "board_setup.h"
 
-namespace engine_test {
 namespace {
+
+using namespace testing_support;
+using engine::GameState;
 
 using Calls = std::vector<std::string>;
 using Schedule = std::map<int, std::set<int>>;  // round -> players finishing in it
@@ -240,4 +242,3 @@ TEST(NewGame, WithDisplayOffResetsThePositionWithoutTheView) {
 }
 
 }  // namespace
-}  // namespace engine_test

@@ -5,8 +5,12 @@
 
 #include "board_setup.h"
 
-namespace engine_test {
 namespace {
+
+using namespace testing_support;
+using engine::GameState;
+using engine::packTag;
+using engine::TFigureRec;
 
 using Calls = std::vector<std::string>;
 
@@ -275,4 +279,3 @@ TEST(TurnStep, DoesNothingOnceTheSeriesHasEnded) {
 }
 
 }  // namespace
-}  // namespace engine_test

@@ -10,8 +10,9 @@
 
 #include "board_setup.h"
 
-namespace engine_test {
 namespace {
+
+using namespace testing_support;
 
 using engine::TMoveValues;
 using engine::WeightedTerms;
@@ -138,4 +139,3 @@ TEST(WeightedTerms, ScoresNeverNegativeOnlyForWeightsThatCannotGiveOrWrapBelowZe
 }
 
 }  // namespace
-}  // namespace engine_test

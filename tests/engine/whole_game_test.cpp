@@ -10,8 +10,10 @@
 #include "testing/long_tests.h"
 #include "testing/seeded_series.h"
 
-namespace engine_test {
 namespace {
+
+using namespace testing_support;
+using engine::GameState;
 
 // Checks each finished game's scores as the engine reports the game's end, and
 // counts what was painted.
@@ -152,4 +154,3 @@ TEST(WholeGames, SameSeedReplaysTheSameSeries) {
 }
 
 }  // namespace
-}  // namespace engine_test

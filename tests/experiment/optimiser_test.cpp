@@ -83,11 +83,11 @@ TEST_P(EveryMethod, AsksForTheSamePointsWhenGivenTheSameValues) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Optimiser, EveryMethod,
-                         testing::Values("spsa", "cmaes", "bobyqa", "subplex"));
+INSTANTIATE_TEST_SUITE_P(Optimiser, EveryMethod, testing::Values("spsa", "cmaes", "bobyqa"));
 
 TEST(Optimiser, UnknownMethodHasNoOptimiser) {
     EXPECT_EQ(experiment::makeOptimiser("simplex"), nullptr);
+    EXPECT_EQ(experiment::makeOptimiser("subplex"), nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ experiment::TuneConfig config() {
     c.evalBlocks = 25;  // 100 games per evaluation
     c.budget = 10'000;
     c.seed = 8;
+    c.method = "spsa";
     return c;
 }
 

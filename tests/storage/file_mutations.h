@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-namespace storage_testing {
+namespace testing_support {
 
 // Random edits of a good file: bytes changed, lines lost, doubled or swapped,
 // noise put in, the end cut off.
@@ -55,4 +55,4 @@ inline std::string randomBytes(std::mt19937& gen) {
     return bytes;
 }
 
-}  // namespace storage_testing
+}  // namespace testing_support

@@ -23,14 +23,15 @@
 #include "testing/fake_clock.h"
 #include "testing/seeded_series.h"
 
-namespace storage {
 namespace {
 
-using storage_testing::readBytes;
-using storage_testing::refusedIniWrite;
-using storage_testing::TempFolder;
-using storage_testing::writeBytes;
+using namespace storage;
+
 using testing_support::freshBoard;
+using testing_support::readBytes;
+using testing_support::refusedIniWrite;
+using testing_support::TempFolder;
+using testing_support::writeBytes;
 
 bool isFifo(const std::string& path) {
     struct stat st {};
@@ -60,9 +61,9 @@ protected:
         EXPECT_EQ(s.Intervall, 1);
         EXPECT_NE(refusal.find(path), std::string::npos) << refusal;
         EXPECT_NE(refusal.find(why), std::string::npos) << refusal;
-        storage_testing::expectWriteError([&] { writeSettings(path, Settings()); },
+        testing_support::expectWriteError([&] { writeSettings(path, Settings()); },
                                           refusedIniWrite(path));
-        storage_testing::expectWriteError([&] { clearInPlaying(path); }, refusedIniWrite(path));
+        testing_support::expectWriteError([&] { clearInPlaying(path); }, refusedIniWrite(path));
         const LoadResult loaded = loadSavedGame(path, freshBoard(2), clock);
         EXPECT_FALSE(loaded.loaded);
         EXPECT_NE(loaded.message.find(why), std::string::npos) << loaded.message;
@@ -161,4 +162,3 @@ TEST_F(HostileFiles, SaveRemovesOnlyTheTemporariesThatKilledSavesLeftBehind) {
 }
 
 }  // namespace
-}  // namespace storage

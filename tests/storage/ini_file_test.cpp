@@ -10,14 +10,15 @@
 #include "storage/atomic_file.h"
 #include "temp_folder.h"
 
-namespace storage {
 namespace {
 
-using storage_testing::expectWriteError;
-using storage_testing::readBytes;
-using storage_testing::refusedIniWrite;
-using storage_testing::TempFolder;
-using storage_testing::writeBytes;
+using namespace storage;
+
+using testing_support::expectWriteError;
+using testing_support::readBytes;
+using testing_support::refusedIniWrite;
+using testing_support::TempFolder;
+using testing_support::writeBytes;
 
 // A file as a user might leave it: comments, blank lines, odd letter case, blanks
 // around names and values, hexadecimal colours, a line without "=", a key and a
@@ -277,4 +278,3 @@ TEST_F(IniFileDeathTest, CrashBeforeTheRenameLeavesOldFileAndCompleteTemporary) 
 }
 
 }  // namespace
-}  // namespace storage

@@ -6,8 +6,9 @@
 #include <limits>
 #include <random>
 
-namespace storage {
 namespace {
+
+using namespace storage;
 
 struct IntegerCase {
     const char* text;
@@ -155,4 +156,3 @@ TEST(NumberForms, WrittenRealsReadBackToThePrecisionOfTheirForm) {
 }
 
 }  // namespace
-}  // namespace storage

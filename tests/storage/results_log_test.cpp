@@ -8,11 +8,12 @@
 #include "storage/write_error.h"
 #include "temp_folder.h"
 
-namespace storage {
 namespace {
 
-using storage_testing::readBytes;
-using storage_testing::TempFolder;
+using namespace storage;
+
+using testing_support::readBytes;
+using testing_support::TempFolder;
 
 constexpr double kSecond = 1.0 / 86400;
 
@@ -93,11 +94,10 @@ TEST(AppendResultsLog, RefusedWriteNamesTheFile) {
     const std::string folderInPlace = folder.file("taken.log");
     std::filesystem::create_directory(folderInPlace);
     for (const std::string& path : {folderInPlace, folder.file("gone/tessarix.log")}) {
-        storage_testing::expectWriteError(
+        testing_support::expectWriteError(
             [&] { appendResultsLog(path, "x\r\n"); },
             "Die Ergebnisdatei " + path + " kann nicht geschrieben werden");
     }
 }
 
 }  // namespace
-}  // namespace storage

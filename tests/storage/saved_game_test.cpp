@@ -16,18 +16,19 @@
 #include "testing/seeded_series.h"
 #include "testing/state_difference.h"
 
-namespace storage {
 namespace {
+
+using namespace storage;
 
 using engine::GameState;
 using engine::TFigureRec;
-using storage_testing::readBytes;
-using storage_testing::TempFolder;
-using storage_testing::writeBytes;
 using testing_support::Exactness;
 using testing_support::FakeClock;
 using testing_support::freshBoard;
+using testing_support::readBytes;
 using testing_support::stateDifference;
+using testing_support::TempFolder;
+using testing_support::writeBytes;
 
 // A series played for `steps` turn steps from a replayable seed, with results that
 // need all their decimals.
@@ -364,9 +365,9 @@ TEST_F(SavedGameTest, RandomAndMutatedFilesNeverCrashAndLoadOnlyWhatFits) {
     for (int i = 0; i < 600; ++i) {
         std::string bytes;
         if (i % 5 == 0) {
-            bytes = storage_testing::randomBytes(gen);
+            bytes = testing_support::randomBytes(gen);
         } else {
-            bytes = storage_testing::mutate(good, gen);
+            bytes = testing_support::mutate(good, gen);
         }
         writeBytes(path, bytes);
         const LoadResult r = loadSavedGame(path, freshBoard(3), clock);
@@ -388,8 +389,8 @@ TEST_F(SavedGameTest, RandomAndMutatedFilesNeverCrashAndLoadOnlyWhatFits) {
 
 TEST_F(SavedGameTest, RefusedSaveNamesThePathAndLeavesNothingToLoad) {
     const std::string inMissingFolder = folder.file("gone/tessarix.cfg");
-    storage_testing::expectWriteError([&] { writeSavedGame(inMissingFolder, knownSeries()); },
-                                      storage_testing::refusedIniWrite(inMissingFolder));
+    testing_support::expectWriteError([&] { writeSavedGame(inMissingFolder, knownSeries()); },
+                                      testing_support::refusedIniWrite(inMissingFolder));
     std::filesystem::create_directory(path);
     EXPECT_THROW(writeSavedGame(path, knownSeries()), WriteError);
     EXPECT_FALSE(loadSavedGame(path, freshBoard(3), clock).loaded);
@@ -403,4 +404,3 @@ TEST_F(SavedGameTest, DeletingRemovesTheFileAndAcceptsAMissingOne) {
 }
 
 }  // namespace
-}  // namespace storage

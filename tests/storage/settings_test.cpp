@@ -8,12 +8,13 @@
 #include "storage/ini_file.h"
 #include "temp_folder.h"
 
-namespace storage {
 namespace {
 
-using storage_testing::readBytes;
-using storage_testing::TempFolder;
-using storage_testing::writeBytes;
+using namespace storage;
+
+using testing_support::readBytes;
+using testing_support::TempFolder;
+using testing_support::writeBytes;
 
 // Writes down the order of reseeds and draws; draw k gives k % 256.
 class RecordingRandom final : public engine::RandomSource {
@@ -204,8 +205,8 @@ TEST_F(SettingsTest, ClearInPlayingChangesNothingElse) {
 
 TEST_F(SettingsTest, RefusedSaveThrowsAndWritesNothing) {
     const std::string inMissingFolder = folder.file("gone/tessarix.ini");
-    storage_testing::expectWriteError([&] { writeSettings(inMissingFolder, sample()); },
-                                      storage_testing::refusedIniWrite(inMissingFolder));
+    testing_support::expectWriteError([&] { writeSettings(inMissingFolder, sample()); },
+                                      testing_support::refusedIniWrite(inMissingFolder));
     std::filesystem::create_directory(path);
     EXPECT_THROW(writeSettings(path, sample()), WriteError);
     EXPECT_THROW(clearInPlaying(path), WriteError);
@@ -219,7 +220,7 @@ TEST_F(SettingsTest, RandomAndMutatedFilesReadWithoutCrashing) {
     const std::string good = readBytes(path);
     for (int i = 0; i < 120; ++i) {
         const std::string bytes =
-            i % 5 == 0 ? storage_testing::randomBytes(gen) : storage_testing::mutate(good, gen);
+            i % 5 == 0 ? testing_support::randomBytes(gen) : testing_support::mutate(good, gen);
         writeBytes(path, bytes);
         rng.events.clear();
         const Settings s = readSettings(path, rng);
@@ -235,4 +236,3 @@ TEST_F(SettingsTest, RandomAndMutatedFilesReadWithoutCrashing) {
 }
 
 }  // namespace
-}  // namespace storage

@@ -14,7 +14,7 @@
 
 #include "storage/write_error.h"
 
-namespace storage_testing {
+namespace testing_support {
 
 class TempFolder {
 public:
@@ -74,4 +74,4 @@ void expectWriteError(Write&& write, const std::string& text) {
     }
 }
 
-}  // namespace storage_testing
+}  // namespace testing_support

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace storage {
 namespace {
+
+using namespace storage;
 
 TEST(TextCodec, EveryWindows1252ByteSurvivesTheWayThroughUtf8) {
     std::string all;
@@ -41,4 +42,3 @@ TEST(TextCodec, RecognisesOnlyWellFormedUtf8) {
 }
 
 }  // namespace
-}  // namespace storage

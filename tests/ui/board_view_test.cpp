@@ -7,37 +7,30 @@
 #include <QScreen>
 #include <random>
 
-#include "engine/default_random.h"
-#include "engine/game.h"
 #include "engine/game_view.h"
-#include "testing/fake_clock.h"
+#include "replayable_seams.h"
+#include "testing/seeded_series.h"
 #include "ui/board_layout.h"
 
 namespace ui {
 
 namespace {
 
-// The engine playing on a board view on the screen, wired as the main window wires
-// them: fills and start counts go to the view, every new game rebuilds and lays out
-// the board. The view asks for its flushes; the test decides when a frame comes.
+using testing_support::kWindowSeed;
+using testing_support::SeededSeries;
+
+// A board view on the screen, wired to the engine as the main window wires them:
+// fills and start counts go to the view, every new game rebuilds and lays out the
+// board. The view asks for its flushes; the test decides when a frame comes.
 class BoardOnScreen : public engine::NullView {
 public:
-    engine::GameState state;
+    const engine::GameState& state;
     BoardView view{nullptr, state};
-    engine::DefaultRandom random{20261216};
-    testing_support::FakeClock clock;
-    engine::Game game{state, *this, random, clock};
     int flushRequests = 0;
 
-    explicit BoardOnScreen(int players) {
-        games = 1'000'000;
-        display = true;
+    explicit BoardOnScreen(const engine::GameState& played) : state(played) {
         view.setFlushRequest([this] { ++flushRequests; });
         view.resize(420, 420);
-        state.Shown = true;
-        game.BuildBoard(players, engine::kMaxFigures);
-        game.NewSeries();
-        view.show();
     }
 
     // What the screen shows of the board: the window's backing store.
@@ -78,7 +71,10 @@ public:
 // stands then, never a board rebuilt since and still empty.
 TEST(BoardViewOnScreen, EveryFrameShowsTheCurrentPositionWhateverCameBetween) {
     for (const int players : {2, 4}) {
-        BoardOnScreen board(players);
+        SeededSeries<BoardOnScreen> series(
+            {.players = players, .seed = kWindowSeed, .games = 1'000'000, .display = true});
+        BoardOnScreen& board = series.view;
+        board.view.show();
         QCoreApplication::processEvents();
         board.frame();
         QImage lastFrame = board.fresh();
@@ -89,9 +85,9 @@ TEST(BoardViewOnScreen, EveryFrameShowsTheCurrentPositionWhateverCameBetween) {
         for (int op = 0; op < 1500; ++op) {
             const unsigned what = pick() % 20;
             if (what < 16) {
-                board.game.TurnStep();
+                series.game.TurnStep();
             } else if (what < 19) {
-                board.game.NewGame();
+                series.game.NewGame();
                 ++rebuilds;
             } else {
                 board.frame();

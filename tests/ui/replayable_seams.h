@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/default_random.h"
-#include "tests/testing/fake_clock.h"
+#include "testing/fake_clock.h"
 #include "ui/main_form.h"
 
 namespace testing_support {
