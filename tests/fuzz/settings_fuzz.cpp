@@ -58,11 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     storeSettings(doc, s);
     const std::string once = doc.serialize();
     const Settings again = parseSettings(once, rng);
-    // Only a CR inside a value (which the writer turns into a blank) changes one.
-    if (bytes.find('\r') == std::string_view::npos && !sameSettings(s, again)) std::abort();
+    // Only a CR inside a value changes one: the writer turns it into a blank, which the
+    // reader then trims from the value's end. The settings read back from that save
+    // then save as they are.
+    const bool crInValue = bytes.find('\r') != std::string_view::npos;
+    if (!crInValue && !sameSettings(s, again)) std::abort();
     storeSettings(doc, again);
-    if (doc.serialize() != once) std::abort();
-    const Settings third = parseSettings(once, rng);
+    const std::string twice = doc.serialize();
+    if (!crInValue && twice != once) std::abort();
+    const Settings third = parseSettings(twice, rng);
     if (!sameSettings(again, third)) std::abort();
+    storeSettings(doc, third);
+    if (doc.serialize() != twice) std::abort();
     return 0;
 }
