@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
 #include <string_view>
 
 #include "storage/posix_file.h"
@@ -76,13 +75,6 @@ void removeStaleTemporaries(const std::string& path) {
         if (::lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(stale.c_str());
     }
     ::closedir(dir);
-}
-
-// A process over its file-size limit (or a full quota) gets SIGXFSZ, which ends it
-// with the unsaved series; ignored, the write fails with EFBIG like any refused one.
-void ignoreFileSizeSignal() {
-    static std::once_flag once;
-    std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
 }
 
 // Creates a temporary file next to path that no other writer uses; the new file's

@@ -29,4 +29,9 @@ private:
 // the system refuses a write.
 bool writeAll(int fd, std::string_view bytes) noexcept;
 
+// A process over its file-size limit (or a full quota) gets SIGXFSZ, which ends it
+// with the unsaved series; ignored, the write fails with EFBIG like any refused one.
+// Every writer calls it before its first write.
+void ignoreFileSizeSignal();
+
 }  // namespace storage

@@ -86,6 +86,7 @@ std::string resultsLogBlock(const engine::GameState& s, const std::vector<std::s
 
 void appendResultsLog(const std::string& path, const std::string& block) {
     const WriteError failed("Die Ergebnisdatei " + path + " kann nicht geschrieben werden");
+    ignoreFileSizeSignal();
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
     if (!fd.isOpen() || !writeAll(fd.get(), block) || !fd.close()) throw failed;
 }

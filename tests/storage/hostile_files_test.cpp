@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/default_random.h"
 #include "storage/atomic_file.h"
 #include "storage/ini_file.h"
+#include "storage/results_log.h"
 #include "storage/saved_game.h"
 #include "storage/settings.h"
 #include "temp_folder.h"
@@ -100,29 +102,47 @@ TEST_F(HostileFiles, FileFarLargerThanAnySettingsIsRefusedUnread) {
     EXPECT_EQ(std::filesystem::file_size(settingsPath), kMaxFileSize + 1);
 }
 
-TEST_F(HostileFiles, FileSizeLimitFailsTheSaveInsteadOfKillingTheProgram) {
-    const std::string before = "[Games]\nNo=7\n";
-    writeBytes(settingsPath, before);
+// Runs `write` in a child process limited to files of 1 kB, where a write beyond the
+// limit raises SIGXFSZ unless the writer ignores it. The child's exit status: 0 when
+// the write failed with the expected WriteError text, 11 for another text, 12 when the
+// write went through.
+int writeUnderFileSizeLimit(const std::function<void()>& write, const std::string& expected) {
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return -1;
     if (child == 0) {
-        // The whole settings file needs some four kilobytes.
         const rlimit limit{1024, 1024};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
         try {
-            writeSettings(settingsPath, Settings());
+            write();
         } catch (const WriteError& e) {
-            ::_exit(std::string(e.what()) == refusedIniWrite(settingsPath) ? 0 : 11);
+            ::_exit(std::string(e.what()) == expected ? 0 : 11);
         }
-        ::_exit(12);  // the write went through under the limit
+        ::_exit(12);
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (::waitpid(child, &status, 0) != child) return -1;
+    if (WIFSIGNALED(status)) return 1000 + WTERMSIG(status);  // e.g. 1025: SIGXFSZ
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(HostileFiles, FileSizeLimitFailsTheSaveInsteadOfKillingTheProgram) {
+    const std::string before = "[Games]\nNo=7\n";
+    writeBytes(settingsPath, before);
+    // The whole settings file needs some four kilobytes.
+    EXPECT_EQ(writeUnderFileSizeLimit([&] { writeSettings(settingsPath, Settings()); },
+                                      refusedIniWrite(settingsPath)),
+              0);
     EXPECT_EQ(readBytes(settingsPath), before);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"tessarix.ini"});
+}
+
+TEST_F(HostileFiles, FileSizeLimitFailsTheLogAppendInsteadOfKillingTheProgram) {
+    // The log may be the first file a process writes, before any settings save.
+    const std::string logPath = folder.file("tessarix.log");
+    EXPECT_EQ(
+        writeUnderFileSizeLimit([&] { appendResultsLog(logPath, std::string(4096, 'x')); },
+                                "Die Ergebnisdatei " + logPath + " kann nicht geschrieben werden"),
+        0);
 }
 
 TEST_F(HostileFiles, ByteOrderMarkIsNoPartOfTheFirstSectionAndStaysOnSaving) {
