@@ -21,6 +21,7 @@ namespace {
 using nlohmann::json;
 using testing_support::readBytes;
 using testing_support::TempFolder;
+using testing_support::tuneEnding;
 using testing_support::with;
 
 #ifdef TESSARIX_MPIEXEC
@@ -212,9 +213,6 @@ pid_t rankProcess(pid_t launcher, int rank) {
     }
     return -1;
 }
-
-// What a tuning run ends with, from the validation on, whatever was replayed.
-std::string tuneEnding(const std::string& out) { return out.substr(out.find("Validation")); }
 
 TEST(MpiJob, TuningJobThatLostAProcessResumesUnderAnotherSizeWithTheAnswerOfOneProcess) {
     TempFolder io, out;

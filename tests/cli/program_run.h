@@ -100,4 +100,8 @@ inline Finished run(const TempFolder& folder, const std::vector<std::string>& ar
     return Program(folder, args).wait();
 }
 
+// What a tuning run prints from its validation on: the same whether the search was
+// played or replayed from a checkpoint.
+inline std::string tuneEnding(const std::string& out) { return out.substr(out.find("Validation")); }
+
 }  // namespace testing_support

@@ -81,9 +81,6 @@ TEST(TuneProgram, GivesTheSameResultOnOneAndTwoThreads) {
 
 namespace {
 
-// The lines from the validation on: what a run ends with, whatever was replayed.
-std::string ending(const std::string& out) { return out.substr(out.find("Validation")); }
-
 TEST(TuneProgram, ResumedAfterAKillEndsAsTheUninterruptedRun) {
     TempFolder io, out;
     const std::vector<std::string> longer = {"tune",  "--players",    "2",   "--budget",
@@ -108,7 +105,7 @@ TEST(TuneProgram, ResumedAfterAKillEndsAsTheUninterruptedRun) {
     const auto resumed = run(io, with(longer, {"--resume", checkpoint}));
     ASSERT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_NE(resumed.err.find("continuing from"), std::string::npos) << resumed.err;
-    EXPECT_EQ(ending(resumed.out), ending(whole.out));
+    EXPECT_EQ(testing_support::tuneEnding(resumed.out), testing_support::tuneEnding(whole.out));
     EXPECT_EQ(resumed.out.find("(0 from the checkpoint)"), std::string::npos) << resumed.out;
 }
 
