@@ -45,8 +45,11 @@ constexpr int trackIndex(TFigureRec r) noexcept {
     }
 
     std::uint32_t victim = 0;  // the old tag of the field the mover lands on
-    if (d == kSix && s_.StartCount[p] > 0 &&
-        tagPlayer(s_.TrackTags[kSectionLength * (p - 1)]) != p) {
+    // One branch on the three conditions rather than three, the first of which, a six,
+    // is as random as the die.
+    const bool bringsOut = (d == kSix) & (s_.StartCount[p] > 0) &
+                           (tagPlayer(s_.TrackTags[kSectionLength * (p - 1)]) != p);
+    if (bringsOut) {
         // Bringing a figure out is compulsory; with p's own figure on the entry field
         // the move away from it scores above every other move instead.
         victim = bringOut(p);
