@@ -19,7 +19,13 @@ void Game::resetBoard() {
     s_.TrackLength = kSectionLength * n;
     for (auto& figures : s_.Figures) figures.fill(TFigureRec{});
     s_.FinishedCount.fill(0);
-    for (int i = 0; i < kMaxTrack; ++i) s_.TrackTags[i] = i < s_.TrackLength ? emptyTrackTag(i) : 0;
+    // Every game of a series begins here: section by section rather than by a division
+    // per field, and the fields beyond the track cleared in one go.
+    s_.TrackTags.fill(0);
+    for (int section = 1, i = 0; section <= n; ++section)
+        for (int field = 1; field <= kSectionLength; ++field, ++i)
+            s_.TrackTags[i] = packTag(
+                {static_cast<std::uint8_t>(section), static_cast<std::uint8_t>(field), 0, 0});
     for (auto& row : s_.HomeTags) row.fill(0);
     for (int p = 1; p <= n; ++p) {
         s_.StartCount[p] = f;

@@ -46,8 +46,7 @@ public:
         // One branch, rarely taken, rather than three that follow where the figures are.
         const bool onEntryField = (r.FldArea == p) & (r.FldNo == 1);
         if (onEntryField & (s_.StartCount[p] > 0)) return kEntryFieldScore;
-        if (s_.MoveValues[p].Random) return static_cast<std::int32_t>(draw(kRandomScoreRange)) + 1;
-        return weightedScore(target, targetIndex);
+        return ordinaryScore(target, targetIndex);
     }
     // Passes the turn; returns the new PlayerNo, 0 when the series has just ended.
     // Inline, as is RollDice: the turn step calls both every time.
@@ -81,6 +80,12 @@ private:
     std::uint32_t draw(std::uint32_t n) {
         return defaultRandom_ ? defaultRandom_->below(n) : random_.below(n);
     }
+    // The score of a move that does not clear the entry field: drawn, or by the weights.
+    std::int32_t ordinaryScore(std::uint32_t target, std::int32_t targetIndex) {
+        if (s_.MoveValues[s_.PlayerNo].Random)
+            return static_cast<std::int32_t>(draw(kRandomScoreRange)) + 1;
+        return weightedScore(target, targetIndex);
+    }
     std::uint32_t& tagOf(int player, Field field) noexcept {
         return field.home ? s_.HomeTags[player][field.index] : s_.TrackTags[field.index];
     }
@@ -89,7 +94,9 @@ private:
     // target's old tag; an opponent's figure sent home by the tag it was hit on.
     std::uint32_t bringOut(int p);
     Move bestMove(int p, int d);
-    // Calls visit(move) for each move p may make with the throw d, by figure number.
+    // Calls visit(move, clearsEntry) for each move p may make with the throw d, by figure
+    // number, except that a move clearing p's entry field while others wait comes last
+    // (clearsEntry is std::true_type for it, std::false_type for the others).
     template <class Visit>
     void forEachMove(int p, int d, Visit visit);
     std::uint32_t carryOut(int p, Move move);

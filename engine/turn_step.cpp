@@ -1,7 +1,9 @@
 // The die and one turn step of Game.
 
 #include <array>
+#include <bit>
 #include <cassert>
+#include <type_traits>
 
 #include "engine/game.h"
 
@@ -43,8 +45,11 @@ constexpr int trackIndex(TFigureRec r) noexcept {
     }
 
     std::uint32_t victim = 0;  // the old tag of the field the mover lands on
-    if (d == kSix && s_.StartCount[p] > 0 &&
-        tagPlayer(s_.TrackTags[kSectionLength * (p - 1)]) != p) {
+    // One branch on the three conditions rather than three, the first of which, a six,
+    // is as random as the die.
+    const bool bringsOut = (d == kSix) & (s_.StartCount[p] > 0) &
+                           (tagPlayer(s_.TrackTags[kSectionLength * (p - 1)]) != p);
+    if (bringsOut) {
         // Bringing a figure out is compulsory; with p's own figure on the entry field
         // the move away from it scores above every other move instead.
         victim = bringOut(p);
@@ -75,44 +80,64 @@ std::uint32_t Game::bringOut(int p) {
     return found;
 }
 
+// The figures in play are found first and then looked at one by one: a loop over the
+// figures testing each would branch on where every one of them stands, which is as
+// random as the dice. The figure blocking the entry field, if any, comes last; its
+// score is known without drawing, and `visit` is told so at compile time.
 template <class Visit>
 void Game::forEachMove(int p, int d, Visit visit) {
+    const auto& figures = s_.Figures[p];
+    unsigned inPlay = 0;  // neither at the start (field 0) nor finished (255)
+#pragma GCC unroll 4
+    for (int f = 1; f <= kMaxFigures; ++f) {
+        const auto fldNo = static_cast<std::uint8_t>(figures[f].FldNo - 1);
+        inPlay |= unsigned{fldNo < kFinishedFldNo - 1} << (f - 1);
+    }
+    inPlay &= (1u << s_.FigureCount) - 1;
+    // The entry field's tag names the figure on it (tags and records name each other).
+    const std::uint32_t entryTag = s_.TrackTags[kSectionLength * (p - 1)];
+    const bool entryBlocked = (tagPlayer(entryTag) == p) & (s_.StartCount[p] > 0);
+    const int entryFigure = entryBlocked ? tagFigureNo(entryTag) : 0;
+    inPlay &= ~(1u << entryFigure >> 1);  // figure 0, none, has no bit
+
     const int trackLength = s_.TrackLength;
-    const int lastSection = p == 1 ? s_.PlayerCount : p - 1;  // p turns home from there
+    const int lastSection = p - 1 + (p == 1) * s_.PlayerCount;  // p turns home from there
     const int freeHomeFields = s_.FigureCount - s_.FinishedCount[p];
     const auto& row = s_.HomeTags[p];
-    for (int f = 1; f <= s_.FigureCount; ++f) {
-        const TFigureRec r = s_.Figures[p][f];
-        if (r.FldNo == 0 || r.FldNo == kFinishedFldNo) continue;
+    const auto tryFigure = [&](int f, auto clearsEntry) {
+        const TFigureRec r = figures[f];
         const int pos = r.FldNo - 1 + d;
-        // Into or within the home row: from the last section or the home row itself, past
-        // field 15. One branch rather than three (the figures' places are as random as
-        // the dice).
-        const bool nearHome = (r.FldArea == lastSection) | (r.FldArea == 0);
-        if (nearHome & (pos >= kSectionLength)) {
+        // Into or within the home row: from the last section or the home row itself,
+        // past field 15.
+        const bool toHome =
+            ((r.FldArea == lastSection) | (r.FldArea == 0)) & (pos >= kSectionLength);
+        if (toHome) {
             const int last = pos - kSectionLength;
-            if (last >= freeHomeFields) continue;  // beyond the innermost free home field
+            if (last >= freeHomeFields) return;  // beyond the innermost free home field
             bool blocked = false;
             for (int k = r.FldNo > kSectionLength ? r.FldNo - kSectionLength : 0; k <= last; ++k)
                 blocked |= tagPlayer(row[k]) != 0;
-            if (blocked) continue;  // home-row figures are never jumped nor hit
-            visit(Move{f, {last, true}});
+            if (blocked) return;  // home-row figures are never jumped nor hit
+            visit(Move{f, {last, true}}, clearsEntry);
         } else {
             int t = trackIndex(r) + d;
             if (t >= trackLength) t -= trackLength;
-            if (tagPlayer(s_.TrackTags[t]) == p) continue;
-            visit(Move{f, {t, false}});
+            if (tagPlayer(s_.TrackTags[t]) == p) return;
+            visit(Move{f, {t, false}}, clearsEntry);
         }
-    }
+    };
+    for (unsigned left = inPlay; left != 0; left &= left - 1)
+        tryFigure(std::countr_zero(left) + 1, std::false_type{});
+    if (entryFigure != 0) tryFigure(entryFigure, std::true_type{});
 }
 
 Game::Move Game::bestMove(int p, int d) {
     std::int32_t bestScore = -1;  // a move must score more than none
     int bestFigure = 0;
     Field bestTarget;
-    const auto consider = [&](Move move) {
-        const std::int32_t score =
-            EvaluateMove(move.figure, tagOf(p, move.target), move.target.index);
+    const auto consider = [&](Move move, auto clearsEntry) {
+        std::int32_t score = kEntryFieldScore;
+        if constexpr (!clearsEntry) score = ordinaryScore(tagOf(p, move.target), move.target.index);
         // Strictly greater: among equal scores the lowest figure moves. Selected without
         // a branch, which random scores would mispredict every other time; figure and
         // target apart, which the compiler keeps in registers.
@@ -131,9 +156,14 @@ Game::Move Game::bestMove(int p, int d) {
     // only possible move needs no score.
     std::array<Move, kMaxFigures> moves;
     int count = 0;
-    forEachMove(p, d, [&](Move move) { moves[count++] = move; });
-    if (count == 1) return moves[0];
-    for (int m = 0; m < count; ++m) consider(moves[m]);
+    bool lastClearsEntry = false;
+    forEachMove(p, d, [&](Move move, auto clearsEntry) {
+        moves[count++] = move;
+        lastClearsEntry = clearsEntry;
+    });
+    // Nor does a move clearing the entry field, which scores above every other one.
+    if (count == 1 || lastClearsEntry) return moves[count - 1];
+    for (int m = 0; m < count; ++m) consider(moves[m], std::false_type{});
     return {bestFigure, bestTarget};
 }
 

@@ -3,6 +3,7 @@
 // colours and the sizes of the per-player tables.
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -32,14 +33,24 @@ struct TFigureRec {
 };
 
 // Tag word: FldArea in bits 0..7, FldNo in 8..15, Player in 16..23, FigureNo in 24..31.
+// On a little-endian machine that is the record's own memory, so packing and unpacking
+// copy it whole instead of byte by byte (the compiler does not merge the bytes itself).
 constexpr std::uint32_t packTag(TFigureRec r) noexcept {
-    return std::uint32_t{r.FldArea} | std::uint32_t{r.FldNo} << 8 | std::uint32_t{r.Player} << 16 |
-           std::uint32_t{r.FigureNo} << 24;
+    if constexpr (std::endian::native == std::endian::little) {
+        return std::bit_cast<std::uint32_t>(r);
+    } else {
+        return std::uint32_t{r.FldArea} | std::uint32_t{r.FldNo} << 8 |
+               std::uint32_t{r.Player} << 16 | std::uint32_t{r.FigureNo} << 24;
+    }
 }
 
 constexpr TFigureRec unpackTag(std::uint32_t w) noexcept {
-    return TFigureRec{static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8),
-                      static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 24)};
+    if constexpr (std::endian::native == std::endian::little) {
+        return std::bit_cast<TFigureRec>(w);
+    } else {
+        return TFigureRec{static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8),
+                          static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 24)};
+    }
 }
 
 constexpr std::uint8_t tagFldArea(std::uint32_t w) noexcept { return static_cast<std::uint8_t>(w); }

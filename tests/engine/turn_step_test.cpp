@@ -90,6 +90,58 @@ TEST(TurnStep, SixWithOwnFigureOnEntryFieldMovesItInsteadOfBringingOut) {
     EXPECT_EQ(t.s.Figures[1][3], rec(1, 1, 1, 3)) << "now the entry field is free";
 }
 
+// A figure on the entry field while others wait moves whatever its number, the other
+// figures still drawing their scores (random players) in figure order; when its own
+// target is blocked the others compete as usual.
+TEST(TurnStep, FigureOnTheEntryFieldMovesFirstWhateverItsNumber) {
+    struct Case {
+        const char* name;
+        engine::TMoveValues values;
+        std::vector<std::pair<int, int>> figures;  // figure, track index
+        int die;
+        std::vector<int> scores;  // the draws expected, in figure order
+        int movedFigure, movedTo;
+    };
+    const engine::TMoveValues random{};
+    const std::vector<Case> cases = {
+        {"random, figure 2 on the entry field",
+         random,
+         {{1, 20}, {2, 0}, {3, 24}},
+         3,
+         {10000, 10000},
+         2,
+         3},
+        {"random, its target held by figure 1",
+         random,
+         {{3, 0}, {1, 3}, {4, 24}},
+         3,
+         {10, 20},
+         4,
+         27},
+        {"weighted, figure 4 on the entry field",
+         weights(0, 0, 0, 0, 0, 0),
+         {{1, 20}, {4, 0}},
+         2,
+         {},
+         4,
+         2},
+        {"weighted below no move", weights(0, 0, 0, 0, 0, -600), {{1, 20}, {2, 0}}, 2, {}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table t(2);
+        t.everyone(c.values);
+        for (const auto& [figure, index] : c.figures) putOnTrack(t.s, 1, figure, index);
+        t.random.dice({c.die});
+        for (int score : c.scores) t.random.scores({score});
+        t.game.TurnStep();
+        EXPECT_EQ(t.random.remaining(), 0u) << "draws made other than the expected ones";
+        EXPECT_EQ(engine::tagPlayer(t.s.TrackTags[c.movedTo]), 1);
+        EXPECT_EQ(engine::tagFigureNo(t.s.TrackTags[c.movedTo]), c.movedFigure);
+        EXPECT_EQ(checkInvariants(t.s), "");
+    }
+}
+
 TEST(TurnStep, HitSendsTheVictimBackAndPaintsTargetSourceThenLabel) {
     Plain t(2);
     putOnTrack(t.s, 1, 1, 3);
