@@ -111,7 +111,8 @@ void Game::forEachMove(int p, int d, Visit visit) {
         // past field 15.
         const bool toHome =
             ((r.FldArea == lastSection) | (r.FldArea == 0)) & (pos >= kSectionLength);
-        if (toHome) {
+        // Laid out apart: about one figure in ten turns into the home row.
+        if (toHome) [[unlikely]] {
             const int last = pos - kSectionLength;
             if (last >= freeHomeFields) return;  // beyond the innermost free home field
             // Home-row figures are never jumped nor hit: none may stand on the fields from
