@@ -134,7 +134,7 @@ void Game::forEachMove(int p, int d, Visit visit) {
     };
     // Unrolled, each of the up to four figures has a branch of its own that ends the
     // search, so that the branch predictor tells "a second figure in play" from "a
-    // third" instead of guessing the end of one loop: 3 to 6 % faster.
+    // third" instead of guessing the end of one loop: 2 to 6 % faster.
     unsigned left = inPlay;
 #pragma GCC unroll 4
     for (int k = 0; k < kMaxFigures; ++k) {
@@ -177,7 +177,12 @@ Game::Move Game::bestMove(int p, int d) {
     });
     // Nor does a move clearing the entry field, which scores above every other one.
     if (count == 1 || lastClearsEntry) return moves[count - 1];
-    for (int m = 0; m < count; ++m) consider(moves[m], std::false_type{});
+        // Unrolled for the same reason as the search.
+#pragma GCC unroll 4
+    for (int m = 0; m < kMaxFigures; ++m) {
+        if (m == count) break;
+        consider(moves[m], std::false_type{});
+    }
     return {bestFigure, bestTarget};
 }
 
