@@ -11,9 +11,9 @@
 
 #include "cli/batch_options.h"
 #include "cli/batch_report.h"
+#include "cli/option_values.h"
 #include "cli/stop_signals.h"
 #include "engine/date_time.h"
-#include "storage/atomic_file.h"
 #include "storage/results_log.h"
 #include "storage/write_error.h"
 
@@ -57,14 +57,6 @@ private:
     Clock::time_point start_;
     bool shown_ = false;
 };
-
-// Writes one output file whole, or says why not; true when written.
-bool writeOutput(const std::string& path, const std::string& bytes) {
-    if (path.empty()) return true;
-    if (storage::writeFileAtomically(path, bytes)) return true;
-    std::fprintf(stderr, "tessarix-batch: cannot write %s\n", path.c_str());
-    return false;
-}
 
 }  // namespace
 
@@ -118,9 +110,9 @@ int batchMain(int argc, const char* const* argv, experiment::BlockPlayer& player
     std::fputs(summaryTable(report).c_str(), stdout);
     std::fflush(stdout);
 
-    bool written = writeOutput(request.jsonPath, resultJson(report));
-    written = writeOutput(request.csvPath, summaryCsv(report)) && written;
-    written = writeOutput(request.perGamePath, perGameCsv(report)) && written;
+    bool written = writeOutput("tessarix-batch", request.jsonPath, resultJson(report));
+    written = writeOutput("tessarix-batch", request.csvPath, summaryCsv(report)) && written;
+    written = writeOutput("tessarix-batch", request.perGamePath, perGameCsv(report)) && written;
     if (!request.logPath.empty()) {
         try {
             const std::string block = resultsLogBlock(report);

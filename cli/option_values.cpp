@@ -3,11 +3,13 @@
 #include <sched.h>
 
 #include <charconv>
+#include <cstdio>
 #include <random>
 #include <thread>
 
 #include "cli/batch_options.h"
 #include "experiment/strategy_text.h"
+#include "storage/atomic_file.h"
 
 namespace cli {
 
@@ -61,6 +63,12 @@ void checkOutput(const std::string& option, const std::string& path) {
     if (path.empty()) return;
     const std::string reason = unwritableReason(path);
     if (!reason.empty()) throw BadInput(option + ": cannot write " + path + ": " + reason);
+}
+
+bool writeOutput(const char* command, const std::string& path, const std::string& bytes) {
+    if (path.empty() || storage::writeFileAtomically(path, bytes)) return true;
+    std::fprintf(stderr, "%s: cannot write %s\n", command, path.c_str());
+    return false;
 }
 
 std::uint64_t drawnSeed() {

@@ -27,6 +27,9 @@ engine::TMoveValues weightsOption(const std::string& option, const std::string& 
 bool scoringOption(const std::string& text);
 // Refuses a path that cannot be written, before anything is played.
 void checkOutput(const std::string& option, const std::string& path);
+// Writes an output file whole, or tells on standard error, after `command`, that it could
+// not; true when written or when `path` is empty (the output was not asked for).
+bool writeOutput(const char* command, const std::string& path, const std::string& bytes);
 // A seed from the system's entropy, for runs without --seed.
 std::uint64_t drawnSeed();
 std::int32_t allCores();

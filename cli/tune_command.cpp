@@ -191,12 +191,6 @@ std::string report(const TuneRequest& request, const experiment::TuneResult& res
     return out;
 }
 
-bool writeOutput(const std::string& path, const std::string& bytes) {
-    if (path.empty() || storage::writeFileAtomically(path, bytes)) return true;
-    std::fprintf(stderr, "tessarix-batch tune: cannot write %s\n", path.c_str());
-    return false;
-}
-
 }  // namespace
 
 int tuneMain(int argc, const char* const* argv, experiment::BlockPlayer& player) {
@@ -303,7 +297,7 @@ int tuneMain(int argc, const char* const* argv, experiment::BlockPlayer& player)
     std::fputs(report(request, result).c_str(), stdout);
     std::fflush(stdout);
 
-    bool written = writeOutput(request.tracePath, traceCsv(result));
+    bool written = writeOutput("tessarix-batch tune", request.tracePath, traceCsv(result));
     if (!request.plotPath.empty()) {
         const std::string title = "tune " + c.method + ": " + std::to_string(c.field.players) +
                                   " players, " + std::to_string(result.gamesUsed) +
