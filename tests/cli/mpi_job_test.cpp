@@ -225,13 +225,7 @@ TEST(MpiJob, TuningJobThatLostAProcessResumesUnderAnotherSizeWithTheAnswerOfOneP
     const std::string checkpoint = out.file("tune.ckpt");
     testing_support::Program job =
         startJob(io, 2, with(tune, {"-j", "1", "--checkpoint", checkpoint}));
-    bool partway = false;
-    for (int i = 0; i < 6000 && !partway; ++i) {
-        const std::string text = readBytes(checkpoint);
-        const auto at = text.find("evaluations=");
-        partway = at != std::string::npos && std::stoi(text.substr(at + 12)) >= 6;
-        if (!partway) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const bool partway = testing_support::waitForCheckpoint(checkpoint, 6);
     ASSERT_TRUE(partway);
     const pid_t second = rankProcess(job.pid(), 1);
     ASSERT_GT(second, 0);

@@ -100,6 +100,18 @@ inline Finished run(const TempFolder& folder, const std::vector<std::string>& ar
     return Program(folder, args).wait();
 }
 
+// Waits (at most half a minute) until the tuning checkpoint at `path` holds at least
+// `evaluations` answered evaluations.
+inline bool waitForCheckpoint(const std::string& path, int evaluations) {
+    for (int i = 0; i < 6000; ++i) {
+        const std::string text = readBytes(path);
+        const auto at = text.find("evaluations=");
+        if (at != std::string::npos && std::stoi(text.substr(at + 12)) >= evaluations) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 // What a tuning run prints from its validation on: the same whether the search was
 // played or replayed from a checkpoint.
 inline std::string tuneEnding(const std::string& out) { return out.substr(out.find("Validation")); }

@@ -91,13 +91,7 @@ TEST(TuneProgram, ResumedAfterAKillEndsAsTheUninterruptedRun) {
 
     const std::string checkpoint = out.file("tune.ckpt");
     testing_support::Program killed(io, with(longer, {"--checkpoint", checkpoint}));
-    bool partway = false;
-    for (int i = 0; i < 6000 && !partway; ++i) {
-        const std::string text = readBytes(checkpoint);
-        const auto at = text.find("evaluations=");
-        partway = at != std::string::npos && std::stoi(text.substr(at + 12)) >= 6;
-        if (!partway) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const bool partway = testing_support::waitForCheckpoint(checkpoint, 6);
     killed.signal(SIGKILL);
     ASSERT_EQ(killed.wait().status, 128 + SIGKILL) << "the run ended before the kill";
     ASSERT_TRUE(partway);
