@@ -2,7 +2,7 @@
 
 #include "cli/batch_options.h"
 #include "storage/atomic_file.h"
-#include "storage/ini_file.h"
+#include "storage/settings.h"
 
 namespace cli {
 
@@ -13,18 +13,9 @@ std::string settingsFileProblem(const std::string& path) {
     return unwritableReason(path);
 }
 
-void writePlayerWeights(const std::string& path, int slot, const engine::TMoveValues& v) {
-    // The keys as the settings table names them: section "Player", the name and the slot.
-    const auto key = [slot](const char* name) { return name + std::to_string(slot); };
-    storage::IniFile::Editor editor(path);
-    editor.setBool("Player", key("Random"), false)
-        .setInteger("Player", key("Position"), v.Position)
-        .setInteger("Player", key("GetHome"), v.GetHome)
-        .setInteger("Player", key("EnemyPos"), v.EnemyPos)
-        .setInteger("Player", key("Hit"), v.Hit)
-        .setInteger("Player", key("HitDist"), v.HitDist)
-        .setInteger("Player", key("EnemyDist"), v.EnemyDist);
-    editor.commit();
+void writePlayerWeights(const std::string& path, int slot, engine::TMoveValues values) {
+    values.Random = false;
+    storage::writePlayerMoveValues(path, slot, values);
 }
 
 }  // namespace cli

@@ -15,6 +15,6 @@ std::string settingsFileProblem(const std::string& path);
 // Sets player `slot`'s six weights and clears its random flag, in one atomic rewrite
 // that keeps every other line of the file byte for byte (a missing file is created).
 // Throws storage::WriteError when refused; the file is then unchanged.
-void writePlayerWeights(const std::string& path, int slot, const engine::TMoveValues& values);
+void writePlayerWeights(const std::string& path, int slot, engine::TMoveValues values);
 
 }  // namespace cli

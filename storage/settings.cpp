@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <variant>
 
 #include "engine/game_state.h"
@@ -220,5 +221,18 @@ void writeSettings(const std::string& path, const Settings& s) {
 }
 
 void clearInPlaying(const std::string& path) { IniFile(path).writeBool(kGames, kInPlaying, false); }
+
+void writePlayerMoveValues(const std::string& path, int slot, const TMoveValues& values) {
+    assert(slot >= 1 && slot <= engine::kMaxPlayers);
+    IniFile::Editor editor(path);
+    for (const Key& key : kKeys) {
+        const std::string name = numbered(key.name, slot);
+        if (const auto* weight = std::get_if<std::int32_t TMoveValues::*>(&key.target))
+            editor.setInteger(key.section, name, values.**weight);
+        else if (const auto* flag = std::get_if<bool TMoveValues::*>(&key.target))
+            editor.setBool(key.section, name, values.**flag);
+    }
+    editor.commit();
+}
 
 }  // namespace storage

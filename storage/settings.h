@@ -57,5 +57,9 @@ void storeSettings(IniDocument& document, const Settings& settings);
 
 // Writes only "Games"/"InPlaying" = 0. Throws WriteError when refused.
 void clearInPlaying(const std::string& path);
+// Writes only player `slot`'s (1..32) move values, its random flag and six weights, in
+// one rewrite that keeps the file's other lines. Throws WriteError when refused, and
+// then nothing of this write reaches the file.
+void writePlayerMoveValues(const std::string& path, int slot, const engine::TMoveValues& values);
 
 }  // namespace storage

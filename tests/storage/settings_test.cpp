@@ -203,6 +203,18 @@ TEST_F(SettingsTest, ClearInPlayingChangesNothingElse) {
     EXPECT_EQ(readBytes(path), "[Games]\nInPlaying=0\n");
 }
 
+TEST_F(SettingsTest, OnePlayersMoveValuesChangeNothingElse) {
+    writeBytes(path, "; mine\r\n[Player]\r\nName3=Anna\r\nRandom3=1\r\nHit3 = 7\r\nHit2=900\r\n");
+    writePlayerMoveValues(path, 3, engine::TMoveValues{false, 1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(readBytes(path),
+              "; mine\r\n[Player]\r\nName3=Anna\r\nRandom3=0\r\nHit3 =4\r\nHit2=900\r\n"
+              "Position3=1\r\nGetHome3=2\r\nEnemyPos3=3\r\nHitDist3=5\r\nEnemyDist3=6\r\n");
+    const Settings s = readSettings(path, rng);
+    EXPECT_EQ(s.MoveValues[3], (engine::TMoveValues{false, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(s.PlayerNames[3], "Anna");
+    EXPECT_EQ(s.MoveValues[2].Hit, 900);
+}
+
 TEST_F(SettingsTest, RefusedSaveThrowsAndWritesNothing) {
     const std::string inMissingFolder = folder.file("gone/tessarix.ini");
     testing_support::expectWriteError([&] { writeSettings(inMissingFolder, sample()); },
@@ -210,6 +222,7 @@ TEST_F(SettingsTest, RefusedSaveThrowsAndWritesNothing) {
     std::filesystem::create_directory(path);
     EXPECT_THROW(writeSettings(path, sample()), WriteError);
     EXPECT_THROW(clearInPlaying(path), WriteError);
+    EXPECT_THROW(writePlayerMoveValues(path, 1, engine::TMoveValues{}), WriteError);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"tessarix.ini"});
     EXPECT_TRUE(std::filesystem::is_directory(path));
 }
