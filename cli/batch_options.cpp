@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::int64_t kDefaultGames = 1000;
 constexpr std::int64_t kMaxGames = std::int64_t{1} << 50;
-constexpr std::int32_t kMaxThreads = 1024;
 
 // The raw option values, checked after CLI11 has sorted them out.
 struct RawOptions {
@@ -204,10 +203,7 @@ BatchRequest buildRequest(const RawOptions& o) {
     }
     if (!o.maxRounds.empty())
         c.maxRounds = integerOption("--max-rounds", o.maxRounds, 1, INT64_MAX / 2);
-    r.threads =
-        o.threads.empty()
-            ? allCores()
-            : static_cast<std::int32_t>(integerOption("--threads", o.threads, 1, kMaxThreads));
+    r.threads = threadsOption(o.threads);
     r.quiet = o.quiet;
     r.progress = o.progress;
 

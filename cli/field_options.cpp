@@ -71,9 +71,7 @@ Field buildField(const FieldOptions& o) {
     } else {
         c.seed = seedOption(o.seed);
     }
-    f.threads = o.threads.empty()
-                    ? allCores()
-                    : static_cast<std::int32_t>(integerOption("--threads", o.threads, 1, 1024));
+    f.threads = threadsOption(o.threads);
     return f;
 }
 

@@ -86,4 +86,10 @@ std::int32_t allCores() {
     return static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+std::int32_t threadsOption(const std::string& text) {
+    constexpr std::int64_t kMaxThreads = 1024;
+    if (text.empty()) return allCores();
+    return static_cast<std::int32_t>(integerOption("--threads", text, 1, kMaxThreads));
+}
+
 }  // namespace cli

@@ -33,5 +33,7 @@ bool writeOutput(const char* command, const std::string& path, const std::string
 // A seed from the system's entropy, for runs without --seed.
 std::uint64_t drawnSeed();
 std::int32_t allCores();
+// --threads: 1..1024, or every core this process may use when not given.
+std::int32_t threadsOption(const std::string& text);
 
 }  // namespace cli
