@@ -12,7 +12,8 @@ PACKAGES=(
   libopenmpi-dev openmpi-bin
   fonts-liberation2 fontconfig
   xvfb xauth
-  clang-format
+  clang-format ccache
+  libeigen3-dev
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
 )
 
