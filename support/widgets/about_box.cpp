@@ -11,7 +11,9 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "support/core/xversion.h"
 #include "support/widgets/gauge.h"
@@ -63,6 +65,29 @@ TGauge* gauge(QWidget* parent, const char* name, const QRect& place, const QFont
     g->setGeometry(place);
     g->setFont(font);
     return g;
+}
+
+// The clock shares its lines with "Gefüllt:" at 216 and must end clear of it.
+constexpr int kClockRight = 214;
+constexpr QPoint kClockPlace(176, 155);
+
+// The clock's figure, in a box of fixed size that holds the widest text mhzText can
+// give: right-aligned, so that it ends clear of "Gefüllt:" and grows leftwards, where
+// the panel is empty. A box sized to each text in turn would run into "Gefüllt:" from
+// four digits on.
+QLabel* clockLabel(QWidget* parent, const QFont& font) {
+    auto* label = new QLabel(QStringLiteral("0"), parent);
+    label->setObjectName(QStringLiteral("MhzLabel"));
+    label->setFont(font);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    const QLocale locale;
+    int widest = kClockRight - kClockPlace.x();
+    // Five significant digits that round up to six integer ones, any digits, and the
+    // exponent form of the largest reading.
+    for (const double mhz : {99999.9, 88888.0, std::numeric_limits<double>::max()})
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(mhzText(mhz, locale)));
+    label->setGeometry(kClockRight - widest, kClockPlace.y(), widest, label->sizeHint().height());
+    return label;
 }
 
 QLabel* linkLabel(QWidget* parent, const char* name, QPoint at) {
@@ -259,7 +284,7 @@ void TAboutBox::buildControls() {
     copyright_ = boxedLabel(panel, "Copyright", QRect(160, 96, 153, 25), arial11);
 
     mhzLbLabel_ = autoLabel(panel, "MhzLbLabel", QStringLiteral("Mhz:"), {176, 144}, &arial11);
-    mhzLabel_ = autoLabel(panel, "MhzLabel", QStringLiteral("0"), {176, 155}, &arial11);
+    mhzLabel_ = clockLabel(panel, arial11);
     freeLabel_ = autoLabel(panel, "FreeLabel", QStringLiteral("Frei: "), {216, 144}, &arial11);
     freeMemLabel_ = autoLabel(panel, "FreeMemLabel", QStringLiteral("234"), {256, 144}, &arial11);
     autoLabel(panel, "Label6", QStringLiteral("Gefüllt:"), {216, 160}, &arial11);
@@ -320,8 +345,9 @@ void TAboutBox::FormKeyPress(QChar key) {
 }
 
 void TAboutBox::AboutTimerTimer() {
-    const std::int64_t free =
-        std::int64_t{system_->AvailPhysMemory()} + std::int64_t{system_->AvailPageFile()};
+    // The whole figures: the 32-bit ones stop at 2 GiB each, far below a machine's
+    // free memory today.
+    const std::int64_t free = system_->AvailPhysMemory64() + system_->AvailPageFile64();
     freeMemLabel_->setText(freeMemoryText(free));
     freeMemLabel_->adjustSize();
     loadMemGauge_->setProgress(system_->MemoryLoad());
@@ -333,7 +359,6 @@ void TAboutBox::AboutTimerTimer() {
 
 void TAboutBox::showClock(double mhz) {
     mhzLabel_->setText(mhzText(mhz, QLocale()));
-    mhzLabel_->adjustSize();
     mhzLbLabel_->setVisible(mhz > 0);
 }
 
