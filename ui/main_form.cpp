@@ -458,6 +458,10 @@ void TMainForm::ShowPosition() {
 
 void TMainForm::NewBtnClick() {
     const WaitCursor wait;
+    // Play that went on would carry the running series' results and game count over
+    // to the new board, and its log block would mix two boards' players. Stopped as
+    // "Stop" stops it, the next "Start" begins a new series on the new board.
+    loop_.StopBtnClick();
     State.PlayerCount = PlayerNoEdit->bounded(PlayerNoEdit->value());
     if (ResultForm) {
         ResultForm->close();
