@@ -70,24 +70,35 @@ TGauge* gauge(QWidget* parent, const char* name, const QRect& place, const QFont
 // The clock shares its lines with "Gefüllt:" at 216 and must end clear of it.
 constexpr int kClockRight = 214;
 constexpr QPoint kClockPlace(176, 155);
+// The right edge of the gauges, where the free memory ends too.
+constexpr int kFiguresRight = 313;
 
-// The clock's figure, in a box of fixed size that holds the widest text mhzText can
-// give: right-aligned, so that it ends clear of "Gefüllt:" and grows leftwards, where
-// the panel is empty. A box sized to each text in turn would run into "Gefüllt:" from
-// four digits on.
-QLabel* clockLabel(QWidget* parent, const QFont& font) {
-    auto* label = new QLabel(QStringLiteral("0"), parent);
-    label->setObjectName(QStringLiteral("MhzLabel"));
+// A figure in a box of fixed place from left to right on the line at y, its text
+// right-aligned: a figure that grows keeps clear of what stands to its right and
+// grows leftwards into its box. A box sized to each text in turn runs into its
+// neighbour, or out of the panel, once the figure has a digit more.
+QLabel* figureLabel(QWidget* parent, const char* name, const QString& text, const QFont& font,
+                    int left, int right, int y) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
     label->setFont(font);
     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    label->setGeometry(left, y, right - left, label->sizeHint().height());
+    return label;
+}
+
+// The clock, in a box that holds the widest text mhzText can give and ends clear of
+// "Gefüllt:"; it grows leftwards from its place, where the panel is empty.
+QLabel* clockLabel(QWidget* parent, const QFont& font) {
+    const QFontMetrics metrics(font);
     const QLocale locale;
     int widest = kClockRight - kClockPlace.x();
     // Five significant digits that round up to six integer ones, any digits, and the
     // exponent form of the largest reading.
     for (const double mhz : {99999.9, 88888.0, std::numeric_limits<double>::max()})
-        widest = std::max(widest, label->fontMetrics().horizontalAdvance(mhzText(mhz, locale)));
-    label->setGeometry(kClockRight - widest, kClockPlace.y(), widest, label->sizeHint().height());
-    return label;
+        widest = std::max(widest, metrics.horizontalAdvance(mhzText(mhz, locale)));
+    return figureLabel(parent, "MhzLabel", QStringLiteral("0"), font, kClockRight - widest,
+                       kClockRight, kClockPlace.y());
 }
 
 QLabel* linkLabel(QWidget* parent, const char* name, QPoint at) {
@@ -286,7 +297,10 @@ void TAboutBox::buildControls() {
     mhzLbLabel_ = autoLabel(panel, "MhzLbLabel", QStringLiteral("Mhz:"), {176, 144}, &arial11);
     mhzLabel_ = clockLabel(panel, arial11);
     freeLabel_ = autoLabel(panel, "FreeLabel", QStringLiteral("Frei: "), {216, 144}, &arial11);
-    freeMemLabel_ = autoLabel(panel, "FreeMemLabel", QStringLiteral("234"), {256, 144}, &arial11);
+    // Free memory runs to five digits and more today: its box reaches from "Frei: " to
+    // the gauges' right edge, in line with the gauge below.
+    freeMemLabel_ = figureLabel(panel, "FreeMemLabel", QStringLiteral("234"), arial11,
+                                freeLabel_->geometry().right() + 1, kFiguresRight, 144);
     autoLabel(panel, "Label6", QStringLiteral("Gefüllt:"), {216, 160}, &arial11);
     loadMemGauge_ = gauge(panel, "LoadMemGauge", QRect(256, 160, 57, 12), arial11);
     loadMemGauge_->setForeColor(Qt::blue);
@@ -349,7 +363,6 @@ void TAboutBox::AboutTimerTimer() {
     // free memory today.
     const std::int64_t free = system_->AvailPhysMemory64() + system_->AvailPageFile64();
     freeMemLabel_->setText(freeMemoryText(free));
-    freeMemLabel_->adjustSize();
     loadMemGauge_->setProgress(system_->MemoryLoad());
     SetResourceGauge(*sysGauge_, system_->FreeSystemRes(), *systemLabel_);
     SetResourceGauge(*gdiGauge_, system_->FreeGDIRes(), *gdiLabel_);
