@@ -108,6 +108,15 @@ TEST(Tuner, AnsweredFromAnEarlierRunItEndsAsThatRunDid) {
     }
 }
 
+TEST(Tuner, CmaEsUsesItsBudgetButForLessThanOneGeneration) {
+    experiment::LocalBlockPlayer player;
+    const experiment::TuneConfig c = smallRun("cmaes");  // 40 evaluations, 18 a generation
+    const auto result = experiment::tune(c, player, {});
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_LE(result.gamesUsed, c.budget);
+    EXPECT_GT(result.gamesUsed, c.budget - 18 * c.gamesPerEvaluation());
+}
+
 TEST(Tuner, RefusesWhatCannotBeTuned) {
     struct Case {
         const char* what;
