@@ -244,8 +244,8 @@ int MatchCommand::execute(Context& context) {
     const experiment::PairedBlocks& total = out.shown;
     const std::int64_t games = total.blocks * size;
     if (out.cancelled)
-        std::printf("PARTIAL: stopped after %lld games each; the test did not decide\n",
-                    static_cast<long long>(games));
+        std::printf("PARTIAL: stopped after %lld games each%s\n", static_cast<long long>(games),
+                    c.sequential ? "; the test did not decide" : "");
     if (c.sequential) {
         const experiment::SprtState& t = out.test;
         char d0[32], d1[32];
