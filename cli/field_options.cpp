@@ -25,12 +25,13 @@ experiment::RunConfig buildField(const Shared& shared, const std::vector<std::st
                        std::to_string(c.players) + " players; allowed at most " +
                        std::to_string(c.players - 1) + " (one per seat besides the strategy " +
                        "under test)");
-    c.strategies.push_back({"Spieler 1", engine::TMoveValues{}});
+    c.strategies.push_back({"Spieler 1", engine::TMoveValues{}, nullptr});
     for (std::int32_t p = 2; p <= c.players; ++p) {
         const auto i = static_cast<std::size_t>(p - 2);
-        c.strategies.push_back({engine::defaultPlayerName(p),
-                                i < opponents.size() ? strategyOption("--opponent", opponents[i])
-                                                     : engine::TMoveValues{}});
+        experiment::Strategy s;
+        if (i < opponents.size()) s = strategyOption("--opponent", opponents[i]);
+        s.name = engine::defaultPlayerName(p);
+        c.strategies.push_back(std::move(s));
     }
     if (shared.placement) c.placement = *shared.placement;
     c.rotate = shared.rotate;

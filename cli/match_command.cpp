@@ -101,7 +101,7 @@ public:
                        "2000000)\n  e.g. --games 200000")
             ->type_name("G");
         declareCheckpointOptions(app, raw_.state, "the match's exact sums");
-        app.footer(kExamples);
+        app.footer(std::string(kExamples) + "\n" + experiment::strategyForms());
     }
 
     void prepare(Context& context) override;
@@ -194,7 +194,7 @@ int MatchCommand::execute(Context& context) {
     const std::int32_t size = f.blockSize();
     std::string field;
     for (std::size_t i = 1; i < f.strategies.size(); ++i)
-        field += (i > 1 ? " " : "") + experiment::strategyText(f.strategies[i].values);
+        field += (i > 1 ? " " : "") + experiment::strategyText(f.strategies[i]);
     std::printf(
         "tessarix-batch match: candidate %s against baseline %s\n"
         "%d players (opponents: %s), %s scoring, %s, seed %llu%s\n",

@@ -13,6 +13,7 @@
 #include "engine/game_state.h"
 #include "experiment/run_checkpoint.h"
 #include "experiment/run_runner.h"
+#include "experiment/strategy_text.h"
 #include "storage/atomic_file.h"
 #include "storage/results_log.h"
 #include "storage/settings.h"
@@ -88,7 +89,7 @@ public:
                        "format\n  e.g. --log tessarix.log")
             ->type_name("FILE");
         declareCheckpointOptions(app, raw_.state, "the run's exact sums");
-        app.footer(kExamples);
+        app.footer(std::string(kExamples) + "\n" + experiment::strategyForms());
     }
 
     void prepare(Context& context) override;
@@ -151,8 +152,13 @@ void RunCommand::prepare(Context& context) {
         throw BadInput("--strategy: " + std::to_string(raw_.strategies.size()) +
                        " strategies for " + std::to_string(players) +
                        " players; allowed at most one per seat");
+    engine::PerPlayer<std::shared_ptr<const experiment::StrategyKind>> kinds{};
+    const auto take = [&](std::size_t p, const experiment::Strategy& s) {
+        values[p] = s.values;
+        kinds[p] = s.kind;
+    };
     for (std::size_t i = 0; i < raw_.strategies.size(); ++i)
-        values[i + 1] = strategyOption("--strategy", raw_.strategies[i]);
+        take(i + 1, strategyOption("--strategy", raw_.strategies[i]));
     for (const std::string& seat : raw_.seats) {
         const std::size_t eq = seat.find('=');
         if (eq == std::string::npos)
@@ -162,13 +168,13 @@ void RunCommand::prepare(Context& context) {
             throw BadInput("--seat: seat " + std::to_string(p) + " is beyond the " +
                            std::to_string(players) + " players; allowed 1.." +
                            std::to_string(players));
-        values[p] = strategyOption("--seat", seat.substr(eq + 1));
+        take(static_cast<std::size_t>(p), strategyOption("--seat", seat.substr(eq + 1)));
     }
     c.players = players;
     for (int p = 1; p <= players; ++p) {
         // Weights a random player keeps from the window play no part in its moves.
         if (values[p].Random) values[p] = engine::TMoveValues{};
-        c.strategies.push_back({names[p], values[p]});
+        c.strategies.push_back({names[p], values[p], kinds[p]});
     }
     if (const auto error = experiment::validate(c))
         throw BadInput("--settings: " + raw_.settings + ": " + *error);

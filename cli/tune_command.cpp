@@ -104,7 +104,7 @@ public:
         app.add_option("--slot", raw_.slot, "The player 1..32 that --write-settings sets")
             ->type_name("P");
         declareCheckpointOptions(app, raw_.state, "the search's state after every iteration");
-        app.footer(kExamples);
+        app.footer(std::string(kExamples) + "\n" + experiment::strategyForms());
     }
 
     void prepare(Context& context) override;
@@ -236,7 +236,14 @@ std::string TuneCommand::report(const experiment::TuneResult& result) const {
                    : "To continue: the same options with --resume " + checkpointPath_ + "\n";
         return out;
     }
-    out += "Best weights:\n" + weightsLine(result.best) + "\n";
+    const experiment::HandedOn handed = experiment::handedOn(result, size);
+    if (handed.support == experiment::Support::NotBetter)
+        out +=
+            "The tuned weights are not better than the start on the validation games (the "
+            "interval of tuned - start reaches 0): the start is handed on.\n";
+    else if (handed.support == experiment::Support::NotValidated)
+        out += "Not validated (--validate 0): the tuned weights are handed on unchecked.\n";
+    out += "Best weights:\n" + weightsLine(handed.weights) + "\n";
     return out;
 }
 
@@ -273,6 +280,8 @@ std::string TuneCommand::json(const Context& context, const experiment::TuneResu
              {"replayed", r.replayed},
              {"games_used", r.gamesUsed},
              {"best", r.cancelled ? json(nullptr) : json(weightsLine(r.best))},
+             {"handed_on", r.cancelled ? json(nullptr)
+                                       : json(weightsLine(experiment::handedOn(r, size).weights))},
              {"trace", trace},
              {"command_line", context.commandLine()}};
     if (r.validation.blocks > 0)
@@ -357,7 +366,9 @@ int TuneCommand::execute(Context& context) {
                   written;
     if (!settingsPath_.empty() && !result.cancelled) {
         try {
-            writePlayerWeights(settingsPath_, slot_, experiment::valuesOf(result.best));
+            writePlayerWeights(
+                settingsPath_, slot_,
+                experiment::valuesOf(experiment::handedOn(result, c.field.blockSize()).weights));
         } catch (const storage::WriteError& e) {
             context.warn(e.what());
             written = false;

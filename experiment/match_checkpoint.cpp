@@ -24,7 +24,7 @@ std::string configKey(const MatchConfig& m) {
     const RunConfig& c = m.field;
     std::string field;
     for (std::size_t i = 1; i < c.strategies.size(); ++i)
-        field += (i > 1 ? ";" : "") + strategyText(c.strategies[i].values);
+        field += (i > 1 ? ";" : "") + strategyText(c.strategies[i]);
     std::string key =
         "players=" + std::to_string(c.players) +
         "\nscoring=" + (c.placement ? "placement" : "win") + "\nrotate=" + (c.rotate ? "1" : "0") +

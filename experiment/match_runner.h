@@ -20,7 +20,7 @@ inline constexpr std::int64_t kMatchStepGames = 4000;
 
 struct MatchConfig {
     RunConfig field;  // strategies[0] is the chair; blocks: the most to play
-    engine::TMoveValues candidate, baseline;
+    Strategy candidate, baseline;
     bool sequential = true;  // else a fixed number of blocks
     SprtParameters sprt;
 

@@ -13,7 +13,7 @@ constexpr std::string_view kHead = "tessarix-batch run checkpoint 1";
 std::string configKey(const RunConfig& c) {
     std::string strategies;
     for (std::size_t i = 0; i < c.strategies.size(); ++i)
-        strategies += (i > 0 ? ";" : "") + strategyText(c.strategies[i].values);
+        strategies += (i > 0 ? ";" : "") + strategyText(c.strategies[i]);
     return "players=" + std::to_string(c.players) +
            "\nscoring=" + (c.placement ? "placement" : "win") +
            "\nrotate=" + (c.rotate ? "1" : "0") + "\ncommon-dice=" + (c.commonDice ? "1" : "0") +
@@ -44,7 +44,8 @@ ParsedRunCheckpoint parseRunCheckpoint(std::string_view bytes, const RunConfig& 
     const auto next = checkpointValue(lines[0], "next-block");
     const auto sums = checkpointValue(lines[1], "sums");
     const auto nextNumber = next ? checkpointNumbers(*next) : std::nullopt;
-    const auto counts = sums ? checkpointNumbers(*sums) : std::nullopt;
+    // The pairs' differences are signed; every other count is checked below.
+    const auto counts = sums ? checkpointNumbers(*sums, true) : std::nullopt;
     if (!nextNumber || nextNumber->size() != 1 || !counts) return damaged("no next block or sums");
     RunState state;
     state.nextBlock = (*nextNumber)[0];
@@ -56,7 +57,10 @@ ParsedRunCheckpoint parseRunCheckpoint(std::string_view bytes, const RunConfig& 
     const RunSums& s = state.sums;
     const std::int32_t size = config.blockSize();
     // The counts must add up as a run's do; anything else was edited or damaged.
-    bool consistent = state.nextBlock <= config.blocks &&
+    std::int64_t negative = 0;
+    visitCounts(state.sums, [&](std::int64_t& n) { negative += n < 0; });
+    for (const PairTally& p : s.pairs) negative -= p.halfDiff < 0;
+    bool consistent = negative == 0 && state.nextBlock <= config.blocks &&
                       s.blocks + s.cutBlocks == state.nextBlock && s.games == s.blocks * size &&
                       s.cutGames <= s.cutBlocks * size;
     for (const Tally& t : s.strategies)

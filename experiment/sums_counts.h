@@ -11,7 +11,7 @@
 namespace experiment {
 
 static_assert(sizeof(Tally) ==
-                  sizeof(std::int64_t) * (4 + std::tuple_size_v<decltype(Tally{}.topShares)>),
+                  sizeof(std::int64_t) * (8 + std::tuple_size_v<decltype(Tally{}.topShares)>),
               "a new count of Tally must be visited below");
 static_assert(sizeof(PairTally) == 2 * sizeof(std::int64_t),
               "a new count of PairTally must be visited below");
@@ -25,6 +25,10 @@ void visitCounts(Sums& s, Visit&& visit) {
         visit(t.halfPoints);
         visit(t.blockSquares);
         for (auto& k : t.topShares) visit(k);
+        for (auto* w : {&t.blockWins, &t.blockWinSquares}) {
+            visit(w->high);
+            visit(w->low);
+        }
     };
     for (auto& t : s.strategies) tally(t);
     for (auto& t : s.seats) tally(t);

@@ -21,7 +21,7 @@ engine::TMoveValues valuesOf(const Weights& w) noexcept {
 std::string configKey(const TuneConfig& c) {
     std::string field;
     for (std::size_t i = 1; i < c.field.strategies.size(); ++i)
-        field += (i > 1 ? ";" : "") + strategyText(c.field.strategies[i].values);
+        field += (i > 1 ? ";" : "") + strategyText(c.field.strategies[i]);
     return "method=" + c.method + "\nplayers=" + std::to_string(c.field.players) +
            "\nscoring=" + (c.field.placement ? "placement" : "win") +
            "\nrotate=" + (c.field.rotate ? "1" : "0") +

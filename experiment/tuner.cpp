@@ -172,10 +172,19 @@ TuneResult tune(const TuneConfig& config, BlockPlayer& player, const TuneHooks& 
     RunConfig check = config.field;
     check.seed = validationSeed(config.seed);
     check.blocks = config.validateBlocks;
-    result.validation = playPaired(player, check, valuesOf(result.best), valuesOf(config.start), 0,
-                                   check.blocks, hooks.play);
+    result.validation =
+        playPaired(player, check, Strategy{{}, valuesOf(result.best), nullptr},
+                   Strategy{{}, valuesOf(config.start), nullptr}, 0, check.blocks, hooks.play);
     result.cancelled = result.validation.cancelled;
     return result;
+}
+
+HandedOn handedOn(const TuneResult& result, std::int32_t blockSize) noexcept {
+    const Interval d = meanDifference(result.validation, blockSize);
+    // Fewer than two validation blocks give no interval (NaN), hence nothing to go by.
+    if (std::isnan(d.low)) return {result.best, Support::NotValidated};
+    if (d.low > 0) return {result.best, Support::Better};
+    return {result.start, Support::NotBetter};
 }
 
 }  // namespace experiment

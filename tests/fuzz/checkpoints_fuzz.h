@@ -22,8 +22,8 @@ inline experiment::MatchConfig matchConfig() {
     experiment::MatchConfig m;
     m.field = runConfig();
     m.field.blocks = 4000;
-    m.candidate = {false, 500, 1000, 200, 800, 60, 600};
-    m.baseline = {false, 100, 50, 0, 300, 0, 200};
+    m.candidate.values = {false, 500, 1000, 200, 800, 60, 600};
+    m.baseline.values = {false, 100, 50, 0, 300, 0, 200};
     return m;
 }
 
