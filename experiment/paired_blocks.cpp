@@ -25,6 +25,11 @@ PairedBlocks playPaired(BlockPlayer& player, RunConfig config, const Strategy& a
     const RangeResult ra = player.play(config, first, last, keep);
     config.strategies[0] = b;
     config.strategies[0].name = name;
+    if (options.progress) {
+        // The second play goes on counting after the first one's games.
+        const std::int64_t before = (last - first) * config.blockSize();
+        keep.progress = [&options, before](std::int64_t done) { options.progress(before + done); };
+    }
     const RangeResult rb = player.play(config, first, last, keep);
 
     PairedBlocks p;

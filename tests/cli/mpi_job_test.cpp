@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "program_run.h"
 
@@ -127,10 +128,11 @@ TEST(MpiJob, StoppedJobWritesTheGamesCompletedByEveryProcess) {
     // 100 000 blocks: three shares of about 33 333 blocks, far more than are played.
     // mpirun passes Ctrl-C on to every process as SIGTERM and kills them a second later;
     // a slow sanitizer build on a busy machine may need longer for the writing.
-    testing_support::Program job = startJob(
-        io, 3,
-        with(kComparison, {"--games", "400000", "-j", "1", "--json", path, "--per-game", games}),
-        {"--mca", "odls_base_sigkill_timeout", "3"});
+    testing_support::Program job =
+        startJob(io, 3,
+                 with(testing_support::without(kComparison, "-q"),
+                      {"--games", "400000", "-j", "1", "--json", path, "--per-game", games}),
+                 {"--mca", "odls_base_sigkill_timeout", "3"});
     ASSERT_TRUE(job.waitForError("playing"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     job.signal(SIGINT);
@@ -148,14 +150,14 @@ TEST(MpiJob, StoppedJobWritesTheGamesCompletedByEveryProcess) {
     }
     EXPECT_EQ(total, played * 6.0);
 
-    // Games of every process's share reached the per-game file (games 1.. of each).
+    // Every game completed, by whichever process, reached the per-game file, in order.
     std::istringstream lines(readBytes(games));
     std::string line;
-    std::set<std::int64_t> shares;
-    std::int64_t listed = 0;
-    for (std::getline(lines, line); std::getline(lines, line); ++listed)
-        shares.insert((std::stoll(line) - 1) / (4 * 33334));
-    EXPECT_EQ(shares, (std::set<std::int64_t>{0, 1, 2}));
+    std::int64_t listed = 0, last = 0;
+    for (std::getline(lines, line); std::getline(lines, line); ++listed) {
+        EXPECT_GT(std::stoll(line), last) << line;
+        last = std::stoll(line);
+    }
     EXPECT_GE(listed, played);
 }
 
@@ -236,10 +238,57 @@ TEST(MpiJob, TuningJobThatLostAProcessResumesUnderAnotherSizeWithTheAnswerOfOneP
     EXPECT_NE(killed.status, 0) << "the job ended before the kill";
     EXPECT_EQ(killed.out.find("Validation"), std::string::npos) << killed.out;
 
-    const auto resumed = startJob(io, 3, with(tune, {"-j", "1", "--resume", checkpoint})).wait();
+    const auto resumed =
+        startJob(io, 3,
+                 with(testing_support::without(tune, "-q"), {"-j", "1", "--resume", checkpoint}))
+            .wait();
     ASSERT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_NE(resumed.err.find("continuing from"), std::string::npos) << resumed.err;
     EXPECT_EQ(tuneEnding(resumed.out), tuneEnding(whole.out));
+}
+
+// A stop reaching only one process (SIGTERM to rank 1, as a scheduler may send it to one
+// node) or coming through mpirun (Ctrl-C) stops the whole job; rank 0 reports and writes
+// what every process completed, marked partial, and the job's status is 143.
+TEST(MpiJob, StopOnAnyProcessEndsEveryCommandPartialWithStatus143) {
+    const std::string tuned = "248,681,553,546,418,571", handSet = "500,1000,200,800,60,600";
+    const std::vector<std::string> commands[] = {
+        {"-n", "4", "--rotate", "--games", "100000000", "--seed", "1"},
+        {"tune", "--budget", "2000000", "--seed", "1"},
+        {"match", "--candidate", tuned, "--baseline", handSet, "--games", "4000000", "--seed", "11",
+         "--sprt", "0,0.001,0.05,0.05"}};
+    for (const auto& command : commands) {
+        TempFolder io, out;
+        const std::string path = out.file("r.json");
+        testing_support::Program job =
+            startJob(io, 2, with(command, {"-j", "1", "--json", path, "--progress"}));
+        ASSERT_TRUE(job.waitForError("games/s")) << command[0];
+        const pid_t second = rankProcess(job.pid(), 1);
+        ASSERT_GT(second, 0);
+        ::kill(second, SIGTERM);
+        const auto r = job.wait();
+        EXPECT_EQ(r.status, 143) << command[0] << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find("PARTIAL"), std::string::npos) << r.out;
+        EXPECT_EQ(json::parse(readBytes(path))["partial"], true) << command[0];
+    }
+}
+
+TEST(MpiJob, CtrlCToMpirunKeepsEveryFileOfARun) {
+    TempFolder io, out;
+    const std::string games = out.file("games.csv"), log = out.file("run.log");
+    testing_support::Program job =
+        startJob(io, 2,
+                 with(kComparison, {"--games", "100000000", "-j", "1", "--csv", out.file("s.csv"),
+                                    "--per-game", games, "--log", log}));
+    for (int i = 0; i < 3000 && readBytes(games).size() < 1000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    job.signal(SIGINT);
+    const auto r = job.wait();
+    EXPECT_NE(r.out.find("PARTIAL: stopped after"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(readBytes(out.file("s.csv")).find(",1\n"), std::string::npos);
+    EXPECT_NE(readBytes(log).find(", partial\r\n"), std::string::npos);
+    const std::string lines = readBytes(games);
+    EXPECT_EQ(lines.back(), '\n');  // every line whole
 }
 
 #else
