@@ -255,6 +255,9 @@ ParsedCommand parseCommandLine(int argc, const char* const* argv) {
     app.add_subcommand("match",
                        "A candidate against a baseline until a sequential test\n"
                        "decides (tessarix-batch match --help)");
+    app.add_subcommand("tournament",
+                       "Many strategies, one rating list with 95 % intervals\n"
+                       "(tessarix-batch tournament --help)");
     app.require_subcommand(0, 1);
 
     ParsedCommand result;

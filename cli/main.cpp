@@ -7,6 +7,7 @@
 #include "cli/batch_command.h"
 #include "cli/launcher.h"
 #include "cli/match_command.h"
+#include "cli/tournament_command.h"
 #include "cli/tune_command.h"
 #include "experiment/block_player.h"
 #if TESSARIX_MPI
@@ -21,6 +22,8 @@ int subcommand(int argc, char** argv, experiment::BlockPlayer& player) {
         return cli::tuneMain(argc - 1, argv + 1, player);
     if (argc > 1 && std::string_view(argv[1]) == "match")
         return cli::matchMain(argc - 1, argv + 1, player);
+    if (argc > 1 && std::string_view(argv[1]) == "tournament")
+        return cli::tournamentMain(argc - 1, argv + 1, player);
     return cli::batchMain(argc, argv, player);
 }
 
