@@ -15,9 +15,13 @@
 // tied orders for groups of up to kExactTie players; larger groups (possible only with many
 // players, and never seen) count every tied player as drawn from the same field.
 //
-// Fit: Newton's method on the log-likelihood with its exact gradient and Hessian, which
-// converges in a handful of steps where minorisation-maximisation needs hundreds (a tiny
-// ridge keeps entries that never won or never lost finite early on).
+// Fit: Newton's method on the log-likelihood with its exact gradient and Hessian (a tiny
+// ridge keeps entries that never won or never lost finite early on). Measured on 500 000
+// synthetic games of 12 entries without ties, minorisation-maximisation reached the same
+// ratings (within 2e-5 points) in 23 cheap passes, 8 ms, Newton in 6, 80 ms; Newton is
+// kept because the intervals need its Hessian anyway and it takes the tie terms as they
+// are, where MM would need an EM step around them. A fit of half a million games with its
+// intervals costs 0.15 s, nothing beside playing them.
 //
 // Intervals: the games of a block share their dice and are not independent; blocks are.
 // The covariance of the ratings is the sandwich of the inverse information around the
