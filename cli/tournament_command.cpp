@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <new>
@@ -73,12 +74,17 @@ std::int32_t entryNamed(const experiment::TournamentConfig& c, const std::string
     throw BadInput(option + ": no entry is named '" + name + "'");
 }
 
-// The state in a checkpoint for this tournament; the file is only read.
-experiment::TournamentState readCheckpoint(const std::string& path,
-                                           const experiment::TournamentConfig& config) {
-    const std::string refused = "--resume: " + path + " is not used and left as it is: ";
+// The state in a checkpoint for this tournament; the file is only read. Nothing when it
+// does not exist and need not.
+std::optional<experiment::TournamentState> readCheckpoint(
+    const std::string& option, const std::string& path, const experiment::TournamentConfig& config,
+    bool mustExist) {
+    const std::string refused = option + ": " + path + " is not used and left as it is: ";
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) throw BadInput(refused + "no such file");
+    if (::stat(path.c_str(), &info) != 0) {
+        if (!mustExist && errno == ENOENT) return std::nullopt;
+        throw BadInput(refused + "no such file");
+    }
     // A FIFO or a device would block or never end.
     if (!S_ISREG(info.st_mode)) throw BadInput(refused + "it is not a regular file");
     const storage::FileContent file = storage::readWholeFile(path);
@@ -162,7 +168,16 @@ TournamentRequest buildRequest(const RawTournament& o) {
     r.csvPath = o.csv;
     r.plotPath = o.plot;
     r.resumePath = o.resume;
-    if (!o.resume.empty()) r.resumed = readCheckpoint(o.resume, c);
+    // A file in the checkpoint's place is overwritten only when it is a checkpoint of this
+    // very tournament, which is then continued as --resume would.
+    if (!o.resume.empty()) r.resumed = readCheckpoint("--resume", o.resume, c, true);
+    if (!o.checkpoint.empty() && o.checkpoint != o.resume) {
+        auto found = readCheckpoint("--checkpoint", o.checkpoint, c, false);
+        if (found && !r.resumed) {
+            r.resumed = std::move(found);
+            r.resumePath = o.checkpoint;
+        }
+    }
     return r;
 }
 
@@ -237,7 +252,8 @@ std::optional<int> parseTournament(int argc, const char* const* argv, Tournament
         ->type_name("FILE");
     app.add_option("--checkpoint", raw.checkpoint,
                    "Keep the state here (every 30 s, at a stop and at the\n"
-                   "end) to go on with --resume")
+                   "end) to go on with --resume; a checkpoint of this same\n"
+                   "tournament found there is continued")
         ->type_name("FILE");
     app.add_option("--resume", raw.resume,
                    "Go on from this checkpoint (the same entries and\n"

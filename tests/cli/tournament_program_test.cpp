@@ -94,7 +94,9 @@ TEST(TournamentProgram, AStopShowsPartialStandingsAndResumesToTheUninterruptedRe
         EXPECT_NE(cut.out.find("--resume " + checkpoint), std::string::npos) << cut.out;
         EXPECT_EQ(nlohmann::json::parse(readBytes(out.file("p.json")))["partial"], true);
 
-        const auto resumed = run(io, with(args, {"--resume", checkpoint}));
+        // Going on: named by --resume, or found at --checkpoint.
+        const auto resumed =
+            run(io, with(args, {signal == SIGINT ? "--resume" : "--checkpoint", checkpoint}));
         ASSERT_EQ(resumed.status, 0) << resumed.err;
         EXPECT_NE(resumed.out.find("Resumed from"), std::string::npos);
         EXPECT_EQ(finalStandings(resumed.out), finalStandings(whole.out));
@@ -110,6 +112,8 @@ TEST(TournamentProgram, RefusesBadInputBeforeTheFirstGame) {
     *std::find(otherSeed.begin(), otherSeed.end(), "4") = "5";
     ASSERT_EQ(run(io, with(otherSeed, {"--games", "10", "-q", "--checkpoint", other})).status, 0);
     const std::string json = out.file("t.json");
+    const std::string notes = out.file("notes.txt");
+    testing_support::writeBytes(notes, "my notes\n");
     struct Case {
         std::vector<std::string> args;
         std::string error;
@@ -136,6 +140,8 @@ TEST(TournamentProgram, RefusesBadInputBeforeTheFirstGame) {
                                                                 "no such file"},
         {with(kSmall, {"--resume", fifo}), "it is not a regular file"},
         {with(kSmall, {"--resume", other}), "written for another tournament: seed 5 there, 4 here"},
+        {with(kSmall, {"--checkpoint", notes}),
+         "--checkpoint: " + notes + " is not used and left as it is: it is no tournament"},
     };
     for (const Case& c : cases) {
         const auto r = run(io, c.args);
@@ -146,6 +152,7 @@ TEST(TournamentProgram, RefusesBadInputBeforeTheFirstGame) {
         struct stat info {};
         EXPECT_NE(::stat(json.c_str(), &info), 0) << "written: " << c.error;
     }
+    EXPECT_EQ(readBytes(notes), "my notes\n");
 }
 
 }  // namespace
