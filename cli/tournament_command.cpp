@@ -135,7 +135,7 @@ TournamentRequest buildRequest(const RawTournament& o) {
                                 : entryNamed(c, "--anchor", o.anchor);
     if (!o.tableBlocks.empty())
         c.tableBlocks =
-            static_cast<std::int32_t>(integerOption("--table-blocks", o.tableBlocks, 1, 1 << 20));
+            static_cast<std::int32_t>(integerOption("--table-blocks", o.tableBlocks, 1, 4096));
     r.gamesAsked =
         o.games.empty() ? kDefaultGames : integerOption("--games", o.games, 1, kMaxGames);
     c.rounds = c.roundsFor(r.gamesAsked);
@@ -240,8 +240,8 @@ std::optional<int> parseTournament(int argc, const char* const* argv, Tournament
                        "); blocks\nwith a cut game are left out")
         ->type_name("R");
     app.add_option("--table-blocks", raw.tableBlocks,
-                   "Blocks a table plays on each visit (default: " +
-                       std::to_string(experiment::kVisitGames) + " games\nworth)")
+                   "Blocks a table plays on each visit, 1..4096\n(default: " +
+                       std::to_string(experiment::kVisitGames) + " games worth)")
         ->type_name("B");
     app.add_option("--interim", raw.interim,
                    "Print the standings every G games (default: a tenth\nof the games; 0 never)")
