@@ -60,13 +60,6 @@ std::int64_t gamesPlayed(const RunReport& r) {
 
 }  // namespace
 
-std::string workersText(std::int32_t processes, std::int32_t threads) {
-    const std::string perProcess =
-        std::to_string(threads) + (threads == 1 ? " thread" : " threads");
-    if (processes <= 1) return perProcess;
-    return std::to_string(processes) + " processes of " + perProcess + " each";
-}
-
 std::string summaryTable(const RunReport& r) {
     const experiment::RunConfig& c = configOf(r);
     const RunSums& s = r.result.sums;
@@ -121,9 +114,9 @@ std::string summaryTable(const RunReport& r) {
         out += "; " + std::to_string(s.cutGames) + " games cut at " + std::to_string(c.maxRounds) +
                " rounds, their " + std::to_string(s.cutBlocks) + " blocks (" +
                std::to_string(s.cutBlocks * size) + " games) left out";
-    out += "\nPlayed " + std::to_string(gamesPlayed(r)) + " games in " + fixed(r.seconds, 2) +
-           " s on " + workersText(r.processes, r.request->threads) + ": " +
-           fixed(r.seconds > 0 ? gamesPlayed(r) / r.seconds : NAN, 0) + " games/s\n";
+    out += "\nPlayed " + std::to_string(r.gamesThisRun) + " games in " + fixed(r.seconds, 2) +
+           " s on " + r.workers + ": " +
+           fixed(r.seconds > 0 ? r.gamesThisRun / r.seconds : NAN, 0) + " games/s\n";
     return out;
 }
 
@@ -133,7 +126,8 @@ std::string summaryCsv(const RunReport& r) {
     const std::int32_t size = c.blockSize();
     std::string out =
         "kind,index,name,strategy,games,points_per_game,ci95_low,ci95_high,win_share,"
-        "wilson95_low,wilson95_high\n";
+        "wilson95_low,wilson95_high,partial\n";
+    const std::string partial = r.partial ? ",1\n" : ",0\n";
     const auto num = [](double v) { return std::isnan(v) ? std::string() : fixed(v, 6); };
     const auto row = [&](const std::string& kind, const std::string& index, const std::string& name,
                          const std::string& spec, const Tally& t) {
@@ -144,7 +138,7 @@ std::string summaryCsv(const RunReport& r) {
         quotedName += "\"";
         return kind + "," + index + "," + quotedName + "," + spec + "," + std::to_string(t.games) +
                "," + num(m.estimate) + "," + num(m.low) + "," + num(m.high) + "," +
-               num(w.estimate) + "," + num(w.low) + "," + num(w.high) + "\n";
+               num(w.estimate) + "," + num(w.low) + "," + num(w.high) + partial;
     };
     for (std::int32_t i = 0; i < c.players; ++i)
         out += row("strategy", std::to_string(i + 1), c.strategies[i].name,
@@ -156,7 +150,7 @@ std::string summaryCsv(const RunReport& r) {
             const Interval d = experiment::difference(s, i, j, size);
             out += "difference," + std::to_string(i + 1) + "-" + std::to_string(j + 1) + ",,," +
                    std::to_string(s.blocks * size) + "," + num(d.estimate) + "," + num(d.low) +
-                   "," + num(d.high) + ",,,\n";
+                   "," + num(d.high) + ",,," + partial;
         }
     return out;
 }
@@ -228,26 +222,29 @@ std::string resultJson(const RunReport& r) {
         {"pairwise", pairs},
         {"timing",
          {{"seconds", r.seconds},
-          {"games_per_second", r.seconds > 0 ? json(gamesPlayed(r) / r.seconds) : json(nullptr)},
-          {"threads", r.request->threads},
+          {"games_per_second", r.seconds > 0 ? json(r.gamesThisRun / r.seconds) : json(nullptr)},
+          {"threads", r.threads},
           {"processes", r.processes},
           {"command_line", r.request->commandLine}}}};
     return out.dump(2) + "\n";
 }
 
-std::string perGameCsv(const RunReport& r) {
-    const experiment::RunConfig& c = configOf(r);
-    const std::int32_t n = c.players;
-    const std::int32_t size = c.blockSize();
+std::string perGameHead(std::int32_t n) {
     std::string out = "game,seed,rounds,cut";
     for (std::int32_t s = 1; s <= n; ++s) out += ",points_" + std::to_string(s);
     for (std::int32_t s = 1; s <= n; ++s) out += ",strategy_" + std::to_string(s);
-    out += "\n";
-    const auto& games = r.result.games;
+    return out + "\n";
+}
+
+std::string perGameLines(const experiment::RunConfig& c, std::int64_t firstGame,
+                         const std::vector<experiment::GameRecord>& games) {
+    const std::int32_t n = c.players;
+    const std::int32_t size = c.blockSize();
+    std::string out;
     for (std::size_t i = 0; i < games.size(); ++i) {
         const experiment::GameRecord& g = games[i];
         if (g.rounds < 0) continue;
-        const std::int64_t game = r.result.first * size + static_cast<std::int64_t>(i);
+        const std::int64_t game = firstGame + static_cast<std::int64_t>(i);
         out += std::to_string(game + 1) + "," + std::to_string(g.seed) + "," +
                std::to_string(g.rounds) + "," + (g.cut ? "1" : "0");
         for (std::int32_t s = 0; s < n; ++s)

@@ -2,38 +2,20 @@
 // MPI launcher, one process of a job that shares the games among its processes.
 
 #include <cstdio>
-#include <string_view>
 
-#include "cli/batch_command.h"
+#include "cli/command_registry.h"
 #include "cli/launcher.h"
-#include "cli/match_command.h"
-#include "cli/tournament_command.h"
-#include "cli/tune_command.h"
+#include "cli/stop_signals.h"
 #include "experiment/block_player.h"
 #if TESSARIX_MPI
 #include "cli/mpi_job.h"
 #endif
 
-namespace {
-
-// The subcommand asked for, its games played by `player`.
-int subcommand(int argc, char** argv, experiment::BlockPlayer& player) {
-    if (argc > 1 && std::string_view(argv[1]) == "tune")
-        return cli::tuneMain(argc - 1, argv + 1, player);
-    if (argc > 1 && std::string_view(argv[1]) == "match")
-        return cli::matchMain(argc - 1, argv + 1, player);
-    if (argc > 1 && std::string_view(argv[1]) == "tournament")
-        return cli::tournamentMain(argc - 1, argv + 1, player);
-    return cli::batchMain(argc, argv, player);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (cli::startedByMpiLauncher()) {
 #if TESSARIX_MPI
         return cli::runAsMpiJob(
-            [&](experiment::BlockPlayer& player) { return subcommand(argc, argv, player); });
+            [&](experiment::BlockPlayer& player) { return cli::runProgram(argc, argv, player); });
 #else
         // Every process would play the whole run and write the same files.
         std::fputs(
@@ -43,6 +25,9 @@ int main(int argc, char** argv) {
         return 2;
 #endif
     }
+    // Every command stops the same way: the first Ctrl-C or termination request lets the
+    // games under way finish and the completed ones be reported; a second ends at once.
+    cli::catchStopSignals();
     experiment::LocalBlockPlayer player;
-    return subcommand(argc, argv, player);
+    return cli::runProgram(argc, argv, player);
 }

@@ -1,44 +1,31 @@
 #include "cli/match_command.h"
 
-#include <unistd.h>
-
-#include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
+#include "cli/checkpoint_options.h"
+#include "cli/context.h"
 #include "cli/field_options.h"
 #include "cli/option_values.h"
-#include "experiment/paired_blocks.h"
-#include "experiment/sprt.h"
+#include "experiment/match_checkpoint.h"
+#include "experiment/match_runner.h"
 #include "experiment/strategy_text.h"
+#include "storage/atomic_file.h"
 
 namespace cli {
 
 namespace {
 
 constexpr std::int64_t kDefaultMaxGames = 2'000'000;
-// Games (of each side) between two looks of the sequential test: a fixed number, so the
-// point where the test stops does not depend on the threads.
-constexpr std::int64_t kChunkGames = 4000;
-constexpr std::int64_t kMaxGames = std::int64_t{1} << 40;
 
-struct RawMatch {
-    FieldOptions field;
-    std::string candidate, baseline, sprt, games;
-};
-
-struct MatchRequest {
-    experiment::RunConfig config;  // blocks: the most to play
-    engine::TMoveValues candidate, baseline;
-    bool sequential = true;
-    experiment::SprtParameters sprt;
-    std::int32_t threads = 1;
-    bool quiet = false, seedDrawn = false;
-};
-
-const char* const kExamples = R"(
-The sample is the difference of the two strategies' points in a block: both play the
+const char* const kExamples =
+    R"(The sample is the difference of the two strategies' points in a block: both play the
 same block seeds against the same field, so the dice's luck largely cancels. The test
 stops when the log-likelihood ratio leaves its bounds; it is looked at every 4000 games.
+"H1 accepted" means: the data favour a difference of at least d1 over one of at most d0,
+with error rates alpha and beta; it says nothing more about how large the difference is
+(the interval printed with it does).
 
 Examples:
   Is the tuned set at least 0.01 points per game better than a hand-set one?
@@ -46,154 +33,239 @@ Examples:
         --baseline 500,1000,200,800,60,600 --sprt 0,0.01,0.05,0.05 --seed 1
   A fixed number of games with a 95 % interval instead:
     tessarix-batch match --candidate 340,316,557,132,474,860 \
-        --baseline 100,0,0,0,0,0 --games 200000 --seed 1
+        --baseline 100,0,0,0,0,0 --games 200000 --seed 1)";
 
-Exit status: 0 done, 2 bad input.)";
-
-experiment::SprtParameters sprtOption(const std::string& text) {
-    experiment::SprtParameters p;
-    double values[4];
-    int count = 0;
-    std::size_t start = 0;
+// Four finite numbers; the test's own checks follow.
+experiment::SprtParameters sprtOption(const std::string& text, double maxDifference) {
     const std::string allowed =
-        "; allowed: d0,d1,alpha,beta with d0 < d1 (points per game) "
-        "and alpha, beta in (0, 0.5), e.g. 0,0.01,0.05,0.05";
-    while (count < 4) {
+        "; allowed: d0,d1,alpha,beta with d0 < d1 (points per game, within +-" +
+        std::to_string(static_cast<int>(maxDifference)) +
+        ") and alpha, beta in (0, 0.5), e.g. 0,0.01,0.05,0.05";
+    double values[4];
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
         const std::size_t comma = text.find(',', start);
+        if ((i < 3) == (comma == std::string::npos))
+            throw BadInput("--sprt: '" + text + "' is not four numbers" + allowed);
         const std::string part =
             text.substr(start, comma == std::string::npos ? comma : comma - start);
         char* end = nullptr;
-        values[count] = std::strtod(part.c_str(), &end);
+        values[i] = std::strtod(part.c_str(), &end);
         if (part.empty() || end != part.c_str() + part.size())
             throw BadInput("--sprt: '" + text + "' is not four numbers" + allowed);
-        ++count;
-        if (comma == std::string::npos) break;
         start = comma + 1;
-        if (count == 4) throw BadInput("--sprt: '" + text + "' is not four numbers" + allowed);
     }
-    if (count != 4) throw BadInput("--sprt: '" + text + "' is not four numbers" + allowed);
-    p = {values[0], values[1], values[2], values[3]};
-    if (const auto error = experiment::validate(p))
+    const experiment::SprtParameters p{values[0], values[1], values[2], values[3]};
+    if (const auto error = experiment::validate(p, maxDifference))
         throw BadInput("--sprt: " + text + ": " + *error + allowed);
     return p;
 }
 
-MatchRequest buildRequest(const RawMatch& o) {
-    MatchRequest r;
-    if (o.candidate.empty() || o.baseline.empty())
-        throw BadInput(std::string(o.candidate.empty() ? "--candidate" : "--baseline") +
-                       ": missing; allowed: 'random' or six weights, e.g. 500,1000,200,800,60,600");
-    Field field = buildField(o.field);
-    r.config = field.config;
-    r.threads = field.threads;
-    r.seedDrawn = field.seedDrawn;
-    r.quiet = o.field.quiet;
-    r.candidate = strategyOption("--candidate", o.candidate);
-    r.baseline = strategyOption("--baseline", o.baseline);
-    r.sequential = !o.sprt.empty() || o.games.empty();
-    if (!o.sprt.empty()) r.sprt = sprtOption(o.sprt);
-    const std::int64_t games =
-        o.games.empty() ? kDefaultMaxGames : integerOption("--games", o.games, 1, kMaxGames);
-    r.config.blocks = (games + r.config.blockSize() - 1) / r.config.blockSize();
-    return r;
+std::string llrText(double llr) {
+    if (std::isinf(llr)) return llr > 0 ? "+inf" : "-inf";
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.3f", llr);
+    return text;
 }
 
-}  // namespace
+class MatchCommand final : public Command {
+public:
+    std::string name() const override { return "match"; }
+    std::string summary() const override {
+        return "a candidate strategy against a baseline, each in the\n"
+               "same chair against the same field on the same seeds, until a\n"
+               "sequential probability ratio test decides, or for a fixed number of games.";
+    }
+    SharedDefaults sharedDefaults() const override { return {4, true, ""}; }
 
-int matchMain(int argc, const char* const* argv, experiment::BlockPlayer& player) {
-    CLI::App app{
-        "tessarix-batch match: a candidate strategy against a baseline, each in\n"
-        "the same chair against the same field on the same seeds, until a\n"
-        "sequential probability ratio test decides, or for a fixed number of games.",
-        "tessarix-batch match"};
-    app.get_formatter()->column_width(34);
-    app.footer(kExamples);
-    RawMatch raw;
-    app.add_option("--candidate", raw.candidate,
-                   "The strategy tested\n  e.g. --candidate 340,316,557,132,474,860")
-        ->type_name("SPEC");
-    app.add_option("--baseline", raw.baseline,
-                   "The strategy it is measured against\n  e.g. --baseline 500,1000,200,800,60,600")
-        ->type_name("SPEC");
-    addFieldOptions(app, raw.field, "candidate or baseline");
-    app.add_option("--sprt", raw.sprt,
-                   "Sequential test: H0 'the candidate is at most d0\n"
-                   "points per game better', H1 'at least d1', error\n"
-                   "rates alpha and beta (default 0,0.01,0.05,0.05);\n"
-                   "the default mode unless --games alone is given\n"
-                   "  e.g. --sprt 0,0.02,0.05,0.05")
-        ->type_name("d0,d1,a,b");
-    app.add_option("--games", raw.games,
-                   "Alone: play this many games each and give the\n"
-                   "difference with its 95 % interval; with --sprt: the\n"
-                   "most to play before stopping undecided (default\n"
-                   "2000000)\n  e.g. --games 200000")
-        ->type_name("G");
+    void declare(CLI::App& app) override {
+        app.add_option("--candidate", raw_.candidate,
+                       "The strategy tested\n  e.g. --candidate 340,316,557,132,474,860")
+            ->type_name("SPEC");
+        app.add_option("--baseline", raw_.baseline,
+                       "The strategy it is measured against\n"
+                       "  e.g. --baseline 500,1000,200,800,60,600")
+            ->type_name("SPEC");
+        declareOpponents(app, raw_.opponents);
+        app.add_option("--sprt", raw_.sprt,
+                       "Sequential test: H0 'the candidate is at most d0\n"
+                       "points per game better', H1 'at least d1', error\n"
+                       "rates alpha and beta (default 0,0.01,0.05,0.05);\n"
+                       "the default mode unless --games alone is given\n"
+                       "  e.g. --sprt 0,0.02,0.05,0.05")
+            ->type_name("d0,d1,a,b");
+        app.add_option("--games", raw_.games,
+                       "Alone: play this many games each and give the\n"
+                       "difference with its 95 % interval; with --sprt: the\n"
+                       "most to play before stopping undecided (default\n"
+                       "2000000)\n  e.g. --games 200000")
+            ->type_name("G");
+        declareCheckpointOptions(app, raw_.state, "the match's exact sums");
+        app.footer(kExamples);
+    }
 
-    MatchRequest request;
-    if (const auto status = parseSubcommand(app, argc, argv, [&] { request = buildRequest(raw); }))
-        return *status;
+    void prepare(Context& context) override;
+    int execute(Context& context) override;
 
-    const experiment::RunConfig& c = request.config;
-    const std::int32_t size = c.blockSize();
+private:
+    struct Raw {
+        std::vector<std::string> opponents;
+        std::string candidate, baseline, sprt, games;
+        CheckpointOptions state;
+    } raw_;
+    experiment::MatchConfig config_;
+    experiment::MatchState from_;
+    std::string checkpointPath_, resumedFrom_;
+
+    std::string json(const Context& context, const experiment::MatchOutcome& out) const;
+};
+
+void MatchCommand::prepare(Context& context) {
+    const Shared& shared = context.shared();
+    experiment::MatchConfig& c = config_;
+    if (raw_.candidate.empty() || raw_.baseline.empty())
+        throw BadInput(std::string(raw_.candidate.empty() ? "--candidate" : "--baseline") +
+                       ": missing; allowed: 'random' or six weights, e.g. 500,1000,200,800,60,600");
+    c.field = buildField(shared, raw_.opponents);
+    c.candidate = strategyOption("--candidate", raw_.candidate);
+    c.baseline = strategyOption("--baseline", raw_.baseline);
+    c.sequential = !raw_.sprt.empty() || raw_.games.empty();
+    if (!raw_.sprt.empty()) c.sprt = sprtOption(raw_.sprt, c.field.players - 1);
+    const std::int64_t games =
+        raw_.games.empty() ? kDefaultMaxGames : integerOption("--games", raw_.games, 1, kMaxGames);
+    c.field.blocks = (games + c.field.blockSize() - 1) / c.field.blockSize();
+
+    const CheckpointPlan plan =
+        planCheckpoint(context, raw_.state, [&](std::string_view bytes, bool keep) {
+            experiment::ParsedMatchCheckpoint parsed = experiment::parseMatchCheckpoint(bytes, c);
+            if (parsed.state && keep) from_ = *parsed.state;
+            return parsed.error;
+        });
+    checkpointPath_ = plan.path;
+    resumedFrom_ = plan.resumedFrom;
+}
+
+std::string MatchCommand::json(const Context& context, const experiment::MatchOutcome& o) const {
+    using json = nlohmann::ordered_json;
+    const experiment::MatchConfig& c = config_;
+    const std::int32_t size = c.field.blockSize();
+    const auto interval = [](const experiment::Interval& i) {
+        return json{{"estimate", std::isnan(i.estimate) ? json(nullptr) : json(i.estimate)},
+                    {"ci95", std::isnan(i.low) ? json(nullptr) : json::array({i.low, i.high})}};
+    };
+    const char* decision = o.test.decision == experiment::SprtDecision::AcceptH1   ? "H1"
+                           : o.test.decision == experiment::SprtDecision::AcceptH0 ? "H0"
+                                                                                   : nullptr;
+    json out{{"program", "tessarix-batch match"},
+             {"version", TESSARIX_BATCH_VERSION},
+             {"partial", o.cancelled},
+             {"config",
+              {{"players", c.field.players},
+               {"scoring", c.field.placement ? "placement" : "win"},
+               {"rotate", c.field.rotate},
+               {"candidate", experiment::strategyText(c.candidate)},
+               {"baseline", experiment::strategyText(c.baseline)},
+               {"max_games", c.field.games()},
+               {"seed", c.field.seed},
+               {"seed_drawn", context.shared().seedDrawn}}},
+             {"games_each", o.shown.blocks * size},
+             {"blocks", o.shown.blocks},
+             {"cut_blocks", o.shown.cutBlocks},
+             {"candidate", interval(experiment::meanOfA(o.shown, size))},
+             {"baseline", interval(experiment::meanOfB(o.shown, size))},
+             {"difference", interval(experiment::meanDifference(o.shown, size))},
+             {"command_line", context.commandLine()}};
+    if (c.sequential)
+        out["sprt"] = {{"d0", c.sprt.d0},
+                       {"d1", c.sprt.d1},
+                       {"alpha", c.sprt.alpha},
+                       {"beta", c.sprt.beta},
+                       {"llr", std::isfinite(o.test.llr) ? json(o.test.llr) : json(nullptr)},
+                       {"zero_spread", o.test.zeroSpread},
+                       {"lower_bound", experiment::sprtLowerBound(c.sprt)},
+                       {"upper_bound", experiment::sprtUpperBound(c.sprt)},
+                       {"accepted", decision ? json(decision) : json(nullptr)}};
+    return out.dump(2) + "\n";
+}
+
+int MatchCommand::execute(Context& context) {
+    const experiment::MatchConfig& c = config_;
+    const experiment::RunConfig& f = c.field;
+    const std::int32_t size = f.blockSize();
     std::string field;
-    for (std::size_t i = 1; i < c.strategies.size(); ++i)
-        field += (i > 1 ? " " : "") + experiment::strategyText(c.strategies[i].values);
+    for (std::size_t i = 1; i < f.strategies.size(); ++i)
+        field += (i > 1 ? " " : "") + experiment::strategyText(f.strategies[i].values);
     std::printf(
         "tessarix-batch match: candidate %s against baseline %s\n"
         "%d players (opponents: %s), %s scoring, %s, seed %llu%s\n",
-        experiment::strategyText(request.candidate).c_str(),
-        experiment::strategyText(request.baseline).c_str(), c.players, field.c_str(),
-        c.placement ? "placement" : "win", c.rotate ? "seats rotated" : "seats fixed",
-        static_cast<unsigned long long>(c.seed), request.seedDrawn ? " (drawn)" : "");
-    const experiment::SprtParameters& sp = request.sprt;
-    experiment::Sprt sprt(sp);
-    if (request.sequential)
+        experiment::strategyText(c.candidate).c_str(), experiment::strategyText(c.baseline).c_str(),
+        f.players, field.c_str(), f.placement ? "placement" : "win",
+        f.rotate ? "seats rotated" : "seats fixed", static_cast<unsigned long long>(f.seed),
+        context.shared().seedDrawn ? " (drawn)" : "");
+    const experiment::SprtParameters& sp = c.sprt;
+    if (c.sequential)
         std::printf(
             "SPRT: H0 difference <= %g, H1 difference >= %g points per game, alpha %g, "
             "beta %g; bounds of the LLR [%.3f, %.3f]\n",
-            sp.d0, sp.d1, sp.alpha, sp.beta, sprt.lowerBound(), sprt.upperBound());
+            sp.d0, sp.d1, sp.alpha, sp.beta, experiment::sprtLowerBound(sp),
+            experiment::sprtUpperBound(sp));
     std::fflush(stdout);
+    context.note("match on " + context.workers());
+    if (from_.nextBlock > 0)
+        context.note("continuing from " + resumedFrom_ + ", " +
+                     std::to_string(from_.nextBlock * size) + " games each done");
 
-    experiment::PlayOptions options;
-    options.threads = request.threads;
-    const bool tty = ::isatty(STDERR_FILENO);
-    const std::int64_t chunk = std::max<std::int64_t>(1, kChunkGames / size);
-    const double scale = 0.5 / size;
-    experiment::PairedBlocks total;
-    experiment::SprtDecision decision = experiment::SprtDecision::Continue;
-    for (std::int64_t first = 0; first < c.blocks; first += chunk) {
-        const std::int64_t last = std::min(first + chunk, c.blocks);
-        const experiment::PairedBlocks part = experiment::playPaired(
-            player, c, request.candidate, request.baseline, first, last, options);
-        total.merge(part);
-        sprt.add(static_cast<double>(part.diffHalf) * scale,
-                 static_cast<double>(part.diffSquares) * scale * scale, part.blocks);
-        if (!request.quiet) {
-            std::fprintf(stderr, "%sgames %lld each  difference %+.4f", tty ? "\r" : "",
-                         static_cast<long long>(last * size), sprt.mean());
-            if (request.sequential)
-                std::fprintf(stderr, "  LLR %+.3f  bounds [%.3f, %.3f]", sprt.llr(),
-                             sprt.lowerBound(), sprt.upperBound());
-            std::fputs(tty ? "   " : "\n", stderr);
-            std::fflush(stderr);
+    experiment::MatchHooks hooks;
+    hooks.play = context.playOptions();
+    ProgressDisplay& progress = context.progress();
+    progress.plan(2 * (f.games() - from_.nextBlock * size));
+    std::int64_t before = 0;
+    if (progress.on())
+        hooks.play.progress = [&](std::int64_t done) { progress.show(before + done); };
+    bool checkpointFailed = false;
+    hooks.onStep = [&](const experiment::MatchState& state, const experiment::SprtState& test) {
+        before = 2 * (state.nextBlock - from_.nextBlock) * size;
+        char figure[96];
+        std::snprintf(figure, sizeof figure, "difference %+.4f", test.mean);
+        std::string text = figure;
+        if (c.sequential) text += "  LLR " + llrText(test.llr);
+        progress.show(before, text);
+        if (checkpointPath_.empty() || checkpointFailed) return;
+        if (!storage::writeFileAtomically(checkpointPath_,
+                                          experiment::matchCheckpointText(c, state))) {
+            context.warn("cannot write the checkpoint " + checkpointPath_);
+            checkpointFailed = true;
         }
-        if (request.sequential &&
-            (decision = sprt.decision()) != experiment::SprtDecision::Continue)
-            break;
-    }
-    if (!request.quiet && tty) std::fputs("\n", stderr);
+    };
 
+    const experiment::MatchOutcome out = experiment::playMatch(c, context.player(), from_, hooks);
+    progress.clear();
+
+    const experiment::PairedBlocks& total = out.shown;
     const std::int64_t games = total.blocks * size;
-    if (request.sequential) {
-        const char* verdict = decision == experiment::SprtDecision::AcceptH1
-                                  ? "H1 accepted: the candidate is better by at least d1"
-                              : decision == experiment::SprtDecision::AcceptH0
-                                  ? "H0 accepted: the candidate is better by at most d0"
-                                  : "no decision within the games allowed";
-        std::printf("%s after %lld games each (%lld blocks): LLR %.3f, bounds [%.3f, %.3f]\n",
-                    verdict, static_cast<long long>(games), static_cast<long long>(total.blocks),
-                    sprt.llr(), sprt.lowerBound(), sprt.upperBound());
+    if (out.cancelled)
+        std::printf("PARTIAL: stopped after %lld games each; the test did not decide\n",
+                    static_cast<long long>(games));
+    if (c.sequential) {
+        const experiment::SprtState& t = out.test;
+        char d0[32], d1[32];
+        std::snprintf(d0, sizeof d0, "%g", sp.d0);
+        std::snprintf(d1, sizeof d1, "%g", sp.d1);
+        std::string verdict =
+            out.cancelled ? "state of the test"
+            : t.decision == experiment::SprtDecision::AcceptH1
+                ? std::string("H1 accepted: the data favour a difference of at least ") + d1 +
+                      " over one of at most " + d0 + " (the estimate is below)"
+            : t.decision == experiment::SprtDecision::AcceptH0
+                ? std::string("H0 accepted: the data favour a difference of at most ") + d0 +
+                      " over one of at least " + d1 + " (the estimate is below)"
+                : "no decision within the games allowed";
+        std::printf("%s after %lld games each (%lld blocks): LLR %s, bounds [%.3f, %.3f]\n",
+                    verdict.c_str(), static_cast<long long>(games),
+                    static_cast<long long>(total.blocks), llrText(t.llr).c_str(),
+                    experiment::sprtLowerBound(sp), experiment::sprtUpperBound(sp));
+        if (t.zeroSpread && total.blocks > 1)
+            std::printf("Every block gave the same difference: the test decided on it alone\n");
     } else {
         std::printf("%lld games each (%lld blocks of %d)\n", static_cast<long long>(games),
                     static_cast<long long>(total.blocks), size);
@@ -207,7 +279,19 @@ int matchMain(int argc, const char* const* argv, experiment::BlockPlayer& player
         intervalText(experiment::meanOfA(total, size), false).c_str(),
         intervalText(experiment::meanOfB(total, size), false).c_str(),
         intervalText(experiment::meanDifference(total, size), true).c_str());
-    return 0;
+    if (out.cancelled && checkpointPath_.empty())
+        std::printf("A match with --checkpoint FILE can be continued after a stop.\n");
+    else if (out.cancelled)
+        std::printf("To continue: the same options with --resume %s\n", checkpointPath_.c_str());
+    std::fflush(stdout);
+    bool written = true;
+    if (!context.shared().jsonPath.empty())
+        written = context.outputs().writeWhole(context.shared().jsonPath, json(context, out));
+    return context.finish(written && !checkpointFailed);
 }
+
+}  // namespace
+
+std::unique_ptr<Command> makeMatchCommand() { return std::make_unique<MatchCommand>(); }
 
 }  // namespace cli

@@ -3,11 +3,12 @@
 // the same field, on the same block seeds, until a sequential test decides or for a fixed
 // number of games.
 
-#include "experiment/block_player.h"
+#include <memory>
+
+#include "cli/command.h"
 
 namespace cli {
 
-// argv[0] is the subcommand's name. Plays through `player`; returns the exit status.
-int matchMain(int argc, const char* const* argv, experiment::BlockPlayer& player);
+std::unique_ptr<Command> makeMatchCommand();
 
 }  // namespace cli

@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <type_traits>
 #include <vector>
+
+#include "cli/stop_signals.h"
+#include "experiment/sums_counts.h"
 
 namespace cli {
 
@@ -154,32 +157,15 @@ Share shareOf(const Order& o, int rank, int ranks) {
     return s;
 }
 
-// Visits every count of the sums, in one fixed order, so they travel as one array of
-// words and add up in a single reduction (merging sums is adding each of them).
-static_assert(sizeof(experiment::Tally) ==
-                  sizeof(std::int64_t) *
-                      (4 + std::tuple_size_v<decltype(experiment::Tally{}.topShares)>),
-              "a new count of Tally must be visited below");
-static_assert(sizeof(experiment::PairTally) == 2 * sizeof(std::int64_t),
-              "a new count of PairTally must be visited below");
-template <class Visit>
-void visitCounts(RunSums& s, Visit&& visit) {
-    for (std::int64_t* count : {&s.blocks, &s.games, &s.rounds, &s.cutGames, &s.cutBlocks})
-        visit(*count);
-    const auto tally = [&](experiment::Tally& t) {
-        visit(t.games);
-        visit(t.blocks);
-        visit(t.halfPoints);
-        visit(t.blockSquares);
-        for (std::int64_t& k : t.topShares) visit(k);
-    };
-    for (experiment::Tally& t : s.strategies) tally(t);
-    for (experiment::Tally& t : s.seats) tally(t);
-    for (experiment::PairTally& p : s.pairs) {
-        visit(p.halfDiff);
-        visit(p.halfDiffSquares);
-    }
+// A rank's stop request as a word that adds up over the ranks and still tells which
+// signal came: Ctrl-C counts in the low bits, a termination request (or a stop of
+// unknown cause) in the high ones. A termination request anywhere is the job's cause.
+constexpr int kTermShift = 20;
+std::int64_t stopWordOf(bool stopped, int signal) {
+    if (!stopped) return 0;
+    return signal == SIGINT ? 1 : std::int64_t{1} << kTermShift;
 }
+int signalOfStops(std::int64_t word) { return word >> kTermShift > 0 ? SIGTERM : SIGINT; }
 
 // The periodic reductions while the ranks play: games played, ranks finished, stop
 // requests. Every rank starts the next round once the last one is over and showed a rank
@@ -192,10 +178,10 @@ public:
 
     // Starts a round, or looks whether the one under way is over; true once a round has
     // shown every rank finished.
-    bool poll(std::int64_t gamesDone, bool finished, bool stop) {
+    bool poll(std::int64_t gamesDone, bool finished, std::int64_t stopWord) {
         if (allFinished_) return true;
         if (request_ == MPI_REQUEST_NULL) {
-            sent_ = {gamesDone, finished ? 1 : 0, stop ? 1 : 0};
+            sent_ = {gamesDone, finished ? 1 : 0, stopWord};
             MPI_Iallreduce(sent_.data(), summed_.data(), 3, MPI_INT64_T, MPI_SUM, comm_, &request_);
         }
         int done = 0;
@@ -204,6 +190,7 @@ public:
         lastTotal_ = summed_[0];
         lastMine_ = sent_[0];
         stopSeen_ = stopSeen_ || summed_[2] > 0;
+        if (summed_[2] > 0 && stopSignal_ == 0) stopSignal_ = signalOfStops(summed_[2]);
         allFinished_ = summed_[1] == ranks_;
         return allFinished_;
     }
@@ -212,6 +199,7 @@ public:
         return lastTotal_ - lastMine_ + gamesDone;
     }
     bool stopSeen() const { return stopSeen_; }
+    int stopSignal() const { return stopSignal_; }
 
 private:
     MPI_Comm comm_;
@@ -220,6 +208,7 @@ private:
     std::array<std::int64_t, 3> sent_{}, summed_{};
     std::int64_t lastTotal_ = 0, lastMine_ = 0;  // of the last round completed
     bool stopSeen_ = false, allFinished_ = false;
+    int stopSignal_ = 0;
 };
 
 // Sends or receives bytes in pieces whose size fits MPI's int counts.
@@ -278,7 +267,8 @@ void carryOut(MPI_Comm comm, const Order& order, const std::atomic<bool>* stop,
     Rounds rounds(comm, ranks);
     auto lastShown = std::chrono::steady_clock::now();
     const auto tick = [&](std::int64_t gamesDone, bool finished) {
-        const bool over = rounds.poll(gamesDone, finished, stopAsked());
+        const bool over =
+            rounds.poll(gamesDone, finished, stopWordOf(stopAsked(), cli::stopSignal()));
         if (rounds.stopSeen()) cancel.store(true);
         const auto now = std::chrono::steady_clock::now();
         if (progress && (over || now - lastShown >= progressInterval)) {
@@ -313,7 +303,7 @@ void carryOut(MPI_Comm comm, const Order& order, const std::atomic<bool>* stop,
     // and the failures. Every rank learns the failures, so all skip the gathering alike.
     std::vector<std::int64_t> words;
     if (mine.sums.players == 0) mine.sums = RunSums(order.config.players);
-    visitCounts(mine.sums, [&](std::int64_t& count) { words.push_back(count); });
+    experiment::visitCounts(mine.sums, [&](std::int64_t& count) { words.push_back(count); });
     words.push_back(mine.blocksCompleted);
     words.push_back(mine.cancelled ? 1 : 0);
     for (std::int64_t f : failures) words.push_back(f);
@@ -342,9 +332,11 @@ void carryOut(MPI_Comm comm, const Order& order, const std::atomic<bool>* stop,
                       ranks, comm);
     }
     if (whole == nullptr) return;
+    // A stop that reached another rank stops this program as if it had come here.
+    if (rounds.stopSeen() && !stopAsked()) noteStop(rounds.stopSignal());
     std::size_t at = 0;
     whole->sums = RunSums(order.config.players);
-    visitCounts(whole->sums, [&](std::int64_t& count) { count = words[at++]; });
+    experiment::visitCounts(whole->sums, [&](std::int64_t& count) { count = words[at++]; });
     whole->blocksCompleted = words[at++];
     whole->cancelled = words[at++] > 0;
 }

@@ -1,15 +1,12 @@
 #include "cli/option_values.h"
 
-#include <sched.h>
-
 #include <charconv>
 #include <cstdio>
 #include <random>
 #include <thread>
 
-#include "cli/batch_options.h"
+#include "experiment/block_runner.h"
 #include "experiment/strategy_text.h"
-#include "storage/atomic_file.h"
 
 namespace cli {
 
@@ -59,32 +56,12 @@ bool scoringOption(const std::string& text) {
     return text == "placement";
 }
 
-void checkOutput(const std::string& option, const std::string& path) {
-    if (path.empty()) return;
-    const std::string reason = unwritableReason(path);
-    if (!reason.empty()) throw BadInput(option + ": cannot write " + path + ": " + reason);
-}
-
-bool writeOutput(const char* command, const std::string& path, const std::string& bytes) {
-    if (path.empty() || storage::writeFileAtomically(path, bytes)) return true;
-    std::fprintf(stderr, "%s: cannot write %s\n", command, path.c_str());
-    return false;
-}
-
 std::uint64_t drawnSeed() {
     std::random_device device;
     return std::uint64_t{device()} << 32 | device();
 }
 
-// The cores this process may run on: a launcher that binds each process of a job to its
-// cores (mpirun, srun), or taskset, narrows them below the machine's.
-std::int32_t allCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return CPU_COUNT(&set);
-    return static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-}
+std::int32_t allCores() { return experiment::availableCores(); }
 
 std::int32_t threadsOption(const std::string& text) {
     constexpr std::int64_t kMaxThreads = 1024;

@@ -25,13 +25,9 @@ engine::TMoveValues strategyOption(const std::string& option, const std::string&
 engine::TMoveValues weightsOption(const std::string& option, const std::string& text);
 // "placement" or "win": whether placement scoring.
 bool scoringOption(const std::string& text);
-// Refuses a path that cannot be written, before anything is played.
-void checkOutput(const std::string& option, const std::string& path);
-// Writes an output file whole, or tells on standard error, after `command`, that it could
-// not; true when written or when `path` is empty (the output was not asked for).
-bool writeOutput(const char* command, const std::string& path, const std::string& bytes);
 // A seed from the system's entropy, for runs without --seed.
 std::uint64_t drawnSeed();
+// Every core this process may use.
 std::int32_t allCores();
 // --threads: 1..1024, or every core this process may use when not given.
 std::int32_t threadsOption(const std::string& text);

@@ -30,4 +30,11 @@ const std::atomic<bool>* stopRequested() { return &requested; }
 
 int stopSignal() { return lastSignal; }
 
+void noteStop(int signal) {
+    if (lastSignal == 0) lastSignal = signal;
+    requested.store(true);
+}
+
+int stoppedStatus(int signal) { return 128 + (signal != 0 ? signal : SIGTERM); }
+
 }  // namespace cli

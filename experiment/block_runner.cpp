@@ -1,5 +1,7 @@
 #include "experiment/block_runner.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -79,6 +81,14 @@ engine::PerPlayer<engine::TMoveValues> seatsOf(const RunConfig& c, std::int32_t 
 
 }  // namespace
 
+std::int32_t availableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 GameOutcome playGame(const RunConfig& config, std::uint64_t seed,
                      const engine::PerPlayer<engine::TMoveValues>& seatValues) {
     Table table(config);
@@ -107,7 +117,8 @@ RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t
     for (std::int32_t k = 0; k < size; ++k) seatings.push_back(seatsOf(config, k));
 
     const std::int32_t threads = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(options.threads, 1, std::max<std::int64_t>(count, 1)));
+        std::clamp<std::int64_t>(options.threads > 0 ? options.threads : availableCores(), 1,
+                                 std::max<std::int64_t>(count, 1)));
     // Small enough chunks that the threads finish together, large enough that handing
     // them out costs nothing.
     const std::int64_t chunk = std::clamp<std::int64_t>(count / (threads * 64), 1, 256);

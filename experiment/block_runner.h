@@ -25,6 +25,7 @@ struct GameRecord {
 };
 
 struct PlayOptions {
+    // 0: every core this process may use (availableCores()).
     std::int32_t threads = 1;
     // Looked at before every game (and now and then within a long one); once set, the
     // workers leave their blocks unfinished and the result holds the blocks completed.
@@ -51,6 +52,10 @@ struct RangeResult {
     std::vector<std::uint8_t> blockDone;  // bytes: threads write neighbours
     std::vector<std::uint8_t> blockCut;
 };
+
+// The cores this process may run on: a launcher that binds each process of a job to its
+// cores (mpirun, srun), or taskset, narrows them below the machine's.
+std::int32_t availableCores();
 
 // Plays the blocks first..last-1 of a valid run (see validate()).
 RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t last,

@@ -23,6 +23,11 @@ PairedBlocks playPaired(BlockPlayer& player, RunConfig config, const engine::TMo
     config.strategies[0].values = a;
     const RangeResult ra = player.play(config, first, last, keep);
     config.strategies[0].values = b;
+    if (options.progress) {
+        // The second play goes on counting after the first one's games.
+        const std::int64_t before = (last - first) * config.blockSize();
+        keep.progress = [&options, before](std::int64_t done) { options.progress(before + done); };
+    }
     const RangeResult rb = player.play(config, first, last, keep);
 
     PairedBlocks p;

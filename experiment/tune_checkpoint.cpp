@@ -1,83 +1,61 @@
 #include "experiment/tune_checkpoint.h"
 
-#include <charconv>
-#include <sstream>
+#include "experiment/checkpoint_format.h"
 
 namespace experiment {
 
 namespace {
 
-constexpr std::string_view kHead = "tessarix-batch tune checkpoint 1";
-
-std::string valueOf(const std::string& key, const std::string& name) {
-    std::istringstream lines(key);
-    for (std::string line; std::getline(lines, line);)
-        if (line.starts_with(name + "=")) return line.substr(name.size() + 1);
-    return {};
-}
-
-bool readNumber(std::string_view& text, std::int64_t& value) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || value < 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-    return true;
-}
+// Version 2 keeps the question of every answer; a version 1 checkpoint holds answers
+// alone and is refused as no checkpoint of this kind.
+constexpr std::string_view kHead = "tessarix-batch tune checkpoint 2";
 
 }  // namespace
 
 std::string checkpointText(const TuneConfig& config, const std::vector<Evaluation>& answered) {
-    std::string text = std::string(kHead) + "\n" + configKey(config) +
-                       "evaluations=" + std::to_string(answered.size()) + "\n";
-    for (const Evaluation& e : answered)
-        text += std::to_string(e.halfPoints) + " " + std::to_string(e.gamesCounted) + " " +
-                std::to_string(e.gamesPlayed) + "\n";
-    return text + "end\n";
+    std::vector<std::string> lines{"evaluations=" + std::to_string(answered.size())};
+    for (const Evaluation& e : answered) {
+        std::string line = std::to_string(e.halfPoints) + " " + std::to_string(e.gamesCounted) +
+                           " " + std::to_string(e.gamesPlayed) + " " + std::to_string(e.group);
+        for (std::int32_t w : e.weights) line += " " + std::to_string(w);
+        lines.push_back(line);
+    }
+    return checkpointFile(kHead, configKey(config), lines);
 }
 
 ParsedCheckpoint parseCheckpoint(std::string_view bytes, const TuneConfig& config) {
-    std::vector<std::string> lines;
-    std::istringstream in{std::string(bytes)};
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    if (lines.empty() || lines[0] != kHead) return {std::nullopt, "it is no tuning checkpoint"};
-
-    // The configuration, line by line against the one asked for now.
-    const std::string key = configKey(config);
-    std::istringstream expected(key);
-    std::size_t at = 1;
-    for (std::string want; std::getline(expected, want); ++at) {
-        const std::string name = want.substr(0, want.find('='));
-        if (at >= lines.size() || !lines[at].starts_with(name + "="))
-            return {std::nullopt,
-                    "it is damaged (no " + name + " at line " + std::to_string(at + 1) + ")"};
-        if (lines[at] != want)
-            return {std::nullopt, "it was written for another run: " + name + " " +
-                                      lines[at].substr(name.size() + 1) + " there, " +
-                                      valueOf(key, name) + " here"};
-    }
-
-    std::int64_t count = -1;
-    std::string_view countText = at < lines.size() ? std::string_view(lines[at]) : "";
-    if (!countText.starts_with("evaluations=") || !(countText.remove_prefix(12), true) ||
-        !readNumber(countText, count) || !countText.empty())
-        return {std::nullopt,
-                "it is damaged (no evaluation count at line " + std::to_string(at + 1) + ")"};
-    if (count > config.maxEvaluations())
+    const CheckpointBody body =
+        parseCheckpointFile(bytes, kHead, configKey(config), "tuning checkpoint");
+    if (!body.state) return {std::nullopt, body.error};
+    const std::vector<std::string>& lines = *body.state;
+    const auto countText = lines.empty() ? std::nullopt : checkpointValue(lines[0], "evaluations");
+    const auto count = countText ? checkpointNumbers(*countText) : std::nullopt;
+    if (!count || count->size() != 1) return {std::nullopt, "it is damaged (no evaluation count)"};
+    if ((*count)[0] > config.maxEvaluations())
         return {std::nullopt, "it is damaged (more evaluations than the budget allows)"};
-    ++at;
+    if (static_cast<std::int64_t>(lines.size()) != (*count)[0] + 1)
+        return {std::nullopt, "it is damaged (not as many evaluations as it says)"};
     std::vector<Evaluation> answered;
-    for (std::int64_t i = 0; i < count; ++i, ++at) {
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto n = checkpointNumbers(lines[i]);
+        const auto refused =
+            ParsedCheckpoint{std::nullopt, "it is damaged (evaluation " + std::to_string(i) + ")"};
+        if (!n || n->size() != 10) return refused;
         Evaluation e;
-        std::string_view text = at < lines.size() ? std::string_view(lines[at]) : "";
-        if (!readNumber(text, e.halfPoints) || !readNumber(text, e.gamesCounted) ||
-            !readNumber(text, e.gamesPlayed) || !text.empty() ||
-            e.gamesPlayed != config.gamesPerEvaluation() || e.gamesCounted > e.gamesPlayed ||
-            e.halfPoints > 2 * e.gamesCounted * (config.field.players - 1))
-            return {std::nullopt, "it is damaged (line " + std::to_string(at + 1) + ")"};
+        e.halfPoints = (*n)[0];
+        e.gamesCounted = (*n)[1];
+        e.gamesPlayed = (*n)[2];
+        e.group = (*n)[3];
+        for (std::size_t k = 0; k < 6; ++k) {
+            if ((*n)[4 + k] < config.lower[k] || (*n)[4 + k] > config.upper[k]) return refused;
+            e.weights[k] = static_cast<std::int32_t>((*n)[4 + k]);
+        }
+        if (e.gamesPlayed != config.gamesPerEvaluation() || e.gamesCounted > e.gamesPlayed ||
+            e.halfPoints > 2 * e.gamesCounted * (config.field.players - 1) ||
+            e.group > config.maxEvaluations())
+            return refused;
         answered.push_back(e);
     }
-    if (at + 1 != lines.size() || lines[at] != "end")
-        return {std::nullopt, "it is damaged (it does not end after its evaluations)"};
     return {std::move(answered), {}};
 }
 

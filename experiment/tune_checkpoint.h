@@ -1,14 +1,15 @@
 #pragma once
 // The checkpoint of a tuning run: its configuration and every evaluation answered so far,
-// as text. Together with the determinism of the search that is its whole state: a resumed
-// run replays the answers and then plays on.
+// each with the weights and seed group it answered, as text. Together with the
+// determinism of the search that is its whole state: a resumed run replays the answers,
+// checking each question, and then plays on.
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "experiment/tuner.h"
+#include "experiment/tune_config.h"
 
 namespace experiment {
 

@@ -48,6 +48,15 @@ public:
         Evaluation e;
         if (result_.evaluations < static_cast<std::int64_t>(hooks_.replay.size())) {
             e = hooks_.replay[result_.evaluations];
+            if (e.weights != w || e.group != group_)
+                throw ReplayMismatch(
+                    "evaluation " + std::to_string(result_.evaluations + 1) +
+                    " of the checkpoint answered " + weightsText(e.weights) +
+                    " in iteration group " + std::to_string(e.group) +
+                    ", but this search asks for " + weightsText(w) + " in group " +
+                    std::to_string(group_) +
+                    ": the search takes another course here (another build of an optimiser "
+                    "library?); start afresh without it");
             ++result_.replayed;
         } else {
             run_.seed = searchSeed(config_.seed, group_);
@@ -57,6 +66,8 @@ public:
             e.halfPoints = r.sums.strategies[0].halfPoints;
             e.gamesCounted = r.sums.strategies[0].games;
             e.gamesPlayed = r.sums.games + r.sums.cutBlocks * run_.blockSize();
+            e.weights = w;
+            e.group = group_;
             fresh_ = true;
         }
         answered_.push_back(e);
@@ -106,14 +117,6 @@ private:
 
 }  // namespace
 
-Weights weightsOf(const engine::TMoveValues& v) noexcept {
-    return {v.Position, v.GetHome, v.EnemyPos, v.Hit, v.HitDist, v.EnemyDist};
-}
-
-engine::TMoveValues valuesOf(const Weights& w) noexcept {
-    return engine::TMoveValues{false, w[0], w[1], w[2], w[3], w[4], w[5]};
-}
-
 std::optional<std::string> validate(const TuneConfig& c) {
     const std::unique_ptr<Optimiser> optimiser = makeOptimiser(c.method);
     if (!optimiser)
@@ -134,21 +137,6 @@ std::optional<std::string> validate(const TuneConfig& c) {
     RunConfig run = c.field;
     run.blocks = c.evalBlocks;
     return experiment::validate(run);
-}
-
-std::string configKey(const TuneConfig& c) {
-    std::string field;
-    for (std::size_t i = 1; i < c.field.strategies.size(); ++i)
-        field += (i > 1 ? ";" : "") + strategyText(c.field.strategies[i].values);
-    return "method=" + c.method + "\nplayers=" + std::to_string(c.field.players) +
-           "\nscoring=" + (c.field.placement ? "placement" : "win") +
-           "\nrotate=" + (c.field.rotate ? "1" : "0") +
-           "\ncommon-dice=" + (c.field.commonDice ? "1" : "0") + "\nopponents=" + field +
-           "\nmax-rounds=" + std::to_string(c.field.maxRounds) + "\nstart=" + weightsText(c.start) +
-           "\nlower=" + weightsText(c.lower) + "\nupper=" + weightsText(c.upper) +
-           "\nbudget=" + std::to_string(c.budget) +
-           "\neval-blocks=" + std::to_string(c.evalBlocks) + "\nseed=" + std::to_string(c.seed) +
-           "\n";
 }
 
 std::uint64_t searchSeed(std::uint64_t runSeed, std::int64_t group) noexcept {

@@ -16,60 +16,26 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "experiment/block_player.h"
 #include "experiment/paired_blocks.h"
 #include "experiment/run_config.h"
+#include "experiment/tune_config.h"
 
 namespace experiment {
-
-using Weights =
-    std::array<std::int32_t, 6>;  // Position, GetHome, EnemyPos, Hit, HitDist, EnemyDist
-
-Weights weightsOf(const engine::TMoveValues& values) noexcept;
-engine::TMoveValues valuesOf(const Weights& weights) noexcept;
-
-struct TuneConfig {
-    // Players, scoring, rotation, round limit and the field: strategies[0] is the one
-    // tuned (its values play no part), the others are its opponents.
-    RunConfig field;
-    std::string method = "bobyqa";
-    Weights start{500, 500, 500, 500, 500, 500};
-    Weights lower{0, 0, 0, 0, 0, 0};
-    Weights upper{1000, 1000, 1000, 1000, 1000, 1000};
-    std::int64_t budget = 0;      // games the search may play
-    std::int64_t evalBlocks = 1;  // blocks per evaluation of a candidate
-    std::uint64_t seed = 0;
-    std::int64_t validateBlocks = 0;  // blocks of the final check (0: none)
-
-    std::int64_t gamesPerEvaluation() const noexcept { return evalBlocks * field.blockSize(); }
-    std::int64_t maxEvaluations() const noexcept { return budget / gamesPerEvaluation(); }
-};
 
 // Why the configuration cannot be tuned (unknown method, bounds or start outside
 // 0..1000 or not ordered, a budget too small for one iteration, a bad field); nothing
 // when it can.
 std::optional<std::string> validate(const TuneConfig& config);
 
-// The configuration as "name=value" lines, everything that decides the search's course
-// (not the validation): a checkpoint holds it, and a resume must find it unchanged.
-std::string configKey(const TuneConfig& config);
-
 // The seeds of the search's iterations and of the validation: separate streams of one
 // run seed, so validation never replays a game of the search.
 std::uint64_t searchSeed(std::uint64_t runSeed, std::int64_t group) noexcept;
 std::uint64_t validationSeed(std::uint64_t runSeed) noexcept;
-
-// One evaluation as played: the tuned strategy's half points over the games counted
-// (blocks with a cut game are left out whole), and the games played.
-struct Evaluation {
-    std::int64_t halfPoints = 0;
-    std::int64_t gamesCounted = 0;
-    std::int64_t gamesPlayed = 0;
-    friend bool operator==(const Evaluation&, const Evaluation&) = default;
-};
 
 struct TraceRow {
     std::int64_t iteration = 0;  // 1, 2, ...
@@ -97,6 +63,13 @@ struct TuneResult {
     PairedBlocks validation;       // a = best, b = start, on the validation seeds
 };
 
+// A checkpoint's answer that belongs to another question than the search asks.
+class ReplayMismatch : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Stops when hooks.play.cancel is set, with the search so far (cancelled, no validation).
 TuneResult tune(const TuneConfig& config, BlockPlayer& player, const TuneHooks& hooks);
 
 }  // namespace experiment

@@ -93,7 +93,7 @@ TEST(BatchProgram, OutputsAgreeWithEachOtherAndTheTotalsAreExact) {
     const std::string csv = readBytes(out.file("r.csv"));
     EXPECT_EQ(csv.substr(0, csv.find('\n')),
               "kind,index,name,strategy,games,points_per_game,ci95_low,ci95_high,win_share,"
-              "wilson95_low,wilson95_high");
+              "wilson95_low,wilson95_high,partial");
     EXPECT_NE(csv.find("strategy,1,\"Spieler 1\",\"500,1000,200,800,60,600\",204,"),
               std::string::npos);
     EXPECT_NE(r.out.find("Seat (every strategy in turn)"), std::string::npos) << r.out;
@@ -151,56 +151,20 @@ TEST(BatchProgram, TakesTheWindowsSettingsAndLetsTheOptionsOverrideThem) {
               std::string::npos);
 }
 
-struct BadInput {
-    std::vector<std::string> args;
-    std::string error;
-};
-
 TEST(BatchProgram, RefusesBadInputWithOneLineAndStatusTwoAndWritesNothing) {
+    // The tables of bad command lines run in-process (command_line_test.cpp); here the
+    // program itself, once: status 2, one line, nothing written.
     TempFolder io, out;
     const std::string kept = out.file("kept.json");
     writeBytes(kept, "earlier results\n");
-    writeBytes(out.file("bad.ini"), "[Player]\r\nNo=40\r\n");
-    std::filesystem::create_directory(out.file("folder"));
-    const BadInput cases[] = {
-        {{"--bogus"}, "--bogus"},
-        {{"--players", "1"}, "--players: 1 is out of range; allowed: a whole number 2..32"},
-        {{"--players", "33"}, "--players: 33 is out of range; allowed: a whole number 2..32"},
-        {{"--players", "four"}, "--players: 'four' is not a whole number"},
-        {{"--strategy", "1,2,3,4,5"}, "--strategy: '1,2,3,4,5' has 5 weights"},
-        {{"--strategy", "1,2,3,4,5,1001"}, "--strategy: weight 1001 is outside 0..1000"},
-        {{"--seat", "2=-1,0,0,0,0,0"}, "--seat: weight -1 is outside 0..1000"},
-        {{"-n", "3", "--seat", "4=random"}, "--seat: seat 4 is beyond the 3 players; allowed 1..3"},
-        {{"-n", "2", "-s", "random", "-s", "random", "-s", "random"},
-         "--strategy: 3 strategies for 2 players"},
-        {{"--games", "0"}, "--games: 0 is out of range; allowed: a whole number 1.."},
-        {{"--scoring", "most"}, "--scoring: 'most' is not a scoring; allowed: placement, win"},
-        {{"--settings", out.file("none.ini")}, "--settings: cannot read " + out.file("none.ini")},
-        {{"--settings", out.file("folder")}, "--settings: cannot read " + out.file("folder")},
-        {{"--settings", out.file("bad.ini")}, "holds 40 players; allowed 2..32"},
-        {{"--csv", out.file("missing/s.csv")}, "--csv: cannot write " + out.file("missing/s.csv")},
-        {{"--per-game", out.file("folder")}, "--per-game: cannot write " + out.file("folder")},
-        {{"--log", out.file("missing/t.log")}, "--log: cannot write " + out.file("missing/t.log")},
-        {{"--threads", "0"}, "--threads: 0 is out of range"},
-        {{"--max-rounds", "0"}, "--max-rounds: 0 is out of range"},
-        {{"--seed", "12ab"}, "--seed: '12ab' is not a seed"},
-    };
     const auto before = out.entries();
-    for (const BadInput& c : cases) {
-        // Every case also names good outputs: none of them may be created or touched.
-        std::vector<std::string> args = c.args;
-        for (const auto& [option, path] :
-             {std::pair{"--json", kept}, {"--log", out.file("new.log")}})
-            if (std::find(args.begin(), args.end(), option) == args.end())
-                args.insert(args.end(), {option, path});
-        const auto r = run(io, args);
-        EXPECT_EQ(r.status, 2) << c.args[0];
-        EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        EXPECT_EQ(out.entries(), before) << c.args[0];
-        EXPECT_EQ(readBytes(kept), "earlier results\n");
-    }
+    const auto r = run(io, {"--players", "33", "--json", kept, "--log", out.file("new.log")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("--players: 33 is out of range"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(out.entries(), before);
+    EXPECT_EQ(readBytes(kept), "earlier results\n");
 }
 
 TEST(BatchProgram, HelpNamesEveryOptionWithAnExample) {
@@ -218,7 +182,7 @@ TEST(BatchProgram, CtrlCWritesTheResultsOfTheGamesCompletedMarkedPartial) {
     TempFolder io, out;
     const std::string path = out.file("partial.json");
     testing_support::Program program(
-        io, with(kComparison,
+        io, with(testing_support::without(kComparison, "-q"),
                  {"--games", "100000000", "-j", "2", "--json", path, "--log", out.file("p.log")}));
     ASSERT_TRUE(program.waitForError("playing"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -125,10 +125,11 @@ TEST(MpiJob, StoppedJobWritesTheGamesCompletedByEveryProcess) {
     // 100 000 blocks: three shares of about 33 333 blocks, far more than are played.
     // mpirun passes Ctrl-C on to every process as SIGTERM and kills them a second later;
     // a slow sanitizer build on a busy machine may need longer for the writing.
-    testing_support::Program job = startJob(
-        io, 3,
-        with(kComparison, {"--games", "400000", "-j", "1", "--json", path, "--per-game", games}),
-        {"--mca", "odls_base_sigkill_timeout", "3"});
+    testing_support::Program job =
+        startJob(io, 3,
+                 with(testing_support::without(kComparison, "-q"),
+                      {"--games", "400000", "-j", "1", "--json", path, "--per-game", games}),
+                 {"--mca", "odls_base_sigkill_timeout", "3"});
     ASSERT_TRUE(job.waitForError("playing"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     job.signal(SIGINT);
@@ -146,14 +147,14 @@ TEST(MpiJob, StoppedJobWritesTheGamesCompletedByEveryProcess) {
     }
     EXPECT_EQ(total, played * 6.0);
 
-    // Games of every process's share reached the per-game file (games 1.. of each).
+    // Every game completed, by whichever process, reached the per-game file, in order.
     std::istringstream lines(readBytes(games));
     std::string line;
-    std::set<std::int64_t> shares;
-    std::int64_t listed = 0;
-    for (std::getline(lines, line); std::getline(lines, line); ++listed)
-        shares.insert((std::stoll(line) - 1) / (4 * 33334));
-    EXPECT_EQ(shares, (std::set<std::int64_t>{0, 1, 2}));
+    std::int64_t listed = 0, last = 0;
+    for (std::getline(lines, line); std::getline(lines, line); ++listed) {
+        EXPECT_GT(std::stoll(line), last) << line;
+        last = std::stoll(line);
+    }
     EXPECT_GE(listed, played);
 }
 
@@ -236,7 +237,10 @@ TEST(MpiJob, TuningJobThatLostAProcessResumesUnderAnotherSizeWithTheAnswerOfOneP
     EXPECT_NE(killed.status, 0) << "the job ended before the kill";
     EXPECT_EQ(killed.out.find("Validation"), std::string::npos) << killed.out;
 
-    const auto resumed = startJob(io, 3, with(tune, {"-j", "1", "--resume", checkpoint})).wait();
+    const auto resumed =
+        startJob(io, 3,
+                 with(testing_support::without(tune, "-q"), {"-j", "1", "--resume", checkpoint}))
+            .wait();
     ASSERT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_NE(resumed.err.find("continuing from"), std::string::npos) << resumed.err;
     EXPECT_EQ(tuneEnding(resumed.out), tuneEnding(whole.out));

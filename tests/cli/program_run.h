@@ -96,6 +96,12 @@ inline std::vector<std::string> with(std::vector<std::string> args,
     return args;
 }
 
+// `args` without the word `word` (e.g. "-q", to see what is printed on standard error).
+inline std::vector<std::string> without(std::vector<std::string> args, const std::string& word) {
+    args.erase(std::remove(args.begin(), args.end(), word), args.end());
+    return args;
+}
+
 inline Finished run(const TempFolder& folder, const std::vector<std::string>& args) {
     return Program(folder, args).wait();
 }

@@ -96,7 +96,8 @@ TEST(TuneProgram, ResumedAfterAKillEndsAsTheUninterruptedRun) {
     ASSERT_EQ(killed.wait().status, 128 + SIGKILL) << "the run ended before the kill";
     ASSERT_TRUE(partway);
 
-    const auto resumed = run(io, with(longer, {"--resume", checkpoint}));
+    const auto resumed =
+        run(io, with(testing_support::without(longer, "-q"), {"--resume", checkpoint}));
     ASSERT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_NE(resumed.err.find("continuing from"), std::string::npos) << resumed.err;
     EXPECT_EQ(testing_support::tuneEnding(resumed.out), testing_support::tuneEnding(whole.out));

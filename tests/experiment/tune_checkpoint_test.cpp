@@ -19,7 +19,9 @@ experiment::TuneConfig config() {
     return c;
 }
 
-const std::vector<experiment::Evaluation> kAnswered = {{500, 100, 100}, {480, 96, 100}};
+const std::vector<experiment::Evaluation> kAnswered = {
+    {{500, 500, 500, 500, 500, 500}, 0, 500, 100, 100},
+    {{510, 500, 490, 500, 500, 1000}, 1, 480, 96, 100}};
 
 TEST(TuneCheckpoint, ReadsBackWhatWasWritten) {
     const auto parsed = experiment::parseCheckpoint(checkpointText(config(), kAnswered), config());
@@ -49,8 +51,11 @@ TEST(TuneCheckpoint, RefusesOthersSayingWhy) {
         {good, six, "another run: players 4 there, 6 here"},
         {good, otherSeed, "another run: seed 8 there, 9 here"},
         {good.substr(0, good.size() - 4), config(), "damaged"},
-        {replaced("480 96 100", "480 x 100"), config(), "damaged (line"},
-        {replaced("480 96 100", "480 96 99"), config(), "damaged (line"},
+        {replaced("480 96 100", "480 x 100"), config(), "damaged (evaluation 2"},
+        {replaced("480 96 100", "480 96 99"), config(), "damaged (evaluation 2"},
+        {replaced("480 96 100 1 510", "480 96 100 1 1010"), config(), "damaged (evaluation 2"},
+        {replaced("480 96 100 1 510 500", "480 96 100 1 510"), config(), "damaged (evaluation 2"},
+        {replaced("tune checkpoint 2", "tune checkpoint 1"), config(), "no tuning checkpoint"},
         {replaced("evaluations=2", "evaluations=3"), config(), "damaged"},
         {replaced("evaluations=2", "evaluations=999"), config(), "more evaluations than"},
         {replaced("method=spsa\n", ""), config(), "damaged (no method"},

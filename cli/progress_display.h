@@ -1,0 +1,41 @@
+#pragma once
+// The one progress display of every subcommand, on standard error: games played of the
+// games planned, games per second, the time left, and the subcommand's running figure
+// (the log-likelihood ratio of a match, the best estimate of a search). Rewritten in
+// place on a terminal; with --progress and no terminal (a job's output passed on by
+// mpirun through a pipe), one line every few seconds.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace cli {
+
+class ProgressDisplay {
+public:
+    // Off: every call does nothing.
+    ProgressDisplay(bool on, bool terminal);
+
+    // Games planned (for the time left); 0 when not known.
+    void plan(std::int64_t total) { total_ = total; }
+    // Games played so far in this run, and the figure to show after them.
+    void show(std::int64_t done, const std::string& figure = {});
+    // Sets the figure shown with the next games.
+    void figure(const std::string& text) { figure_ = text; }
+    // Clears the line before other output.
+    void clear();
+    bool on() const noexcept { return on_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool on_, terminal_;
+    std::int64_t total_ = 0;
+    std::string figure_;
+    Clock::time_point start_ = Clock::now(), lastLine_{};
+    bool shown_ = false;
+};
+
+// "1:02:03" or "2:03".
+std::string clockText(double seconds);
+
+}  // namespace cli
