@@ -8,6 +8,7 @@
 #include "cli/match_command.h"
 #include "cli/option_values.h"
 #include "cli/run_command.h"
+#include "cli/tournament_command.h"
 #include "cli/tune_command.h"
 #include "experiment/tune_checkpoint.h"
 
@@ -24,6 +25,7 @@ std::vector<std::unique_ptr<Command>> makeCommands() {
     commands.push_back(makeRunCommand());
     commands.push_back(makeTuneCommand());
     commands.push_back(makeMatchCommand());
+    commands.push_back(makeTournamentCommand());
     return commands;
 }
 

@@ -179,13 +179,15 @@ TEST(MpiJob, RefusesToPlayWhenMpiJoinsFewerProcessesThanTheLauncherStarted) {
     EXPECT_TRUE(out.entries().empty());
 }
 
-TEST(MpiJob, TuneAndMatchJobsPrintWhatOneProcessPrints) {
+TEST(MpiJob, TuneMatchAndTournamentJobsPrintWhatOneProcessPrints) {
     TempFolder io;
     const std::vector<std::string> commands[] = {
         {"tune", "--players", "2", "--budget", "2000", "--eval-games", "100", "--validate", "400",
          "--seed", "3", "-q"},
         {"match", "--candidate", "340,316,557,132,474,860", "--baseline", "100,0,0,0,0,0",
-         "--games", "400", "--seed", "1", "-q"}};
+         "--games", "400", "--seed", "1", "-q"},
+        {"tournament", "--entry", "random=random", "--entry", "hand=500,1000,200,800,60,600",
+         "--entry", "pos=100,0,0,0,0,0", "--players", "3", "--games", "3000", "--seed", "2"}};
     for (const auto& command : commands) {
         const auto single = testing_support::run(io, with(command, {"-j", "2"}));
         ASSERT_EQ(single.status, 0) << command[0] << "\n" << single.err;
