@@ -146,7 +146,9 @@ void TournamentCommand::prepare(Context& context) {
                            "- _ . + and a strategy, e.g. tuned4=248,681,553,546,418,571");
         if (!names.insert(name).second)
             throw BadInput("--entry: the name '" + name + "' is given twice");
-        c.entries.push_back({name, strategyOption("--entry " + name, text.substr(eq + 1))});
+        experiment::Strategy entry = strategyOption("--entry " + name, text.substr(eq + 1));
+        entry.name = name;
+        c.entries.push_back(std::move(entry));
     }
     if (c.entries.size() > 255)
         throw BadInput("--entry: " + std::to_string(c.entries.size()) +
@@ -216,7 +218,7 @@ int TournamentCommand::execute(Context& context) {
     const std::int64_t planned = c.rounds * c.gamesPerRound();
     std::string entries;
     for (const auto& e : c.entries)
-        entries += "  " + e.name + " = " + experiment::strategyText(e.values) + "\n";
+        entries += "  " + e.name + " = " + experiment::strategyText(e) + "\n";
     std::printf(
         "tessarix-batch tournament: %zu entries at tables of %d, %s scoring, seed %llu%s\n%s"
         "Schedule: %s%lld tables a round (%s), %d blocks of %d games a visit; %lld rounds = "

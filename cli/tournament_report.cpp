@@ -128,7 +128,7 @@ std::string standingsJson(const TournamentReport& report) {
             before[c.entries[j].name] = number(s.placedBefore(i, j));
         }
         entries.push_back(json{{"name", c.entries[i].name},
-                               {"strategy", experiment::strategyText(c.entries[i].values)},
+                               {"strategy", experiment::strategyText(c.entries[i])},
                                {"rating", interval(e.rating)},
                                {"rating_se", number(e.ratingSe)},
                                {"points_per_game", interval(e.points)},
@@ -167,9 +167,9 @@ std::string standingsCsv(const TournamentReport& report) {
         const experiment::EntryStanding& e = s.table[i];
         // Names are letters, digits and - _ . + only; the strategy has commas.
         out += std::to_string(++rank) + "," + c.entries[i].name + ",\"" +
-               experiment::strategyText(c.entries[i].values) + "\"," + number(e.rating.estimate) +
-               "," + number(e.rating.low) + "," + number(e.rating.high) + "," + number(e.ratingSe) +
-               "," + number(e.points.estimate) + "," + number(e.points.low) + "," +
+               experiment::strategyText(c.entries[i]) + "\"," + number(e.rating.estimate) + "," +
+               number(e.rating.low) + "," + number(e.rating.high) + "," + number(e.ratingSe) + "," +
+               number(e.points.estimate) + "," + number(e.points.low) + "," +
                number(e.points.high) + "," + number(e.winShare.estimate) + "," +
                number(e.winShare.low) + "," + number(e.winShare.high) + "," +
                std::to_string(e.games) + "," + (report.partial ? "true" : "false") + "\n";

@@ -57,7 +57,7 @@ RunConfig visitRun(const TournamentConfig& config, const TableVisit& visit) {
 
 std::int32_t defaultAnchor(const std::vector<Strategy>& entries) {
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].values.Random) return static_cast<std::int32_t>(i);
+        if (entries[i].values.Random && !entries[i].kind) return static_cast<std::int32_t>(i);
     return 0;
 }
 

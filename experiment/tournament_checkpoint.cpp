@@ -21,8 +21,7 @@ std::string definition(const TournamentConfig& c) {
         "\ncandidate=" + std::to_string(c.candidate) +
         "\ntable-blocks=" + std::to_string(c.blocksPerVisit()) +
         "\nentries=" + std::to_string(c.entries.size()) + "\n";
-    for (const Strategy& s : c.entries)
-        text += "entry=" + strategyText(s.values) + " " + s.name + "\n";
+    for (const Strategy& s : c.entries) text += "entry=" + strategyText(s) + " " + s.name + "\n";
     return text;
 }
 
