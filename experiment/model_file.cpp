@@ -13,15 +13,6 @@ namespace {
 
 constexpr std::string_view kMagic = "tessarix value model\n";
 
-std::uint64_t fnv1a(std::string_view bytes) noexcept {
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (const char c : bytes) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 0x100000001b3ULL;
-    }
-    return h;
-}
-
 std::string hex(std::uint64_t v) {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
@@ -31,14 +22,7 @@ std::string hex(std::uint64_t v) {
 std::string payloadOf(const ValueNetwork& net) {
     std::vector<float> values(net.parameterCount());
     net.copyParameters(values.data());
-    std::string bytes;
-    bytes.reserve(values.size() * 4);
-    for (const float v : values) {
-        const auto bits = std::bit_cast<std::uint32_t>(v);
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes.push_back(static_cast<char>((bits >> shift) & 0xFF));
-    }
-    return bytes;
+    return floatBytes(values);
 }
 
 // Reads the header line by line: each must start with its key and hold whole numbers
@@ -100,7 +84,7 @@ std::string modelBytes(const ValueModel& model) {
     // The checksum covers the header above it too: a changed seed or player count is as
     // much damage as a changed weight.
     text += "parameters " + std::to_string(model.network.parameterCount()) + " " +
-            hex(fnv1a(text + payload)) + "\n";
+            hex(contentChecksum(text + payload)) + "\n";
     return text + payload;
 }
 
@@ -174,17 +158,12 @@ ParsedModel parseModel(std::string_view bytes) {
         return refused("it is truncated (" + std::to_string(payload.size()) + " of " +
                        std::to_string(count * 4) + " bytes of parameters)");
     if (payload.size() > count * 4) return damaged("bytes after the parameters");
-    if (fnv1a(std::string(covered) + std::string(payload)) != checksum)
+    if (contentChecksum(std::string(covered) + std::string(payload)) != checksum)
         return damaged("the parameters fail their checksum");
 
-    std::vector<float> values(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t bits = 0;
-        for (int b = 0; b < 4; ++b)
-            bits |= std::uint32_t{static_cast<unsigned char>(payload[i * 4 + b])} << (8 * b);
-        values[i] = std::bit_cast<float>(bits);
-        if (!std::isfinite(values[i])) return damaged("a parameter is not a finite number");
-    }
+    const std::vector<float> values = floatsOf(payload);
+    for (const float v : values)
+        if (!std::isfinite(v)) return damaged("a parameter is not a finite number");
     model.network.setParameters(values.data());
     return {std::move(model), {}};
 }
@@ -201,6 +180,37 @@ ParsedModel readModelFile(const std::string& path) {
 
 bool writeModelFile(const std::string& path, const ValueModel& model) {
     return storage::writeFileAtomically(path, modelBytes(model));
+}
+
+std::uint64_t contentChecksum(std::string_view bytes) noexcept {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (const char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3ULL;
+    }
+    return h;
+}
+
+std::string floatBytes(const std::vector<float>& values) {
+    std::string bytes;
+    bytes.reserve(values.size() * 4);
+    for (const float v : values) {
+        const auto bits = std::bit_cast<std::uint32_t>(v);
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<char>((bits >> shift) & 0xFF));
+    }
+    return bytes;
+}
+
+std::vector<float> floatsOf(std::string_view bytes) {
+    std::vector<float> values(bytes.size() / 4);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::uint32_t bits = 0;
+        for (int b = 0; b < 4; ++b)
+            bits |= std::uint32_t{static_cast<unsigned char>(bytes[i * 4 + b])} << (8 * b);
+        values[i] = std::bit_cast<float>(bits);
+    }
+    return values;
 }
 
 }  // namespace experiment

@@ -44,4 +44,10 @@ ParsedModel readModelFile(const std::string& path);
 // Whole or not at all (see storage::writeFileAtomically); false when the write failed.
 bool writeModelFile(const std::string& path, const ValueModel& model);
 
+// What a model file and a training checkpoint share: the checksum (FNV-1a, 64 bits) and
+// floats as little-endian 32-bit words, and back (bytes.size() a multiple of 4).
+std::uint64_t contentChecksum(std::string_view bytes) noexcept;
+std::string floatBytes(const std::vector<float>& values);
+std::vector<float> floatsOf(std::string_view bytes);
+
 }  // namespace experiment
