@@ -167,8 +167,13 @@ BatchRequest buildRequest(const RawOptions& o) {
     if (static_cast<std::int32_t>(o.strategies.size()) > players)
         throw BadInput("--strategy: " + std::to_string(o.strategies.size()) + " strategies for " +
                        std::to_string(players) + " players; allowed at most one per seat");
+    engine::PerPlayer<std::shared_ptr<const experiment::StrategyKind>> kinds{};
+    const auto take = [&](std::size_t p, const experiment::Strategy& s) {
+        values[p] = s.values;
+        kinds[p] = s.kind;
+    };
     for (std::size_t i = 0; i < o.strategies.size(); ++i)
-        values[i + 1] = strategyOption("--strategy", o.strategies[i]);
+        take(i + 1, strategyOption("--strategy", o.strategies[i]));
     for (const std::string& seat : o.seats) {
         const std::size_t eq = seat.find('=');
         if (eq == std::string::npos)
@@ -178,13 +183,13 @@ BatchRequest buildRequest(const RawOptions& o) {
             throw BadInput("--seat: seat " + std::to_string(p) + " is beyond the " +
                            std::to_string(players) + " players; allowed 1.." +
                            std::to_string(players));
-        values[p] = strategyOption("--seat", seat.substr(eq + 1));
+        take(static_cast<std::size_t>(p), strategyOption("--seat", seat.substr(eq + 1)));
     }
     c.players = players;
     for (int p = 1; p <= players; ++p) {
         // Weights a random player keeps from the window play no part in its moves.
         if (values[p].Random) values[p] = engine::TMoveValues{};
-        c.strategies.push_back({names[p], values[p]});
+        c.strategies.push_back({names[p], values[p], kinds[p]});
     }
     if (const auto error = experiment::validate(c)) {
         // Only the settings file can bring weights that the options would refuse.
@@ -244,7 +249,7 @@ ParsedCommand parseCommandLine(int argc, const char* const* argv) {
                  "Options without a subcommand mean 'run'.",
                  "tessarix-batch"};
     app.get_formatter()->column_width(34);
-    app.footer(kExamples);
+    app.footer(std::string(kExamples) + "\n" + experiment::strategyForms());
     RawOptions raw;
     addRunOptions(app, raw);
     app.add_subcommand("run", "A batch run (the same as giving the options alone)")->fallthrough();

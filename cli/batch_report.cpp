@@ -80,7 +80,7 @@ std::string summaryTable(const RunReport& r) {
     std::size_t nameWidth = 8, specWidth = 8;
     for (const auto& st : c.strategies) {
         nameWidth = std::max(nameWidth, st.name.size());
-        specWidth = std::max(specWidth, experiment::strategyText(st.values).size());
+        specWidth = std::max(specWidth, experiment::strategyText(st).size());
     }
     const auto row = [&](const std::string& label, const Tally& t) {
         const Interval m = experiment::pointsPerGame(t, size);
@@ -95,7 +95,7 @@ std::string summaryTable(const RunReport& r) {
     for (std::int32_t i = 0; i < c.players; ++i)
         out += row(padLeft(std::to_string(i + 1), 2) + "  " +
                        padRight(c.strategies[i].name, nameWidth) + "  " +
-                       padRight(experiment::strategyText(c.strategies[i].values), specWidth),
+                       padRight(experiment::strategyText(c.strategies[i]), specWidth),
                    s.strategies[i]);
     if (c.rotate) {
         out += "\n" + padRight("Seat (every strategy in turn)", 4 + nameWidth + 2 + specWidth) +
@@ -148,7 +148,7 @@ std::string summaryCsv(const RunReport& r) {
     };
     for (std::int32_t i = 0; i < c.players; ++i)
         out += row("strategy", std::to_string(i + 1), c.strategies[i].name,
-                   "\"" + experiment::strategyText(c.strategies[i].values) + "\"", s.strategies[i]);
+                   "\"" + experiment::strategyText(c.strategies[i]) + "\"", s.strategies[i]);
     for (std::int32_t i = 0; i < c.players; ++i)
         out += row("seat", std::to_string(i + 1), "", "", s.seats[i]);
     for (std::int32_t i = 0; i < c.players; ++i)
@@ -187,7 +187,7 @@ std::string resultJson(const RunReport& r) {
         json t = tally(s.strategies[i]);
         t["strategy"] = i + 1;
         t["name"] = c.strategies[i].name;
-        t["spec"] = experiment::strategyText(c.strategies[i].values);
+        t["spec"] = experiment::strategyText(c.strategies[i]);
         strategies.push_back(t);
         json seat = tally(s.seats[i]);
         seat["seat"] = i + 1;

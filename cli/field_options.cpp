@@ -53,13 +53,13 @@ Field buildField(const FieldOptions& o) {
                        std::to_string(c.players) + " players; allowed at most " +
                        std::to_string(c.players - 1) + " (one per seat besides the strategy " +
                        "under test)");
-    c.strategies.push_back({"Spieler 1", engine::TMoveValues{}});
+    c.strategies.push_back({"Spieler 1", engine::TMoveValues{}, nullptr});
     for (std::int32_t p = 2; p <= c.players; ++p) {
         const auto i = static_cast<std::size_t>(p - 2);
-        c.strategies.push_back(
-            {engine::defaultPlayerName(p), i < o.opponents.size()
-                                               ? strategyOption("--opponent", o.opponents[i])
-                                               : engine::TMoveValues{}});
+        experiment::Strategy s;
+        if (i < o.opponents.size()) s = strategyOption("--opponent", o.opponents[i]);
+        s.name = engine::defaultPlayerName(p);
+        c.strategies.push_back(std::move(s));
     }
     if (!o.scoring.empty()) c.placement = scoringOption(o.scoring);
     c.rotate = !o.noRotate;

@@ -28,7 +28,7 @@ struct RawMatch {
 
 struct MatchRequest {
     experiment::RunConfig config;  // blocks: the most to play
-    engine::TMoveValues candidate, baseline;
+    experiment::Strategy candidate, baseline;
     bool sequential = true;
     experiment::SprtParameters sprt;
     std::int32_t threads = 1;
@@ -107,7 +107,7 @@ int matchMain(int argc, const char* const* argv, experiment::BlockPlayer& player
         "sequential probability ratio test decides, or for a fixed number of games.",
         "tessarix-batch match"};
     app.get_formatter()->column_width(34);
-    app.footer(kExamples);
+    app.footer(std::string(kExamples) + "\n" + experiment::strategyForms());
     RawMatch raw;
     app.add_option("--candidate", raw.candidate,
                    "The strategy tested\n  e.g. --candidate 340,316,557,132,474,860")
@@ -138,7 +138,7 @@ int matchMain(int argc, const char* const* argv, experiment::BlockPlayer& player
     const std::int32_t size = c.blockSize();
     std::string field;
     for (std::size_t i = 1; i < c.strategies.size(); ++i)
-        field += (i > 1 ? " " : "") + experiment::strategyText(c.strategies[i].values);
+        field += (i > 1 ? " " : "") + experiment::strategyText(c.strategies[i]);
     std::printf(
         "tessarix-batch match: candidate %s against baseline %s\n"
         "%d players (opponents: %s), %s scoring, %s, seed %llu%s\n",

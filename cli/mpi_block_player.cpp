@@ -4,14 +4,18 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <type_traits>
 #include <vector>
+
+#include "experiment/strategy_text.h"
 
 namespace cli {
 
@@ -48,10 +52,11 @@ enum Word : std::size_t {
     kBlocks,
     kSeed,
     kMaxRounds,
-    kStrategies  // then 7 words per strategy: random, then the six weights
+    kStrategies  // then the strategies' spec texts, each ended by a newline, as bytes
 };
-constexpr std::size_t kWordsPerStrategy = 7;
-using OrderWords = std::array<std::int64_t, kStrategies + kWordsPerStrategy * engine::kMaxPlayers>;
+// Room for 32 specs of 512 bytes: the longest is a kind's file name.
+constexpr std::size_t kStrategyTextWords = 2048;
+using OrderWords = std::array<std::int64_t, kStrategies + kStrategyTextWords>;
 enum Kind : std::int64_t { kRelease = 0, kPlay = 1 };
 
 struct Order {
@@ -80,13 +85,13 @@ OrderWords encode(const Order& o) {
     w[kBlocks] = c.blocks;
     w[kSeed] = static_cast<std::int64_t>(c.seed);
     w[kMaxRounds] = c.maxRounds;
-    for (std::size_t i = 0; i < c.strategies.size(); ++i) {
-        const engine::TMoveValues& v = c.strategies[i].values;
-        std::int64_t* s = &w[kStrategies + kWordsPerStrategy * i];
-        s[0] = v.Random;
-        s[1] = v.Position, s[2] = v.GetHome, s[3] = v.EnemyPos;
-        s[4] = v.Hit, s[5] = v.HitDist, s[6] = v.EnemyDist;
-    }
+    // A strategy crosses as the text it was read from, so every process builds the same.
+    std::string specs;
+    for (const experiment::Strategy& s : c.strategies) specs += experiment::strategyText(s) + "\n";
+    if (specs.size() > kStrategyTextWords * sizeof(std::int64_t))
+        throw std::runtime_error(
+            "the strategies' specs are too long to send to the other processes");
+    std::memcpy(&w[kStrategies], specs.data(), specs.size());
     return w;
 }
 
@@ -107,17 +112,18 @@ Order decode(const OrderWords& w) {
     c.blocks = w[kBlocks];
     c.seed = static_cast<std::uint64_t>(w[kSeed]);
     c.maxRounds = w[kMaxRounds];
+    const std::string_view specs(reinterpret_cast<const char*>(&w[kStrategies]),
+                                 kStrategyTextWords * sizeof(std::int64_t));
+    std::size_t from = 0;
     for (std::int32_t i = 0; o.kind == kPlay && i < c.players; ++i) {
-        const std::int64_t* s = &w[kStrategies + kWordsPerStrategy * i];
-        engine::TMoveValues v;
-        v.Random = s[0] != 0;
-        v.Position = static_cast<std::int32_t>(s[1]);
-        v.GetHome = static_cast<std::int32_t>(s[2]);
-        v.EnemyPos = static_cast<std::int32_t>(s[3]);
-        v.Hit = static_cast<std::int32_t>(s[4]);
-        v.HitDist = static_cast<std::int32_t>(s[5]);
-        v.EnemyDist = static_cast<std::int32_t>(s[6]);
-        c.strategies.push_back({{}, v});
+        const std::size_t end = specs.find('\n', from);
+        if (end == std::string_view::npos) throw std::runtime_error("a damaged order from rank 0");
+        experiment::ParsedStrategy parsed =
+            experiment::parseStrategy(specs.substr(from, end - from));
+        if (!parsed.strategy)
+            throw std::runtime_error("a strategy from rank 0 cannot be read: " + parsed.error);
+        c.strategies.push_back(std::move(*parsed.strategy));
+        from = end + 1;
     }
     return o;
 }

@@ -38,14 +38,19 @@ std::uint64_t seedOption(const std::string& text) {
     return value;
 }
 
-engine::TMoveValues strategyOption(const std::string& option, const std::string& text) {
-    const experiment::ParsedStrategy parsed = experiment::parseStrategy(text);
-    if (!parsed.values) throw BadInput(option + ": " + parsed.error);
-    return *parsed.values;
+experiment::Strategy strategyOption(const std::string& option, const std::string& text) {
+    experiment::ParsedStrategy parsed = experiment::parseStrategy(text);
+    if (!parsed.strategy) throw BadInput(option + ": " + parsed.error);
+    return std::move(*parsed.strategy);
 }
 
 engine::TMoveValues weightsOption(const std::string& option, const std::string& text) {
-    const engine::TMoveValues values = strategyOption(option, text);
+    const experiment::Strategy strategy = strategyOption(option, text);
+    const engine::TMoveValues values = strategy.values;
+    if (strategy.kind)
+        throw BadInput(option + ": '" + text +
+                       "' is not six weights; allowed: six weights "
+                       "Position,GetHome,EnemyPos,Hit,HitDist,EnemyDist, each 0..1000");
     if (values.Random)
         throw BadInput(option +
                        ": 'random' has no weights; allowed: six weights "

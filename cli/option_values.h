@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/types.h"
+#include "experiment/run_config.h"
 
 namespace cli {
 
@@ -19,8 +20,8 @@ std::int64_t integerOption(const std::string& option, const std::string& text, s
                            std::int64_t high);
 // A seed: decimal, or hexadecimal after 0x.
 std::uint64_t seedOption(const std::string& text);
-// A strategy: "random" or six weights.
-engine::TMoveValues strategyOption(const std::string& option, const std::string& text);
+// A strategy of any kind (see experiment/strategy_text.h), unnamed.
+experiment::Strategy strategyOption(const std::string& option, const std::string& text);
 // Six weights; "random" is refused.
 engine::TMoveValues weightsOption(const std::string& option, const std::string& text);
 // "placement" or "win": whether placement scoring.

@@ -200,7 +200,7 @@ int tuneMain(int argc, const char* const* argv, experiment::BlockPlayer& player)
         "against the starting weights on games the search never saw.",
         "tessarix-batch tune"};
     app.get_formatter()->column_width(34);
-    app.footer(kExamples);
+    app.footer(std::string(kExamples) + "\n" + experiment::strategyForms());
     RawTune raw;
     addFieldOptions(app, raw.field, "tuned");
     app.add_option("--method", raw.method,

@@ -2,6 +2,7 @@
 // The game: board construction, dice, turn step, move evaluation, turn order, games
 // and series, played on a GameState and reported to a GameView.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -16,6 +17,26 @@ namespace engine {
 
 class Game {
 public:
+    // A board field as the turn step names it: a track index, or a member 0..3 of the
+    // moving player's home row.
+    struct Field {
+        std::int32_t index = 0;
+        bool home = false;
+        friend constexpr bool operator==(const Field&, const Field&) = default;
+    };
+    // A possible move: which figure, onto which field. Figure 0: no move.
+    struct Move {
+        std::int32_t figure = 0;
+        Field target;
+        friend constexpr bool operator==(const Move&, const Move&) = default;
+    };
+    // The moves among which the player to move chooses after a throw.
+    struct Choice {
+        std::int32_t die = 0;    // the throw
+        std::int32_t count = 0;  // moves[0..count-1], by figure number
+        std::array<Move, kMaxFigures> moves{};
+    };
+
     // A figure on its own entry field while others wait scores this, above anything the
     // random mode (at most 10000) or weights within 0..1000 can give.
     static constexpr std::int32_t kEntryFieldScore = 10010;
@@ -37,6 +58,15 @@ public:
         return d;
     }
     void TurnStep();  // does nothing while PlayerNo is 0
+    // The turn step split where a move is chosen, for players who choose otherwise than
+    // by a score per move. BeginChoice throws for PlayerNo and plays out whatever leaves
+    // nothing to choose (no six to come out, a figure brought out, no possible move); it
+    // returns the moves to choose among, none when the step is already over. The rule
+    // that clears the own entry field stands above every way of playing: when it applies,
+    // that move is the only one offered. EndChoice carries out moves[index] and ends the
+    // step. The dice are drawn exactly as TurnStep draws them.
+    Choice BeginChoice();
+    void EndChoice(const Choice& choice, std::int32_t index);
     // The score of moving figure `figure` of PlayerNo onto the field whose tag word
     // (before the move) is `target`; `targetIndex` is the track index, or the member
     // 0..3 of the home row for a home field.
@@ -60,18 +90,6 @@ public:
     void NewSeries();
 
 private:
-    // A board field as the turn step names it: a track index, or a member 0..3 of the
-    // moving player's home row.
-    struct Field {
-        std::int32_t index = 0;
-        bool home = false;
-    };
-    // A possible move: which figure, onto which field. Figure 0: no move.
-    struct Move {
-        std::int32_t figure = 0;
-        Field target;
-    };
-
     // A uniform draw from 0..n-1. The program's own generator (a final class) is
     // called directly, so its draws are inlined into the turn step: 26 to 31 fewer
     // instructions per step and 5 to 10 % more steps per second than the virtual call
@@ -93,6 +111,12 @@ private:
     // found there; the best move for the throw d; carrying a move out, returning the
     // target's old tag; an opponent's figure sent home by the tag it was hit on.
     std::uint32_t bringOut(int p);
+    // The throws of p's step and what they settle alone: returns the throw when a move
+    // is to be looked for, 0 when the step is over. Ending a step: the victim of the move
+    // (a tag word naming no occupant when there is none) goes home, and the turn passes
+    // unless the throw d was a six.
+    std::int32_t openStep(int p);
+    void closeStep(int d, std::uint32_t victim);
     Move bestMove(int p, int d);
     // Calls visit(move, clearsEntry) for each move p may make with the throw d, by figure
     // number, except that a move clearing p's entry field while others wait comes last

@@ -33,18 +33,27 @@ constexpr int trackIndex(TFigureRec r) noexcept {
     const int p = s_.PlayerNo;
     if (p == 0) return;  // the series has ended; nobody is to move
     assert(p >= 1 && p <= s_.PlayerCount);
+    const int d = openStep(p);
+    if (d == 0) return;
+    const Move best = bestMove(p, d);
+    if (best.figure == 0) {
+        // After a six the same player throws again although it had no move.
+        if (d != kSix) s_.PlayerNo = NextPlayer();
+        return;
+    }
+    closeStep(d, carryOut(p, best));
+}
 
+std::int32_t Game::openStep(int p) {
     int d = RollDice();
     if (s_.FigureCount - s_.FinishedCount[p] == s_.StartCount[p]) {
         // Nothing in play: up to three throws to get a six.
         for (int extra = 0; extra < 2 && d != kSix; ++extra) d = RollDice();
         if (d != kSix) {
             s_.PlayerNo = NextPlayer();
-            return;
+            return 0;
         }
     }
-
-    std::uint32_t victim = 0;  // the old tag of the field the mover lands on
     // One branch on the three conditions rather than three, the first of which, a six,
     // is as random as the die.
     const bool bringsOut = (d == kSix) & (s_.StartCount[p] > 0) &
@@ -52,18 +61,44 @@ constexpr int trackIndex(TFigureRec r) noexcept {
     if (bringsOut) {
         // Bringing a figure out is compulsory; with p's own figure on the entry field
         // the move away from it scores above every other move instead.
-        victim = bringOut(p);
-    } else {
-        const Move best = bestMove(p, d);
-        if (best.figure == 0) {
-            if (d != kSix) s_.PlayerNo = NextPlayer();
-            return;
-        }
-        victim = carryOut(p, best);
+        closeStep(d, bringOut(p));
+        return 0;
     }
-    if (tagPlayer(victim) != 0) sendHome(victim);
+    return d;
+}
 
+void Game::closeStep(int d, std::uint32_t victim) {
+    if (tagPlayer(victim) != 0) sendHome(victim);
     if (d != kSix) s_.PlayerNo = NextPlayer();
+}
+
+Game::Choice Game::BeginChoice() {
+    Choice choice;
+    const int p = s_.PlayerNo;
+    if (p == 0) return choice;
+    assert(p >= 1 && p <= s_.PlayerCount);
+    const int d = openStep(p);
+    if (d == 0) return choice;
+    bool clearsEntry = false;
+    forEachMove(p, d, [&](Move move, auto clears) {
+        choice.moves[choice.count++] = move;
+        clearsEntry = clears;
+    });
+    if (choice.count == 0) {
+        if (d != kSix) s_.PlayerNo = NextPlayer();
+        return choice;
+    }
+    if (clearsEntry) {
+        choice.moves[0] = choice.moves[choice.count - 1];
+        choice.count = 1;
+    }
+    choice.die = d;
+    return choice;
+}
+
+void Game::EndChoice(const Choice& choice, std::int32_t index) {
+    assert(index >= 0 && index < choice.count);
+    closeStep(choice.die, carryOut(s_.PlayerNo, choice.moves[index]));
 }
 
 std::uint32_t Game::bringOut(int p) {

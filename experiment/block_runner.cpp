@@ -8,20 +8,23 @@
 #include <thread>
 
 #include "engine/game.h"
+#include "experiment/playout.h"
 #include "experiment/seat_dice.h"
 
 namespace experiment {
 
 namespace {
 
-// The start time of a series only reaches the results log, which a run writes itself.
-class FixedClock final : public engine::Clock {
-public:
-    double now() const override { return 0.0; }
-};
-
 // One board that plays game after game, nothing shown; each thread owns one, so a game
 // costs no allocation and no setting up beyond the engine's own new game.
+// Who plays each seat (1..N) of a game: the move values the engine plays it by, and the
+// strategy (0..N-1) whose chooser chooses its moves if the strategy has one.
+constexpr std::int32_t kNoChooser = -1;  // the seat plays by its move values alone
+struct Seating {
+    engine::PerPlayer<engine::TMoveValues> values{};
+    engine::PerPlayer<std::int32_t> strategy{};
+};
+
 class Table {
 public:
     explicit Table(const RunConfig& config) : maxRounds_(config.maxRounds) {
@@ -30,22 +33,42 @@ public:
         view_.placement = config.placement;
         view_.games = 1;
         game_.BuildBoard(config.players, engine::kMaxFigures);
+        for (const Strategy& s : config.strategies)
+            choosers_.push_back(s.kind ? s.kind->makeChooser() : nullptr);
     }
 
     // Plays one game; nothing when `cancel` was set during a long game (it is looked at
     // every few ten thousand turn steps, so a stop never waits for a game of millions
     // of rounds).
-    std::optional<GameOutcome> play(std::uint64_t seed,
-                                    const engine::PerPlayer<engine::TMoveValues>& seats,
+    std::optional<GameOutcome> play(std::uint64_t seed, const Seating& seats,
                                     const std::atomic<bool>* cancel) {
         dice_.start(seed);
         const std::int32_t n = state_.PlayerCount;
-        for (std::int32_t p = 1; p <= n; ++p) state_.MoveValues[p] = seats[p];
+        bool anyChooser = false;
+        for (std::int32_t p = 1; p <= n; ++p) {
+            state_.MoveValues[p] = seats.values[p];
+            seatChooser_[p] =
+                seats.strategy[p] == kNoChooser ? nullptr : choosers_[seats.strategy[p]].get();
+            anyChooser |= seatChooser_[p] != nullptr;
+        }
         game_.NewSeries();
         GameOutcome out;
         std::uint32_t steps = 0;
+        std::uint64_t decisions = 0;
         while (state_.PlayerNo != 0) {
-            game_.TurnStep();
+            // The window's kinds play by the engine's own turn step alone.
+            MoveChooser* chooser = anyChooser ? seatChooser_[state_.PlayerNo] : nullptr;
+            if (chooser == nullptr) {
+                game_.TurnStep();
+            } else {
+                const engine::Game::Choice choice = game_.BeginChoice();
+                if (choice.count > 1) {
+                    game_.EndChoice(choice,
+                                    chooser->choose(state_, choice, mixSeed(seed, decisions++)));
+                } else if (choice.count == 1) {
+                    game_.EndChoice(choice, 0);
+                }
+            }
             if (++steps % kStepsBetweenCancelChecks == 0 && cancel != nullptr &&
                 cancel->load(std::memory_order_relaxed))
                 return std::nullopt;
@@ -66,14 +89,18 @@ private:
     engine::GameState state_;
     engine::NullView view_;
     SeatDice dice_{state_};
-    FixedClock clock_;
+    StillClock clock_;
     engine::Game game_{state_, view_, dice_, clock_};
+    std::vector<std::unique_ptr<MoveChooser>> choosers_;  // by strategy
+    engine::PerPlayer<MoveChooser*> seatChooser_{};
 };
 
-engine::PerPlayer<engine::TMoveValues> seatsOf(const RunConfig& c, std::int32_t gameInBlock) {
-    engine::PerPlayer<engine::TMoveValues> seats{};
-    for (std::int32_t s = 1; s <= c.players; ++s)
-        seats[s] = c.strategies[strategyAt(s, gameInBlock, c.players)].values;
+Seating seatsOf(const RunConfig& c, std::int32_t gameInBlock) {
+    Seating seats;
+    for (std::int32_t s = 1; s <= c.players; ++s) {
+        seats.strategy[s] = strategyAt(s, gameInBlock, c.players);
+        seats.values[s] = c.strategies[seats.strategy[s]].values;
+    }
     return seats;
 }
 
@@ -82,7 +109,10 @@ engine::PerPlayer<engine::TMoveValues> seatsOf(const RunConfig& c, std::int32_t 
 GameOutcome playGame(const RunConfig& config, std::uint64_t seed,
                      const engine::PerPlayer<engine::TMoveValues>& seatValues) {
     Table table(config);
-    return *table.play(seed, seatValues, nullptr);
+    Seating seats;
+    seats.values = seatValues;
+    seats.strategy.fill(kNoChooser);
+    return *table.play(seed, seats, nullptr);
 }
 
 RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t last,
@@ -103,7 +133,7 @@ RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t
         result.blockCut.resize(static_cast<std::size_t>(count));
     }
 
-    std::vector<engine::PerPlayer<engine::TMoveValues>> seatings;
+    std::vector<Seating> seatings;
     for (std::int32_t k = 0; k < size; ++k) seatings.push_back(seatsOf(config, k));
 
     const std::int32_t threads = static_cast<std::int32_t>(

@@ -14,15 +14,17 @@ void PairedBlocks::merge(const PairedBlocks& o) noexcept {
     cancelled = cancelled || o.cancelled;
 }
 
-PairedBlocks playPaired(BlockPlayer& player, RunConfig config, const engine::TMoveValues& a,
-                        const engine::TMoveValues& b, std::int64_t first, std::int64_t last,
-                        const PlayOptions& options) {
+PairedBlocks playPaired(BlockPlayer& player, RunConfig config, const Strategy& a, const Strategy& b,
+                        std::int64_t first, std::int64_t last, const PlayOptions& options) {
     PlayOptions keep = options;
     keep.keepBlocks = true;
     keep.keepGames = false;
-    config.strategies[0].values = a;
+    const std::string name = config.strategies[0].name;
+    config.strategies[0] = a;
+    config.strategies[0].name = name;
     const RangeResult ra = player.play(config, first, last, keep);
-    config.strategies[0].values = b;
+    config.strategies[0] = b;
+    config.strategies[0].name = name;
     const RangeResult rb = player.play(config, first, last, keep);
 
     PairedBlocks p;

@@ -27,9 +27,8 @@ struct PairedBlocks {
 };
 
 // Plays blocks [first, last) of `config` with a and then with b as its first strategy.
-PairedBlocks playPaired(BlockPlayer& player, RunConfig config, const engine::TMoveValues& a,
-                        const engine::TMoveValues& b, std::int64_t first, std::int64_t last,
-                        const PlayOptions& options);
+PairedBlocks playPaired(BlockPlayer& player, RunConfig config, const Strategy& a, const Strategy& b,
+                        std::int64_t first, std::int64_t last, const PlayOptions& options);
 
 // Points per game: of a, of b, and a minus b, with 95 % intervals over the blocks.
 Interval meanOfA(const PairedBlocks& p, std::int32_t blockSize) noexcept;

@@ -4,11 +4,13 @@
 // its games are shared out: the seed of every game and the seat of every strategy.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/types.h"
+#include "experiment/strategy.h"
 
 namespace experiment {
 
@@ -21,8 +23,12 @@ inline constexpr std::int32_t kMaxWeight = 1000;
 inline constexpr std::int64_t kDefaultMaxRounds = 10'000'000;
 
 struct Strategy {
-    std::string name;            // e.g. the window's player name; shown and logged
-    engine::TMoveValues values;  // Random, or the six weights 0..1000
+    std::string name;  // e.g. the window's player name; shown and logged
+    // Random or the six weights 0..1000: the player itself when `kind` is null, else the
+    // policy the kind builds on (it plays the strategy's seat in playouts).
+    engine::TMoveValues values;
+    // A kind that chooses through the engine's choice seam; null for the window's kinds.
+    std::shared_ptr<const StrategyKind> kind = nullptr;
 };
 
 struct RunConfig {

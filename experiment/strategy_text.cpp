@@ -3,14 +3,28 @@
 #include <charconv>
 #include <vector>
 
-#include "experiment/run_config.h"
+#include "experiment/search_player.h"
 
 namespace experiment {
 
-ParsedStrategy parseStrategy(std::string_view text) {
-    if (text == "random") return {engine::TMoveValues{}, {}};
+namespace {
+
+using KindParser = ParsedStrategy (*)(std::string_view rest);
+
+// The kinds beyond the window's two, by the name before the first colon.
+struct KindEntry {
+    std::string_view name;
+    KindParser parse;
+};
+constexpr KindEntry kKinds[] = {
+    {"search", parseSearchStrategy},
+};
+
+ParsedStrategy parseWindowKind(std::string_view text) {
     const std::string allowed =
-        "'random' or six weights Position,GetHome,EnemyPos,Hit,HitDist,EnemyDist, each 0..1000";
+        "'random', six weights Position,GetHome,EnemyPos,Hit,HitDist,"
+        "EnemyDist each 0..1000, or search:...";
+    if (text == "random") return {Strategy{{}, engine::TMoveValues{}, nullptr}, {}};
     std::vector<std::int32_t> weights;
     std::size_t start = 0;
     for (;;) {
@@ -29,10 +43,27 @@ ParsedStrategy parseStrategy(std::string_view text) {
     }
     if (weights.size() != 6)
         return {std::nullopt, "'" + std::string(text) + "' has " + std::to_string(weights.size()) +
-                                  " weights; " + allowed};
-    return {engine::TMoveValues{false, weights[0], weights[1], weights[2], weights[3], weights[4],
-                                weights[5]},
+                                  " weights; allowed: " + allowed};
+    return {Strategy{{},
+                     engine::TMoveValues{false, weights[0], weights[1], weights[2], weights[3],
+                                         weights[4], weights[5]},
+                     nullptr},
             {}};
+}
+
+}  // namespace
+
+ParsedStrategy parseStrategy(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return parseWindowKind(text);
+    const std::string_view name = text.substr(0, colon);
+    for (const KindEntry& kind : kKinds)
+        if (kind.name == name) return kind.parse(text.substr(colon + 1));
+    std::string known;
+    for (const KindEntry& kind : kKinds)
+        known += (known.empty() ? "" : ", ") + std::string(kind.name);
+    return {std::nullopt, "'" + std::string(text) + "': no strategy kind '" + std::string(name) +
+                              "'; known kinds: " + known};
 }
 
 std::string strategyText(const engine::TMoveValues& v) {
@@ -41,6 +72,18 @@ std::string strategyText(const engine::TMoveValues& v) {
     for (std::int32_t w : {v.Position, v.GetHome, v.EnemyPos, v.Hit, v.HitDist, v.EnemyDist})
         text += (text.empty() ? "" : ",") + std::to_string(w);
     return text;
+}
+
+std::string strategyText(const Strategy& s) {
+    return s.kind ? s.kind->text() : strategyText(s.values);
+}
+
+std::string strategyForms() {
+    return "A strategy is one of\n"
+           "  random               chance picks the move\n"
+           "  P,G,E,H,D,S          six weights 0..1000: Position, GetHome, EnemyPos,\n"
+           "                       Hit, HitDist, EnemyDist\n" +
+           searchStrategyForm();
 }
 
 }  // namespace experiment

@@ -139,7 +139,7 @@ std::optional<std::string> validate(const TuneConfig& c) {
 std::string configKey(const TuneConfig& c) {
     std::string field;
     for (std::size_t i = 1; i < c.field.strategies.size(); ++i)
-        field += (i > 1 ? ";" : "") + strategyText(c.field.strategies[i].values);
+        field += (i > 1 ? ";" : "") + strategyText(c.field.strategies[i]);
     return "method=" + c.method + "\nplayers=" + std::to_string(c.field.players) +
            "\nscoring=" + (c.field.placement ? "placement" : "win") +
            "\nrotate=" + (c.field.rotate ? "1" : "0") +
@@ -184,8 +184,9 @@ TuneResult tune(const TuneConfig& config, BlockPlayer& player, const TuneHooks& 
     RunConfig check = config.field;
     check.seed = validationSeed(config.seed);
     check.blocks = config.validateBlocks;
-    result.validation = playPaired(player, check, valuesOf(result.best), valuesOf(config.start), 0,
-                                   check.blocks, hooks.play);
+    result.validation =
+        playPaired(player, check, Strategy{{}, valuesOf(result.best), nullptr},
+                   Strategy{{}, valuesOf(config.start), nullptr}, 0, check.blocks, hooks.play);
     result.cancelled = result.validation.cancelled;
     return result;
 }

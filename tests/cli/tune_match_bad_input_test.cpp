@@ -69,6 +69,14 @@ const Case kCases[] = {
      "--opponent: 2 opponents for 2 players"},
     {{"match", "--candidate", "0,0,0,0,0,1200", "--baseline", "random"},
      "--candidate: weight 1200 is outside 0..1000"},
+    {{"match", "--candidate", "search:z=-1:random", "--baseline", "random"},
+     "--candidate: 'search:z=-1:random': 'z=-1' is out of range"},
+    {{"match", "--candidate", kGood, "--baseline", "search:rounds=2:1,2"},
+     "--baseline: 'search:rounds=2:1,2': its base: '1,2' has 2 weights"},
+    {{"tune", "--opponent", "search:depth=2:random"},
+     "--opponent: 'search:depth=2:random': no "
+     "search option 'depth'"},
+    {{"tune", "--start", "search:random"}, "--start: 'search:random' is not six weights"},
 };
 
 TEST(TuneMatchBadInput, OneLineStatusTwoNothingWritten) {

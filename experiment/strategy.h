@@ -1,0 +1,47 @@
+#pragma once
+// Strategies beyond the window's two. A strategy chooses one of the legal moves of a
+// throw; random play and the six weights are played by the engine's own turn step, every
+// other kind through the engine's choice seam by a MoveChooser. A kind is named by a spec
+// text (see strategy_text.h), which is also how it crosses to other processes.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/game.h"
+
+namespace experiment {
+
+// The value of a position for every player: its expected points from here. What ends a
+// cut playout, and what a learned model provides.
+class PositionValue {
+public:
+    virtual ~PositionValue() = default;
+    // values[p] for p = 1..PlayerCount; players who have finished get their Result.
+    virtual void values(const engine::GameState& state,
+                        engine::PerPlayer<double>& values) const = 0;
+};
+
+// Chooses moves for one board (one thread); may keep scratch space between decisions.
+class MoveChooser {
+public:
+    virtual ~MoveChooser() = default;
+    // The index (0..count-1) of the move PlayerNo plays among choice.moves (count >= 2).
+    // `key` comes from the game's seed and the decision's number: it is the chooser's only
+    // source of chance, so a game plays alike on any thread of any process.
+    virtual std::int32_t choose(const engine::GameState& state, const engine::Game::Choice& choice,
+                                std::uint64_t key) = 0;
+};
+
+// A kind of strategy with its settings: immutable, shared by every board that plays it.
+class StrategyKind {
+public:
+    virtual ~StrategyKind() = default;
+    // The spec text that parseStrategy reads back into this kind.
+    virtual std::string text() const = 0;
+    virtual std::unique_ptr<MoveChooser> makeChooser() const = 0;
+    // How this kind values positions, when it knows (a learned model does); null otherwise.
+    virtual std::shared_ptr<const PositionValue> positionValue() const { return nullptr; }
+};
+
+}  // namespace experiment
