@@ -52,21 +52,22 @@ AdamFitter::AdamFitter(std::size_t parameters, float learningRate)
       second_(parameters, 0.0f),
       parameters_(parameters) {}
 
-void AdamFitter::step(ValueNetwork& net, const std::vector<float>& gradientSum,
-                      std::int64_t count) {
+void AdamFitter::step(ValueNetwork& net, const std::vector<float>& gradientSum, std::int64_t count,
+                      float rateScale) {
     constexpr float kBeta1 = 0.9f, kBeta2 = 0.999f, kEpsilon = 1e-8f;
     if (count <= 0) return;
     ++steps_;
     const float scale = 1.0f / static_cast<float>(count);
     const float correction1 = 1.0f - std::pow(kBeta1, static_cast<float>(steps_));
     const float correction2 = 1.0f - std::pow(kBeta2, static_cast<float>(steps_));
+    const float rate = rate_ * rateScale;
     net.copyParameters(parameters_.data());
     for (std::size_t i = 0; i < parameters_.size(); ++i) {
         const float g = gradientSum[i] * scale;
         first_[i] = kBeta1 * first_[i] + (1.0f - kBeta1) * g;
         second_[i] = kBeta2 * second_[i] + (1.0f - kBeta2) * g * g;
         parameters_[i] -=
-            rate_ * (first_[i] / correction1) / (std::sqrt(second_[i] / correction2) + kEpsilon);
+            rate * (first_[i] / correction1) / (std::sqrt(second_[i] / correction2) + kEpsilon);
     }
     net.setParameters(parameters_.data());
 }

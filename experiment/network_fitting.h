@@ -27,8 +27,10 @@ public:
     AdamFitter() = default;
     AdamFitter(std::size_t parameters, float learningRate);
 
-    // One step along the mean of `count` positions' summed gradients.
-    void step(ValueNetwork& net, const std::vector<float>& gradientSum, std::int64_t count);
+    // One step along the mean of `count` positions' summed gradients, with the learning
+    // rate times `rateScale`.
+    void step(ValueNetwork& net, const std::vector<float>& gradientSum, std::int64_t count,
+              float rateScale = 1.0f);
 
     // The whole state, for a checkpoint: steps taken, then both moments.
     std::vector<float> state() const;
