@@ -7,6 +7,7 @@
 #include "cli/batch_command.h"
 #include "cli/launcher.h"
 #include "cli/match_command.h"
+#include "cli/train_command.h"
 #include "cli/tune_command.h"
 #include "experiment/block_player.h"
 #if TESSARIX_MPI
@@ -19,6 +20,15 @@ namespace {
 int subcommand(int argc, char** argv, experiment::BlockPlayer& player) {
     if (argc > 1 && std::string_view(argv[1]) == "tune")
         return cli::tuneMain(argc - 1, argv + 1, player);
+    if (argc > 1 && std::string_view(argv[1]) == "train") {
+        // Every process would train the same model and write the same files.
+        if (player.processes() > 1) {
+            std::fputs("tessarix-batch train: runs in one process; start it without mpirun\n",
+                       stderr);
+            return 2;
+        }
+        return cli::trainMain(argc - 1, argv + 1);
+    }
     if (argc > 1 && std::string_view(argv[1]) == "match")
         return cli::matchMain(argc - 1, argv + 1, player);
     return cli::batchMain(argc, argv, player);

@@ -87,7 +87,7 @@ std::string number(double v, int decimals) {
     return text;
 }
 
-void drawAxes(QPainter& p, const Frame& f) {
+void drawAxes(QPainter& p, const Frame& f, const char* xLabel = "games played by the search") {
     p.setPen(QPen(QColor(225, 225, 225), 1));
     const double dy = tickStep(f.y1 - f.y0, 8), dx = tickStep(f.x1 - f.x0, 8);
     const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(dy))));
@@ -110,7 +110,7 @@ void drawAxes(QPainter& p, const Frame& f) {
     p.setPen(QPen(Qt::black, 1));
     p.drawRect(f.area);
     p.drawText(QRectF(f.area.left(), f.area.bottom() + 26, f.area.width(), 20), Qt::AlignHCenter,
-               "games played by the search");
+               xLabel);
     p.save();
     p.translate(18, f.area.center().y());
     p.rotate(-90);
@@ -196,17 +196,71 @@ QImage draw(const experiment::TuneResult& r, std::int32_t blockSize, const PlotL
     return image;
 }
 
-}  // namespace
+// The learning curve: each point with its interval, joined by a line, and the share
+// an equal player would score as a grey line.
+QImage drawCurve(const std::vector<CurvePoint>& curve, double even, const PlotLabels& labels) {
+    Frame f;
+    double low = even, high = even, last = 1;
+    for (const CurvePoint& c : curve) {
+        low = std::min(low, std::isnan(c.points.low) ? c.points.estimate : c.points.low);
+        high = std::max(high, std::isnan(c.points.high) ? c.points.estimate : c.points.high);
+        last = std::max(last, static_cast<double>(c.games));
+    }
+    const double pad = std::max(high - low, 0.1) * 0.05;
+    f.y0 = low - pad;
+    f.y1 = high + pad;
+    f.x1 = last * 1.04;
 
-bool writeTunePlot(const std::string& path, const experiment::TuneResult& result,
-                   std::int32_t blockSize, const PlotLabels& labels) {
-    const std::unique_ptr<QGuiApplication> app = guiApplication();
-    const QImage image = draw(result, blockSize, labels);
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(QFont("Liberation Sans", 10));
+    drawAxes(p, f, "games trained");
+    p.setPen(QPen(kStart, 1, Qt::DashLine));
+    p.drawLine(f.at(f.x0, even), f.at(f.x1, even));
+    QPainterPath line;
+    for (const CurvePoint& c : curve) {
+        const QPointF at = f.at(static_cast<double>(c.games), c.points.estimate);
+        if (line.elementCount() == 0)
+            line.moveTo(at);
+        else
+            line.lineTo(at);
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kBest, 2));
+    p.drawPath(line);
+    for (const CurvePoint& c : curve) drawMark(p, f, static_cast<double>(c.games), c.points, kBest);
+    p.setFont(QFont("Liberation Sans", 12, QFont::Bold));
+    p.setPen(Qt::black);
+    p.drawText(QRectF(0, 8, kWidth, 24), Qt::AlignHCenter, QString::fromStdString(labels.title));
+    p.setFont(QFont("Liberation Sans", 10));
+    p.drawText(QRectF(f.area.left(), f.area.bottom() + 48, f.area.width(), 18), Qt::AlignLeft,
+               "red: points per game against the curve field, 95 % CI; grey: an equal player");
+    p.end();
+    return image;
+}
+
+bool savePng(const std::string& path, const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) return false;
     return storage::writeFileAtomically(path, std::string_view(bytes.constData(), bytes.size()));
+}
+
+}  // namespace
+
+bool writeCurvePlot(const std::string& path, const std::vector<CurvePoint>& curve, double even,
+                    const PlotLabels& labels) {
+    const std::unique_ptr<QGuiApplication> app = guiApplication();
+    return savePng(path, drawCurve(curve, even, labels));
+}
+
+bool writeTunePlot(const std::string& path, const experiment::TuneResult& result,
+                   std::int32_t blockSize, const PlotLabels& labels) {
+    const std::unique_ptr<QGuiApplication> app = guiApplication();
+    return savePng(path, draw(result, blockSize, labels));
 }
 
 }  // namespace cli
