@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/position.h"
+#include "experiment/net_strategy.h"
+#include "experiment/network_fitting.h"
 #include "testing/seeded_series.h"
 
 namespace {
@@ -21,6 +23,7 @@ engine::GameState rotated(const engine::GameState& s, int k) {
     const int n = s.PlayerCount;
     const auto shift = [&](int q) { return (q - 1 + k) % n + 1; };
     for (int q = 1; q <= n; ++q) {
+        r.Result[shift(q)] = s.Result[q];
         for (int f = 1; f <= engine::kMaxFigures; ++f) {
             engine::TFigureRec fig = s.Figures[q][f];
             fig.Player = static_cast<std::uint8_t>(shift(q));
@@ -55,6 +58,29 @@ TEST(PositionFeatures, AreTheSameForEverySeatOfARotatedPosition) {
             }
         }
         EXPECT_GT(compared, 0);
+    }
+}
+
+// What the search player's playouts end with: every player's expected points, the same
+// for a seat of the position as for its seat in the rotated one.
+TEST(PositionFeatures, ARotatedPositionGetsTheRotatedValues) {
+    auto model = std::make_shared<const experiment::ValueModel>(
+        experiment::ValueModel{{{4}, 1, 0}, experiment::initialNetwork(16, 5)});
+    const experiment::NetKind kind("(test)", model);
+    SeededSeries<> series(SeriesPlan{.players = 4, .seed = 11});
+    series.play(300);
+    ASSERT_FALSE(series.over());
+    engine::PerPlayer<double> values{}, turned{};
+    kind.positionValue()->values(series.s, values);
+    for (int k = 1; k < 4; ++k) {
+        engine::GameState r = rotated(series.s, k);
+        r.PlayerNo = (series.s.PlayerNo - 1 + k) % 4 + 1;
+        kind.positionValue()->values(r, turned);
+        for (int p = 1; p <= 4; ++p) {
+            EXPECT_EQ(values[p], turned[(p - 1 + k) % 4 + 1]) << "seat " << p << ", turned " << k;
+            EXPECT_GE(values[p], 0.0);
+            EXPECT_LE(values[p], 3.0);
+        }
     }
 }
 
