@@ -164,7 +164,7 @@ Share shareOf(const Order& o, int rank, int ranks) {
 // words and add up in a single reduction (merging sums is adding each of them).
 static_assert(sizeof(experiment::Tally) ==
                   sizeof(std::int64_t) *
-                      (4 + std::tuple_size_v<decltype(experiment::Tally{}.topShares)>),
+                      (8 + std::tuple_size_v<decltype(experiment::Tally{}.topShares)>),
               "a new count of Tally must be visited below");
 static_assert(sizeof(experiment::PairTally) == 2 * sizeof(std::int64_t),
               "a new count of PairTally must be visited below");
@@ -178,6 +178,10 @@ void visitCounts(RunSums& s, Visit&& visit) {
         visit(t.halfPoints);
         visit(t.blockSquares);
         for (std::int64_t& k : t.topShares) visit(k);
+        for (experiment::WideCount* w : {&t.blockWins, &t.blockWinSquares}) {
+            visit(w->high);
+            visit(w->low);
+        }
     };
     for (experiment::Tally& t : s.strategies) tally(t);
     for (experiment::Tally& t : s.seats) tally(t);

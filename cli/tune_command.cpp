@@ -187,7 +187,14 @@ std::string report(const TuneRequest& request, const experiment::TuneResult& res
         out += "  tuned - start   " + intervalText(experiment::meanDifference(v, size), true) +
                "   (paired by block)\n";
     }
-    out += "Best weights:\n" + weightsLine(result.best) + "\n";
+    const experiment::HandedOn handed = experiment::handedOn(result, size);
+    if (handed.support == experiment::Support::NotBetter)
+        out +=
+            "The tuned weights are not better than the start on the validation games (the "
+            "interval of tuned - start reaches 0): the start is handed on.\n";
+    else if (handed.support == experiment::Support::NotValidated)
+        out += "Not validated (--validate 0): the tuned weights are handed on unchecked.\n";
+    out += "Best weights:\n" + weightsLine(handed.weights) + "\n";
     return out;
 }
 
@@ -310,8 +317,9 @@ int tuneMain(int argc, const char* const* argv, experiment::BlockPlayer& player)
     }
     if (!request.settingsPath.empty() && !result.cancelled) {
         try {
-            writePlayerWeights(request.settingsPath, request.slot,
-                               experiment::valuesOf(result.best));
+            writePlayerWeights(
+                request.settingsPath, request.slot,
+                experiment::valuesOf(experiment::handedOn(result, c.field.blockSize()).weights));
         } catch (const storage::WriteError& e) {
             std::fprintf(stderr, "tessarix-batch tune: %s\n", e.what());
             written = false;

@@ -162,8 +162,11 @@ public:
             unitStart[i] = width > 0 ? std::clamp((start[i] - box.lower[i]) / width, 0.0, 1.0) : 0;
         }
         for (std::int64_t i = 0; i < lambda; ++i) population.push_back(unitStart);
+        // The starting population repeats one point, which the caller answers once; every
+        // generation after it costs at most lambda evaluations (fewer when rounding makes
+        // two members alike), so this many fit into the budget.
         const auto generations =
-            static_cast<unsigned>(std::max<std::int64_t>(0, (maxEvaluations - lambda) / lambda));
+            static_cast<unsigned>(std::max<std::int64_t>(0, (maxEvaluations - 1) / lambda));
         // No tolerance stop: on a noisy objective a flat generation says nothing.
         pagmo::algorithm cmaes{pagmo::cmaes(generations, -1, -1, -1, -1, kSigma, 0, 0, false, true,
                                             static_cast<unsigned>(seed))};

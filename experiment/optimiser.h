@@ -51,7 +51,8 @@ public:
     // Evaluations the smallest useful search needs.
     virtual std::int64_t minimumEvaluations(std::size_t dimension) const = 0;
     // Searches from `start` with at most maxEvaluations evaluations; returns the point it
-    // recommends.
+    // recommends. A point asked for again on the same seeds counts once: the objective
+    // answers it from its first answer, as the tuner does.
     virtual Point run(NoisyObjective& objective, const Box& box, const Point& start,
                       std::int64_t maxEvaluations, std::uint64_t seed) const = 0;
 };

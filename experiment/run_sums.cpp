@@ -5,12 +5,45 @@
 
 namespace experiment {
 
+namespace {
+
+constexpr std::int64_t kLowWord = std::int64_t{1} << 32;
+
+// A win shared by k players (1..32) in win units.
+constexpr std::int64_t winUnits(std::int32_t k) noexcept { return (kWinUnitsPerGame + k / 2) / k; }
+
+}  // namespace
+
+void WideCount::add(std::int64_t v) noexcept {
+    assert(v >= 0);
+    low += v % kLowWord;
+    high += v / kLowWord + low / kLowWord;
+    low %= kLowWord;
+}
+
+void WideCount::merge(const WideCount& o) noexcept {
+    high += o.high;
+    add(o.low);
+}
+
+bool operator==(const WideCount& a, const WideCount& b) noexcept {
+    return a.high + a.low / kLowWord == b.high + b.low / kLowWord &&
+           a.low % kLowWord == b.low % kLowWord;
+}
+
+long double WideCount::value() const noexcept {
+    return static_cast<long double>(high) * static_cast<long double>(kLowWord) +
+           static_cast<long double>(low);
+}
+
 void Tally::merge(const Tally& o) noexcept {
     games += o.games;
     blocks += o.blocks;
     halfPoints += o.halfPoints;
     blockSquares += o.blockSquares;
     for (std::size_t k = 0; k < topShares.size(); ++k) topShares[k] += o.topShares[k];
+    blockWins.merge(o.blockWins);
+    blockWinSquares.merge(o.blockWinSquares);
 }
 
 void PairTally::merge(const PairTally& o) noexcept {
@@ -45,6 +78,8 @@ void RunSums::addBlock(std::span<const GameOutcome> block) {
 
     std::array<std::int64_t, engine::kMaxPlayers> byStrategy{};
     std::array<std::int64_t, engine::kMaxPlayers> bySeat{};
+    std::array<std::int64_t, engine::kMaxPlayers> winsByStrategy{};
+    std::array<std::int64_t, engine::kMaxPlayers> winsBySeat{};
     for (std::int32_t k = 0; k < static_cast<std::int32_t>(block.size()); ++k) {
         const GameOutcome& g = block[k];
         double top = g.points[1];
@@ -59,20 +94,24 @@ void RunSums::addBlock(std::span<const GameOutcome> block) {
             if (g.points[seat] == top) {
                 ++strategies[st].topShares[onTop];
                 ++seats[seat - 1].topShares[onTop];
+                winsByStrategy[st] += winUnits(onTop);
+                winsBySeat[seat - 1] += winUnits(onTop);
             }
         }
         rounds += g.rounds;
     }
     const auto games = static_cast<std::int64_t>(block.size());
-    const auto add = [games](Tally& t, std::int64_t half) {
+    const auto add = [games](Tally& t, std::int64_t half, std::int64_t blockWins) {
         t.games += games;
         t.blocks += 1;
         t.halfPoints += half;
         t.blockSquares += half * half;
+        t.blockWins.add(blockWins);
+        t.blockWinSquares.add(blockWins * blockWins);
     };
     for (std::int32_t i = 0; i < n; ++i) {
-        add(strategies[i], byStrategy[i]);
-        add(seats[i], bySeat[i]);
+        add(strategies[i], byStrategy[i], winsByStrategy[i]);
+        add(seats[i], bySeat[i], winsBySeat[i]);
         for (std::int32_t j = i + 1; j < n; ++j) {
             const std::int64_t d = byStrategy[i] - byStrategy[j];
             PairTally& p = pairs[pairIndex(i, j, n)];

@@ -15,6 +15,25 @@
 
 namespace experiment {
 
+// A count that may outgrow 64 bits (sums of squares over 10^12 blocks), kept as two
+// words of base 2^32 so that it still travels and adds up as plain 64-bit words: adding
+// the words of many processes without a carry keeps the value, and value() reads it.
+struct WideCount {
+    std::int64_t high = 0;  // multiples of 2^32
+    std::int64_t low = 0;   // 0..2^32-1 after add() and merge(); more after a raw sum
+
+    void add(std::int64_t v) noexcept;  // v >= 0
+    void merge(const WideCount& other) noexcept;
+    long double value() const noexcept;
+    // Equal values, whether the words were added with carries or without.
+    friend bool operator==(const WideCount& a, const WideCount& b) noexcept;
+};
+
+// A block's wins in these units of a game: a win shared by k counts 1/k exactly for
+// every k up to 16 (the lowest common multiple of 1..16), and rounded to the nearest
+// unit above, where it moves the spread by less than a millionth of a game.
+inline constexpr std::int64_t kWinUnitsPerGame = 720'720;
+
 // Games of one strategy, or of one seat.
 struct Tally {
     std::int64_t games = 0;
@@ -25,6 +44,9 @@ struct Tally {
     std::int64_t blockSquares = 0;
     // topShares[k]: games this one ended on top together with k - 1 others (k = 1 alone).
     std::array<std::int64_t, engine::kMaxPlayers + 1> topShares{};
+    // Sums over blocks of the block's wins (in kWinUnitsPerGame) and of their squares:
+    // the spread of the win share between blocks, as blockSquares is that of the points.
+    WideCount blockWins, blockWinSquares;
 
     void merge(const Tally& other) noexcept;
     friend bool operator==(const Tally&, const Tally&) = default;

@@ -43,10 +43,11 @@ Interval blockMean(std::int64_t sum, std::int64_t sumSquares, std::int64_t n,
     return r;
 }
 
-Interval wilson(double successes, double trials, double z) noexcept {
+Interval wilson(double successes, double trials, double z, double effectiveTrials) noexcept {
     Interval r;
     if (trials <= 0) return r;
     const double p = successes / trials;
+    if (effectiveTrials > 0) trials = effectiveTrials;
     const double z2 = z * z;
     const double centre = (p + z2 / (2 * trials)) / (1 + z2 / trials);
     const double half =
@@ -68,7 +69,36 @@ double wins(const Tally& t) noexcept {
     return w;
 }
 
-Interval winShare(const Tally& t) noexcept { return wilson(wins(t), static_cast<double>(t.games)); }
+Interval winShare(const Tally& t) noexcept {
+    const double games = static_cast<double>(t.games);
+    if (t.blocks < 1 || t.games == t.blocks) return wilson(wins(t), games);
+    Interval r;
+    r.estimate = wins(t) / games;
+    if (t.blocks < 2) return r;
+    // The games of a block are not independent, so the binomial's n overstates (or, when
+    // the block's games balance each other, understates) what the games know. Wilson's
+    // interval is kept, for its behaviour near 0 and 1, with n the effective number of
+    // games: that for which a binomial share would vary as much as the block totals
+    // show (the design effect of a cluster sample).
+    const long double n = static_cast<long double>(t.blocks);
+    const long double sum = t.blockWins.value(), squares = t.blockWinSquares.value();
+    const long double units = static_cast<long double>(kWinUnitsPerGame);
+    const long double between = (n * squares - sum * sum) / (n * (n - 1)) / (units * units);
+    const double p = r.estimate;
+    const double varianceOfShare =
+        static_cast<double>(between / n) / ((games / t.blocks) * (games / t.blocks));
+    if (p <= 0 || p >= 1) {
+        // Every block won all or nothing: the blocks are the trials.
+        return wilson(wins(t), games, kZ95, static_cast<double>(t.blocks));
+    }
+    if (varianceOfShare <= 0) {
+        // Every block won the same (identical strategies on shared dice play the same
+        // games): no spread, as the points' interval shows too.
+        r.low = r.high = p;
+        return r;
+    }
+    return wilson(wins(t), games, kZ95, p * (1 - p) / varianceOfShare);
+}
 
 Interval difference(const RunSums& sums, std::int32_t i, std::int32_t j,
                     std::int32_t blockSize) noexcept {

@@ -1,7 +1,8 @@
 #pragma once
 // Statistics of a run as pure functions of its sums: means with 95 % intervals taken
 // over blocks (the games of a block share their dice, so they are not independent),
-// win shares with Wilson intervals, and paired block differences between strategies.
+// win shares with Wilson intervals on the effective number of games the blocks hold, and
+// paired block differences between strategies.
 
 #include <cstdint>
 #include <limits>
@@ -27,13 +28,20 @@ double studentT95(std::int64_t dof) noexcept;
 Interval blockMean(std::int64_t sum, std::int64_t sumSquares, std::int64_t n,
                    double scale) noexcept;
 
-// Wilson's score interval for `successes` (a share may be fractional) of `trials`.
-Interval wilson(double successes, double trials, double z = kZ95) noexcept;
+// Wilson's score interval for the share `successes` (may be fractional) of `trials`, with
+// the width of `effectiveTrials` independent trials when that is given (> 0).
+Interval wilson(double successes, double trials, double z = kZ95,
+                double effectiveTrials = 0) noexcept;
 
 // Mean points per game and its interval; blockSize games make a block.
 Interval pointsPerGame(const Tally& t, std::int32_t blockSize) noexcept;
 // Games won, a win shared by k counting 1/k.
 double wins(const Tally& t) noexcept;
+// The win share and its 95 % interval. One game a block: Wilson's interval. Blocks of
+// several games: Wilson's on the effective number of games, that for which a binomial
+// share varies as much as the blocks' win totals do (the blocks are the independent
+// samples); a share of 0 or 1 counts the blocks as the trials, blocks without spread
+// give the share itself, and one block gives no interval.
 Interval winShare(const Tally& t) noexcept;
 // Mean points per game of strategy i minus those of j (i < j), paired by block.
 Interval difference(const RunSums& sums, std::int32_t i, std::int32_t j,

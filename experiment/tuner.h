@@ -99,4 +99,14 @@ struct TuneResult {
 
 TuneResult tune(const TuneConfig& config, BlockPlayer& player, const TuneHooks& hooks);
 
+// What a finished search hands on: the tuned weights when the validation shows them better
+// than the start (the 95 % interval of tuned minus start above 0), the start when it does
+// not, and the tuned weights unchecked when there was no validation to ask.
+enum class Support { Better, NotBetter, NotValidated };
+struct HandedOn {
+    Weights weights{};
+    Support support = Support::NotValidated;
+};
+HandedOn handedOn(const TuneResult& result, std::int32_t blockSize) noexcept;
+
 }  // namespace experiment

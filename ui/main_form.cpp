@@ -23,6 +23,7 @@
 #include "storage/results_log.h"
 #include "storage/saved_game.h"
 #include "storage/settings.h"
+#include "storage/write_error.h"
 #include "support/widgets/about_box.h"
 #include "support/widgets/gauge.h"
 #include "support/widgets/pixel_font.h"
@@ -383,7 +384,14 @@ bool TMainForm::FormCloseQuery() {
         }
         case SaveAnswer::No:
             storage::deleteSavedGame(files_.savedGame);
-            storage::clearInPlaying(files_.settings);
+            // The user chose to keep nothing: a folder that refuses the one value must
+            // not keep the program from ending. At worst the next start resumes the
+            // series, as after a crash.
+            try {
+                storage::clearInPlaying(files_.settings);
+            } catch (const storage::WriteError& e) {
+                reportError(QString::fromUtf8(e.what()));
+            }
             return true;
         case SaveAnswer::Cancel:
             break;
@@ -450,6 +458,10 @@ void TMainForm::ShowPosition() {
 
 void TMainForm::NewBtnClick() {
     const WaitCursor wait;
+    // Play that went on would carry the running series' results and game count over
+    // to the new board, and its log block would mix two boards' players. Stopped as
+    // "Stop" stops it, the next "Start" begins a new series on the new board.
+    loop_.StopBtnClick();
     State.PlayerCount = PlayerNoEdit->bounded(PlayerNoEdit->value());
     if (ResultForm) {
         ResultForm->close();

@@ -150,7 +150,8 @@ private:
     // game that does not load is reported and leaves the fresh board.
     void resumeSavedSeries();
     // Asks whether to save and writes or removes the files; returns whether the
-    // window may close. Throws when a file cannot be written.
+    // window may close. Throws when a file of "Ja" cannot be written; a refused write
+    // of "Nein" is reported and the window closes all the same.
     bool FormCloseQuery();
     SaveAnswer askSave();
     void reportError(const QString& text);

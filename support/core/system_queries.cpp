@@ -11,6 +11,11 @@ std::int32_t clampToInt32(std::uint64_t value) noexcept {
     return static_cast<std::int32_t>(value > kMax ? kMax : value);
 }
 
+std::int64_t wideByteCount(std::uint64_t value) noexcept {
+    constexpr auto kCap = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() / 2);
+    return static_cast<std::int64_t>(value > kCap ? kCap : value);
+}
+
 std::string processorTypeText(std::uint32_t processorType) {
     static constexpr std::array<std::pair<std::uint32_t, const char*>, 12> kTable{{
         {386, "Intel 386"},

@@ -67,6 +67,11 @@ public:
 // the largest figure instead of wrapping round to a negative one.
 std::int32_t clampToInt32(std::uint64_t value) noexcept;
 
+// A byte count as a whole 64-bit figure, for showing. Capped at half the 64-bit range
+// (four exbibytes, beyond any machine's memory), so that two such figures add without
+// overflow.
+std::int64_t wideByteCount(std::uint64_t value) noexcept;
+
 // The processor's name by its type number, empty for a number the table lacks.
 std::string processorTypeText(std::uint32_t processorType);
 

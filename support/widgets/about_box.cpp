@@ -11,7 +11,9 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "support/core/xversion.h"
 #include "support/widgets/gauge.h"
@@ -63,6 +65,40 @@ TGauge* gauge(QWidget* parent, const char* name, const QRect& place, const QFont
     g->setGeometry(place);
     g->setFont(font);
     return g;
+}
+
+// The clock shares its lines with "Gefüllt:" at 216 and must end clear of it.
+constexpr int kClockRight = 214;
+constexpr QPoint kClockPlace(176, 155);
+// The right edge of the gauges, where the free memory ends too.
+constexpr int kFiguresRight = 313;
+
+// A figure in a box of fixed place from left to right on the line at y, its text
+// right-aligned: a figure that grows keeps clear of what stands to its right and
+// grows leftwards into its box. A box sized to each text in turn runs into its
+// neighbour, or out of the panel, once the figure has a digit more.
+QLabel* figureLabel(QWidget* parent, const char* name, const QString& text, const QFont& font,
+                    int left, int right, int y) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(font);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    label->setGeometry(left, y, right - left, label->sizeHint().height());
+    return label;
+}
+
+// The clock, in a box that holds the widest text mhzText can give and ends clear of
+// "Gefüllt:"; it grows leftwards from its place, where the panel is empty.
+QLabel* clockLabel(QWidget* parent, const QFont& font) {
+    const QFontMetrics metrics(font);
+    const QLocale locale;
+    int widest = kClockRight - kClockPlace.x();
+    // Five significant digits that round up to six integer ones, any digits, and the
+    // exponent form of the largest reading.
+    for (const double mhz : {99999.9, 88888.0, std::numeric_limits<double>::max()})
+        widest = std::max(widest, metrics.horizontalAdvance(mhzText(mhz, locale)));
+    return figureLabel(parent, "MhzLabel", QStringLiteral("0"), font, kClockRight - widest,
+                       kClockRight, kClockPlace.y());
 }
 
 QLabel* linkLabel(QWidget* parent, const char* name, QPoint at) {
@@ -259,9 +295,12 @@ void TAboutBox::buildControls() {
     copyright_ = boxedLabel(panel, "Copyright", QRect(160, 96, 153, 25), arial11);
 
     mhzLbLabel_ = autoLabel(panel, "MhzLbLabel", QStringLiteral("Mhz:"), {176, 144}, &arial11);
-    mhzLabel_ = autoLabel(panel, "MhzLabel", QStringLiteral("0"), {176, 155}, &arial11);
+    mhzLabel_ = clockLabel(panel, arial11);
     freeLabel_ = autoLabel(panel, "FreeLabel", QStringLiteral("Frei: "), {216, 144}, &arial11);
-    freeMemLabel_ = autoLabel(panel, "FreeMemLabel", QStringLiteral("234"), {256, 144}, &arial11);
+    // Free memory runs to five digits and more today: its box reaches from "Frei: " to
+    // the gauges' right edge, in line with the gauge below.
+    freeMemLabel_ = figureLabel(panel, "FreeMemLabel", QStringLiteral("234"), arial11,
+                                freeLabel_->geometry().right() + 1, kFiguresRight, 144);
     autoLabel(panel, "Label6", QStringLiteral("Gefüllt:"), {216, 160}, &arial11);
     loadMemGauge_ = gauge(panel, "LoadMemGauge", QRect(256, 160, 57, 12), arial11);
     loadMemGauge_->setForeColor(Qt::blue);
@@ -320,10 +359,10 @@ void TAboutBox::FormKeyPress(QChar key) {
 }
 
 void TAboutBox::AboutTimerTimer() {
-    const std::int64_t free =
-        std::int64_t{system_->AvailPhysMemory()} + std::int64_t{system_->AvailPageFile()};
+    // The whole figures: the 32-bit ones stop at 2 GiB each, far below a machine's
+    // free memory today.
+    const std::int64_t free = system_->AvailPhysMemory64() + system_->AvailPageFile64();
     freeMemLabel_->setText(freeMemoryText(free));
-    freeMemLabel_->adjustSize();
     loadMemGauge_->setProgress(system_->MemoryLoad());
     SetResourceGauge(*sysGauge_, system_->FreeSystemRes(), *systemLabel_);
     SetResourceGauge(*gdiGauge_, system_->FreeGDIRes(), *gdiLabel_);
@@ -333,7 +372,6 @@ void TAboutBox::AboutTimerTimer() {
 
 void TAboutBox::showClock(double mhz) {
     mhzLabel_->setText(mhzText(mhz, QLocale()));
-    mhzLabel_->adjustSize();
     mhzLbLabel_->setVisible(mhz > 0);
 }
 

@@ -83,6 +83,18 @@ std::int32_t TSystem::memoryFigure(std::uint64_t MemoryStatus::*field) const {
     return status ? clampToInt32((*status).*field) : -1;
 }
 
+std::int64_t TSystem::wideMemoryFigure(std::uint64_t MemoryStatus::*field) const {
+    const auto status = platform_.memoryStatus();
+    return status ? wideByteCount((*status).*field) : -1;
+}
+
+std::int64_t TSystem::AvailPhysMemory64() const {
+    return wideMemoryFigure(&MemoryStatus::availPhys);
+}
+std::int64_t TSystem::AvailPageFile64() const {
+    return wideMemoryFigure(&MemoryStatus::availPageFile);
+}
+
 std::int32_t TSystem::TotalPhysMemory() const { return memoryFigure(&MemoryStatus::totalPhys); }
 std::int32_t TSystem::AvailPhysMemory() const { return memoryFigure(&MemoryStatus::availPhys); }
 std::int32_t TSystem::TotalPageFile() const { return memoryFigure(&MemoryStatus::totalPageFile); }

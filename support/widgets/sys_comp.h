@@ -7,7 +7,7 @@
 // - CompanyName is empty: there is no registry of the organisation.
 // - WinMode is empty: the platform is none of the table's.
 // - Memory and disk figures beyond the 32-bit range give INT32_MAX; every memory figure
-//   is -1 when the system gives none.
+//   is -1 when the system gives none. The two free-memory figures are also given whole.
 // - ColorCount is the screen's palette size: 0 on a screen of more than 8 bits.
 // - Mhz never blocks: see ClockMeter. It is 0 until the first measurement, about half a
 //   second after the first read, has finished.
@@ -62,6 +62,11 @@ public:
     std::int32_t AvailPageFile() const;
     std::int32_t TotalVirtualMemory() const;
     std::int32_t AvailVirtualMemory() const;
+    // AvailPhysMemory and AvailPageFile as whole byte counts (see wideByteCount), for
+    // the figures shown to the user, which the 32-bit ones cut at 2 GiB; -1 when the
+    // system gives none.
+    std::int64_t AvailPhysMemory64() const;
+    std::int64_t AvailPageFile64() const;
     std::int32_t MemoryLoad() const;
     std::int32_t FreeSystemRes() const;
     std::int32_t FreeGDIRes() const;
@@ -92,6 +97,7 @@ protected:
 
 private:
     std::int32_t memoryFigure(std::uint64_t MemoryStatus::*field) const;
+    std::int64_t wideMemoryFigure(std::uint64_t MemoryStatus::*field) const;
     std::int32_t diskFigure(const std::string& directory, std::uint64_t DiskSpace::*field) const;
     std::int32_t resources(int kind) const;
 

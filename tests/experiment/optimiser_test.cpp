@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <random>
+#include <set>
 
 #include "experiment/run_config.h"
 
@@ -37,17 +38,21 @@ public:
         std::mt19937_64 own(experiment::mixSeed(seed_ + 1, (group_ << 20) + inGroup_++));
         std::normal_distribution<double> normal;
         points.push_back(x);
+        if (seen_.insert({group_, x}).second) ++evaluations;
         return f + 0.05 * normal(shared) + 0.01 * normal(own);
     }
     void iterationDone(const Point&, double) override { ++iterations; }
 
     std::vector<Point> points;  // every point asked for, in order
+    // What the budget counts: points asked for, a repeat on the same seeds once.
+    std::int64_t evaluations = 0;
     std::int64_t iterations = 0;
 
 private:
     std::uint64_t seed_;
     std::int64_t group_ = 0;
     std::uint64_t inGroup_ = 0;
+    std::set<std::pair<std::int64_t, Point>> seen_;
 };
 
 const experiment::Box kBox{Point(6, 0.0), Point(6, 1000.0), 1.0};
@@ -61,7 +66,9 @@ TEST_P(EveryMethod, FindsTheOptimumOfANoisyHill) {
     for (std::uint64_t seed : {1u, 2u}) {
         NoisyHill hill(seed);
         const Point best = optimiser->run(hill, kBox, kStart, 3000, seed);
-        EXPECT_LE(static_cast<std::int64_t>(hill.points.size()), 3000);
+        EXPECT_LE(hill.evaluations, 3000);
+        // The budget is used up but for less than one iteration's worth.
+        EXPECT_GT(hill.evaluations, 3000 - 40) << GetParam();
         EXPECT_GT(hill.iterations, 0);
         for (std::size_t i = 0; i < best.size(); ++i)
             EXPECT_NEAR(best[i], kOptimum[i], 25)

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "experiment/run_config.h"
 
 namespace {
 
@@ -75,6 +80,104 @@ TEST(Statistics, TiesOnTopShareTheWin) {
     for (const GameOutcome& g : games) s.addBlock(std::span(&g, 1));
     EXPECT_DOUBLE_EQ(experiment::wins(s.strategies[0]), 0.5 + 1.0 / 3);
     EXPECT_DOUBLE_EQ(experiment::wins(s.strategies[2]), 1.0 / 3);
+}
+
+// A rotated block of 4 games in which strategy 0 wins the games listed in `won` (by game
+// number) and strategy 1 the others; the rest place behind, without ties.
+std::vector<GameOutcome> rotatedBlock(const std::vector<bool>& won) {
+    std::vector<GameOutcome> block;
+    for (std::int32_t k = 0; k < 4; ++k) {
+        GameOutcome g;
+        g.rounds = 100;
+        const std::int32_t winner = won[k] ? 0 : 1;
+        std::int32_t next = 2;
+        for (std::int32_t st = 0; st < 4; ++st) {
+            const std::int32_t seat = experiment::seatOf(st, k, 4);
+            g.points[seat] = st == winner ? 3 : st == (winner ^ 1) ? 2 : next-- - 1;
+        }
+        block.push_back(g);
+    }
+    return block;
+}
+
+// Share of R seeded runs of B blocks whose 95 % win-share interval for strategy 0 holds
+// the true share p, the blocks drawn by `draw` (which games of the block it wins).
+double coverage(double p, const std::function<std::vector<bool>(std::mt19937_64&)>& draw,
+                bool blockInterval) {
+    constexpr int kRuns = 1000, kBlocks = 100;
+    std::mt19937_64 random(20261216);
+    int covered = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        RunSums s(4);
+        for (int b = 0; b < kBlocks; ++b) s.addBlock(rotatedBlock(draw(random)));
+        const auto& t = s.strategies[0];
+        const auto w = blockInterval ? experiment::winShare(t)
+                                     : experiment::wilson(experiment::wins(t), 4.0 * kBlocks);
+        covered += w.low <= p && p <= w.high;
+    }
+    return static_cast<double>(covered) / kRuns;
+}
+
+TEST(Statistics, WinShareIntervalsOfRotatedBlocksCoverTheTrueShare) {
+    // All or nothing: strategy 0 wins every game of a block with probability 0.3 (as
+    // when the block's games repeat each other), so a block is one trial, not four.
+    const auto allOrNothing = [](std::mt19937_64& r) {
+        const bool w = std::bernoulli_distribution(0.3)(r);
+        return std::vector<bool>(4, w);
+    };
+    // Balanced: exactly one or two games of every block (as when a strong strategy's
+    // wins are spread over the seats), much steadier than four independent games.
+    const auto balanced = [](std::mt19937_64& r) {
+        std::vector<bool> won(4, false);
+        won[0] = true;
+        won[2] = std::bernoulli_distribution(0.5)(r);
+        return won;
+    };
+    const double blockOnTrials = coverage(0.3, allOrNothing, true);
+    EXPECT_GT(blockOnTrials, 0.93);
+    EXPECT_LT(blockOnTrials, 0.975);
+    const double blockBalanced = coverage(0.375, balanced, true);
+    EXPECT_GT(blockBalanced, 0.93);
+    EXPECT_LT(blockBalanced, 0.975);
+    // What an interval over games as if independent gives on the same runs: far too
+    // narrow in the first case, far too wide in the second.
+    EXPECT_LT(coverage(0.3, allOrNothing, false), 0.8);
+    EXPECT_GT(coverage(0.375, balanced, false), 0.995);
+}
+
+TEST(Statistics, WinShareOfBlocksWithoutSpreadOrWithOneBlock) {
+    RunSums one(4);
+    one.addBlock(rotatedBlock({true, false, true, false}));
+    const auto w1 = experiment::winShare(one.strategies[0]);
+    EXPECT_DOUBLE_EQ(w1.estimate, 0.5);
+    EXPECT_TRUE(std::isnan(w1.low));
+    // Strategy 1 never wins: the blocks are the trials (Wilson's upper end for 0 of 3).
+    RunSums none(4);
+    for (int b = 0; b < 3; ++b) none.addBlock(rotatedBlock({true, true, true, true}));
+    const auto w0 = experiment::winShare(none.strategies[1]);
+    EXPECT_DOUBLE_EQ(w0.estimate, 0);
+    EXPECT_NEAR(w0.high, experiment::wilson(0, 3).high, 1e-12);
+    // Strategy 0 wins games 0 and 2 of every block: no spread between blocks.
+    RunSums same(4);
+    for (int b = 0; b < 3; ++b) same.addBlock(rotatedBlock({true, false, true, false}));
+    const auto w2 = experiment::winShare(same.strategies[0]);
+    EXPECT_DOUBLE_EQ(w2.low, 0.5);
+    EXPECT_DOUBLE_EQ(w2.high, 0.5);
+}
+
+TEST(Statistics, WideCountsAddUpWithOrWithoutCarries) {
+    experiment::WideCount a, b;
+    a.add(std::int64_t{3} << 40);
+    a.add((std::int64_t{1} << 32) - 1);
+    b.add(1);
+    experiment::WideCount merged = a;
+    merged.merge(b);
+    // The words of a and b added without a carry, as a reduction over processes does.
+    experiment::WideCount raw{a.high + b.high, a.low + b.low};
+    EXPECT_EQ(merged, raw);
+    EXPECT_EQ(merged.value(),
+              static_cast<long double>((std::int64_t{3} << 40) + (std::int64_t{1} << 32)));
+    EXPECT_FALSE(merged == a);
 }
 
 TEST(Statistics, StudentQuantilesAndTooFewBlocks) {

@@ -108,6 +108,40 @@ TEST(Tuner, AnsweredFromAnEarlierRunItEndsAsThatRunDid) {
     }
 }
 
+TEST(Tuner, HandsOnWhatTheValidationSupports) {
+    experiment::TuneResult r;
+    r.best = {1, 2, 3, 4, 5, 6};
+    r.start = {500, 500, 500, 500, 500, 500};
+    // Block differences in half points per block of 2 games: +2, +4 (clearly better);
+    // -2, +2 (not); one block only (no interval).
+    const auto blocks = [&](std::initializer_list<std::int64_t> diffs) {
+        r.validation = {};
+        for (std::int64_t d : diffs) {
+            ++r.validation.blocks;
+            r.validation.diffHalf += d;
+            r.validation.diffSquares += d * d;
+        }
+    };
+    blocks({2, 4, 3, 3});
+    EXPECT_EQ(experiment::handedOn(r, 2).support, experiment::Support::Better);
+    EXPECT_EQ(experiment::handedOn(r, 2).weights, r.best);
+    blocks({-2, 2, 1, -1});
+    EXPECT_EQ(experiment::handedOn(r, 2).support, experiment::Support::NotBetter);
+    EXPECT_EQ(experiment::handedOn(r, 2).weights, r.start);
+    blocks({4});
+    EXPECT_EQ(experiment::handedOn(r, 2).support, experiment::Support::NotValidated);
+    EXPECT_EQ(experiment::handedOn(r, 2).weights, r.best);
+}
+
+TEST(Tuner, CmaEsUsesItsBudgetButForLessThanOneGeneration) {
+    experiment::LocalBlockPlayer player;
+    const experiment::TuneConfig c = smallRun("cmaes");  // 40 evaluations, 18 a generation
+    const auto result = experiment::tune(c, player, {});
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_LE(result.gamesUsed, c.budget);
+    EXPECT_GT(result.gamesUsed, c.budget - 18 * c.gamesPerEvaluation());
+}
+
 TEST(Tuner, RefusesWhatCannotBeTuned) {
     struct Case {
         const char* what;

@@ -73,6 +73,53 @@ protected:
         return child<QLabel>(label).palette().color(QPalette::WindowText);
     }
 
+    // The pixels of Panel1 that `control` alone paints, row by row.
+    std::vector<bool> paintedAlone(QWidget& control) {
+        QWidget& panel = child<QWidget>("Panel1");
+        const auto controls = panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        std::vector<bool> wasHidden;
+        for (QWidget* c : controls) {
+            wasHidden.push_back(c->isHidden());
+            c->hide();
+        }
+        const QImage bare = panel.grab().toImage();
+        control.show();
+        const QImage alone = panel.grab().toImage();
+        for (qsizetype i = 0; i < controls.size(); ++i)
+            controls[i]->setHidden(wasHidden[static_cast<std::size_t>(i)]);
+        std::vector<bool> mask(static_cast<std::size_t>(bare.width() * bare.height()));
+        for (int y = 0; y < bare.height(); ++y)
+            for (int x = 0; x < bare.width(); ++x)
+                mask[static_cast<std::size_t>(y * bare.width() + x)] =
+                    alone.pixel(x, y) != bare.pixel(x, y);
+        return mask;
+    }
+
+    // A figure's label holds its whole text within the panel and paints no pixel on or
+    // next to one that another control of the panel paints.
+    void expectClearOfTheOthers(QLabel& figure) {
+        QWidget& panel = child<QWidget>("Panel1");
+        SCOPED_TRACE(figure.text().toStdString());
+        EXPECT_LE(figure.fontMetrics().horizontalAdvance(figure.text()), figure.width());
+        EXPECT_TRUE(panel.contentsRect().contains(figure.geometry()));
+        const std::vector<bool> mine = paintedAlone(figure);
+        const int w = panel.width();
+        for (QWidget* other : panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == &figure) continue;
+            const std::vector<bool> theirs = paintedAlone(*other);
+            bool touches = false;
+            for (int y = 1; y + 1 < panel.height(); ++y)
+                for (int x = 1; x + 1 < w; ++x) {
+                    if (!mine[static_cast<std::size_t>(y * w + x)]) continue;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            touches =
+                                touches || theirs[static_cast<std::size_t>((y + dy) * w + x + dx)];
+                }
+            EXPECT_FALSE(touches) << "touches " << other->objectName().toStdString();
+        }
+    }
+
     FakePlatform platform;
     std::unique_ptr<TAboutBox> box;
     std::vector<QUrl> opened;
@@ -213,10 +260,33 @@ TEST_F(AboutBox, TickShowsFreeMemoryLoadAndUnavailableResources) {
     EXPECT_TRUE(child<QLabel>("MhzLbLabel").isHidden());
 }
 
-TEST_F(AboutBox, FreeMemoryAddsLargeFiguresWithoutWrapping) {
-    platform.availPhys = platform.availSwap = std::uint64_t{1} << 34;
-    box->AboutTimerTimer();
-    EXPECT_EQ(child<QLabel>("FreeMemLabel").text(), "4096.00 Mb");
+// Free memory beyond 2 GiB is shown as it is, neither wrapped round to a negative
+// figure nor stopped at 2048 Mb, and up to a hundred gigabytes it fits the panel
+// beside "Frei: " without touching it.
+TEST_F(AboutBox, FreeMemoryShowsLargeFiguresWhole) {
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    struct Case {
+        std::uint64_t phys, swap;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {2048 * kMiB, 0, "2048.00 Mb"},
+        {2049 * kMiB, 0, "2049.00 Mb"},
+        {22 * 1024 * kMiB, 0, "22528.00 Mb"},
+        {16 * 1024 * kMiB, 16 * 1024 * kMiB, "32768.00 Mb"},
+        {3 * 1024 * kMiB + kMiB / 2, 1024 * kMiB, "4096.50 Mb"},
+        {100 * 1024 * kMiB, 0, "102400.00 Mb"},
+    };
+    QLabel& shown = child<QLabel>("FreeMemLabel");
+    const QRect place = shown.geometry();
+    for (const Case& c : cases) {
+        platform.availPhys = c.phys;
+        platform.availSwap = c.swap;
+        box->AboutTimerTimer();
+        EXPECT_EQ(shown.text(), c.shown);
+        EXPECT_EQ(shown.geometry(), place);
+        expectClearOfTheOthers(shown);
+    }
 }
 
 TEST_F(AboutBox, ResourceGaugeLeavesTheUnavailableLookWhenAFigureComes) {
@@ -247,6 +317,29 @@ TEST_F(AboutBox, ClockCaptionOnlyForAPositiveClock) {
     box->showClock(-1.0);
     EXPECT_EQ(child<QLabel>("MhzLabel").text(), "");
     EXPECT_TRUE(child<QLabel>("MhzLbLabel").isHidden());
+}
+
+// The clock's figure, from nothing to the widest forms it can take, stays in a box
+// that keeps its place, beside "Gefüllt:" without touching it; the other controls keep
+// their places.
+TEST_F(AboutBox, ClockFigureFitsItsBoxWithoutTouchingTheOtherControls) {
+    box->AboutTimerTimer();  // the other figures as a tick shows them
+    QWidget& panel = child<QWidget>("Panel1");
+    QLabel& clock = child<QLabel>("MhzLabel");
+    std::vector<std::pair<QWidget*, QRect>> others;
+    for (QWidget* c : panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c != &clock) others.emplace_back(c, c->geometry());
+    const QRect place = clock.geometry();
+
+    for (const double mhz : {0.0, 999.99, 2793.456, 4999.95, 9999.96, 99999.9, 1.8446744e22,
+                             std::numeric_limits<double>::max()}) {
+        box->showClock(mhz);
+        EXPECT_EQ(clock.geometry(), place) << mhz;
+        expectClearOfTheOthers(clock);
+    }
+    for (const auto& [control, geometry] : others)
+        EXPECT_EQ(control->geometry(), geometry) << control->objectName().toStdString();
+    EXPECT_EQ(child<QLabel>("MhzLbLabel").pos(), QPoint(176, 144));
 }
 
 TEST_F(AboutBox, TypedIShowsAndHidesTheTimeStamp) {

@@ -87,6 +87,27 @@ TEST(TSystem, FiguresBeyond32BitsAreClampedNotNegative) {
     EXPECT_EQ(system.WindowsFreeDisk(), 1000);
 }
 
+// The 32-bit figures stop at 2 GiB; the whole ones that the info box shows do not.
+TEST(TSystem, FreeMemoryFiguresAlsoComeWhole) {
+    FakePlatform platform;
+    platform.memory->availPhys = 22 * kGiB;
+    platform.memory->availPageFile = 3 * kGiB;
+    TSystem system(nullptr, platform);
+    EXPECT_EQ(system.AvailPhysMemory(), kMax);
+    EXPECT_EQ(system.AvailPhysMemory64(), std::int64_t{22} << 30);
+    EXPECT_EQ(system.AvailPageFile(), kMax);
+    EXPECT_EQ(system.AvailPageFile64(), std::int64_t{3} << 30);
+
+    // Beyond any machine's memory the figure is capped, so that two of them still add.
+    platform.memory->availPhys = platform.memory->availPageFile = ~std::uint64_t{0};
+    EXPECT_EQ(system.AvailPhysMemory64(), std::numeric_limits<std::int64_t>::max() / 2);
+    EXPECT_GT(system.AvailPhysMemory64() + system.AvailPageFile64(), 0);
+
+    platform.memory.reset();
+    EXPECT_EQ(system.AvailPhysMemory64(), -1);
+    EXPECT_EQ(system.AvailPageFile64(), -1);
+}
+
 TEST(TSystem, FailedQueriesGiveMinusOneOrEmptyText) {
     FakePlatform platform;
     platform.memory.reset();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
@@ -400,30 +401,119 @@ TEST_F(MainFormFixture, SeriesEndsAfterTheGamesAskedForAndStartBeginsANewOne) {
     for (int p = 1; p <= 2; ++p) EXPECT_EQ(state().AllResult[p], 0);
 }
 
-TEST_F(MainFormFixture, NewRebuildsTheBoardForTheEditedPlayersWithoutStoppingPlay) {
-    edit("IntervallEdit").setValue(-5);
-    click("StartBtn");
-    playPasses(1);
-    click("StartBtn");
-    ASSERT_NE(form->resultForm(), nullptr);
-    QPointer<TResultForm> results = form->resultForm();
+// "Neu" pressed while the fast loop pumps the events, as a user's click arrives, and
+// while the timer paces the play: either way play stops with it, and "Start" then
+// begins a new series on the new board.
+TEST_F(MainFormFixture, NewStopsPlayAndRebuildsTheBoardForTheEditedPlayers) {
+    for (const int interval : {-5, 250}) {
+        SCOPED_TRACE(interval);
+        pump = FakePump{};
+        make(dir.filePath(QStringLiteral("tessarix")));
+        edit("IntervallEdit").setValue(interval);
+        click("StartBtn");
+        ASSERT_NE(form->resultForm(), nullptr);
+        QPointer<TResultForm> results = form->resultForm();
+        std::int64_t stepsAtNew = -1;
+        const auto pressNew = [&] {
+            edit("PlayerNoEdit").setValue(4);
+            click("NewBtn");
+            stepsAtNew = form->turnSteps();
+        };
+        if (interval < 0) {
+            pump.onPass = [&] {
+                if (pump.passes == 2) pressNew();
+                // A loop that played on regardless would play the whole long series.
+                if (pump.passes > 2) click("StopBtn");
+            };
+            pump.deliverPosted();
+            pump.onPass = nullptr;
+            EXPECT_EQ(pump.passes, 2) << "the loop returned after the pass with the click";
+        } else {
+            pump.elapse(1000);
+            pressNew();
+            pump.elapse(1000);
+        }
+        EXPECT_EQ(form->turnSteps(), stepsAtNew) << "not a step on the new board";
+        EXPECT_TRUE(form->playLoop().Stopped);
+        EXPECT_FALSE(pump.timerEnabled);
+        EXPECT_EQ(state().PlayerCount, 4);
+        EXPECT_EQ(state().MoveNo, 0);
+        EXPECT_EQ(state().PlayerNo, 1);
+        EXPECT_EQ(board().trackCount(), 60);
+        EXPECT_EQ(board().playerCount(), 4);
+        EXPECT_EQ(board().homeCount(4), 4);
+        EXPECT_EQ(board().track(0).rect.size(), QSize(16, 16)) << "laid out";
+        EXPECT_EQ(caption("StartBtn"), "Start");
+        EXPECT_EQ(form->resultForm(), nullptr);
+        EXPECT_TRUE(!results || !results->isVisible());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
+        click("StartBtn");
+        EXPECT_EQ(state().GameNo, 1) << "a new series";
+        EXPECT_EQ(state().MoveNo, 1);
+        EXPECT_FALSE(form->playLoop().Stopped);
+        if (interval < 0) {
+            playPasses(1);
+        } else {
+            pump.elapse(250);
+        }
+        EXPECT_GT(form->turnSteps(), stepsAtNew);
+    }
+}
+
+namespace {
+
+// The sum of the "Ergebnis:" figures of a results log and how many player lines hold
+// them.
+std::pair<double, int> loggedResults(const QString& log) {
+    static const QRegularExpression line(
+        QStringLiteral("\\n(\\d+)\\. [^\\t]*:\\tErgebnis:\\t([0-9.]+)"));
+    double sum = 0;
+    int players = 0;
+    for (auto it = line.globalMatch(log); it.hasNext();) {
+        sum += it.next().captured(2).toDouble();
+        ++players;
+    }
+    return {sum, players};
+}
+
+}  // namespace
+
+// A series of 4 players is under way when 8 are set and "Neu" is pressed: the series
+// on the old board ends there, unlogged, and the block that "Start" brings holds the
+// 8 players' own games only, their placings adding up to 28 points a game.
+TEST_F(MainFormFixture, LogBlockAfterNewAndStartHoldsOneBoardsPlayersOnly) {
     edit("PlayerNoEdit").setValue(4);
     click("NewBtn");
-    EXPECT_EQ(state().PlayerCount, 4);
-    EXPECT_EQ(state().MoveNo, 0);
-    EXPECT_EQ(state().PlayerNo, 1);
-    EXPECT_EQ(board().trackCount(), 60);
-    EXPECT_EQ(board().playerCount(), 4);
-    EXPECT_EQ(board().homeCount(4), 4);
-    EXPECT_EQ(board().track(0).rect.size(), QSize(16, 16)) << "laid out";
-    EXPECT_EQ(caption("StartBtn"), "Start");
-    EXPECT_EQ(form->resultForm(), nullptr);
-    EXPECT_TRUE(!results || !results->isVisible());
-    EXPECT_FALSE(form->playLoop().Stopped) << "play goes on on the new board";
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    playPasses(1);
-    EXPECT_EQ(form->turnSteps(), 10);
+    edit("GameCounterEdit").setValue(2);
+    edit("IntervallEdit").setValue(0);
+    click("StartBtn");
+    pump.onPass = [this] {
+        // The first game of four is over: its points stand in the series.
+        if (state().GameNo == 2 && state().PlayerCount == 4) {
+            edit("PlayerNoEdit").setValue(8);
+            click("NewBtn");
+        }
+    };
+    pump.deliverPosted();
+    pump.onPass = nullptr;
+    ASSERT_EQ(state().PlayerCount, 8);
+    const QString logPath = QString::fromStdString(form->fileNames().resultsLog);
+    EXPECT_FALSE(QFile::exists(logPath)) << "the old series was not played on to its end";
+
+    click("StartBtn");
+    pump.deliverPosted();  // to the end of the new series
+    ASSERT_EQ(state().MoveNo, 0);
+    QFile file(logPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromLatin1(file.readAll());
+    EXPECT_EQ(log.count(QStringLiteral(">>> ")), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral(">>> 8\t Spieler"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Spiele insgesamt:\t2\r\n"))) << log.toStdString();
+    const auto [sum, players] = loggedResults(log);
+    EXPECT_EQ(players, 8);
+    EXPECT_NEAR(sum, 2 * 28, 1e-9) << log.toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 TEST_F(MainFormFixture, DisplaySwitchBlanksAndRestoresTheCurrentPosition) {

@@ -3,17 +3,21 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -49,6 +53,7 @@ struct StartupFixture : ::testing::Test {
     int asked = 0;
     ReplayableSeams replay;
     std::unique_ptr<TMainForm> form;
+    QString executable = dir.filePath(QStringLiteral("tessarix"));
 
     StartupFixture() { start(); }
 
@@ -56,7 +61,7 @@ struct StartupFixture : ::testing::Test {
     void start(engine::PlayPump* ownPump = nullptr) {
         form.reset();
         TMainForm::Seams seams;
-        seams.executablePath = dir.filePath(QStringLiteral("tessarix"));
+        seams.executablePath = executable;
         seams.pump = ownPump ? ownPump : &pump;
         seams.showError = [this](const QString& text) { errors << text; };
         seams.askSave = [this] {
@@ -381,22 +386,77 @@ TEST_F(StartupFixture, SettingsFileThatIsAFifoGivesTheDefaultsAndABoardWithoutWa
     expectFreshAndIdle();
 }
 
-TEST_F(StartupFixture, RefusedWriteKeepsTheWindowOpenWithTheErrorShown) {
-    form->show();
-    playSomeRounds(100);
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("tessarix.ini")));
-    for (const Answer a : {Answer::Yes, Answer::No}) {
+// Everything beneath a folder, for seeing that nothing was written there.
+QStringList entriesBelow(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) found << it.next();
+    found.sort();
+    return found;
+}
+
+// Folders the program cannot write, as even root meets them: the settings file's place
+// taken by a folder, the executable in a folder that is gone, and (for anyone but root)
+// a folder without write permission. "Ja" reports the refusal and keeps the window
+// open, so that the user can make room and try again; "Nein" asked to keep nothing,
+// so it reports the refusal and closes all the same.
+TEST_F(StartupFixture, RefusedWriteKeepsTheWindowOpenOnYesAndClosesOnNo) {
+    struct Case {
+        const char* name;
+        const char* executable;  // within the test's folder
+        const char* folderAtSettings;
+        bool readOnlyFolder;
+    };
+    const Case cases[] = {
+        {"folder in the settings file's place", "a/tessarix", "a/tessarix.ini", false},
+        {"folder that is gone", "b/gone/tessarix", nullptr, false},
+        {"folder without write permission", "c/tessarix", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString exe = dir.filePath(QLatin1String(c.executable));
+        const QString folder = QFileInfo(exe).path();
+        // Writable again afterwards, so that the test's folder can be removed.
+        const auto writable = qScopeGuard([&] {
+            if (c.readOnlyFolder) ::chmod(folder.toLocal8Bit().constData(), 0755);
+        });
+        if (c.readOnlyFolder) {
+            // Root writes whatever the permissions say.
+            if (::geteuid() == 0) continue;
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_EQ(::chmod(folder.toLocal8Bit().constData(), 0555), 0);
+        }
+        if (c.folderAtSettings != nullptr) {
+            ASSERT_TRUE(QDir().mkpath(dir.filePath(QLatin1String(c.folderAtSettings))));
+        }
+        executable = exe;
+        start();
+        form->show();
+        playSomeRounds(100);
+        const QStringList before = entriesBelow(dir.path());
+        const std::int64_t steps = form->turnSteps();
+
         errors.clear();
-        EXPECT_FALSE(closeWith(a));
+        EXPECT_FALSE(closeWith(Answer::Yes));
         EXPECT_TRUE(form->isVisible());
         ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(
             errors[0].contains(QStringLiteral("tessarix.ini kann nicht geschrieben werden")))
             << errors[0].toStdString();
-        EXPECT_FALSE(form->playLoop().Stopped);
         EXPECT_TRUE(pump.ticking()) << "the series goes on";
+        pump.elapse(1000);
+        EXPECT_GT(form->turnSteps(), steps);
+
+        errors.clear();
+        EXPECT_TRUE(closeWith(Answer::No));
+        EXPECT_FALSE(form->isVisible());
+        ASSERT_EQ(errors.size(), 1) << "reported before the window closes";
+        EXPECT_TRUE(
+            errors[0].contains(QStringLiteral("tessarix.ini kann nicht geschrieben werden")))
+            << errors[0].toStdString();
+        EXPECT_EQ(entriesBelow(dir.path()), before) << "nothing written anywhere";
     }
-    EXPECT_FALSE(QFile::exists(path("cfg"))) << "no saved game after refused settings";
 }
 
 // The program as the user meets it: the toolkit's own timer and event loop, a
