@@ -9,6 +9,7 @@ Game::Game(GameState& state, GameView& view, RandomSource& random, const Clock& 
       view_(view),
       random_(random),
       defaultRandom_(dynamic_cast<DefaultRandom*>(&random)),
+      keyedDice_(dynamic_cast<KeyedDice*>(&random)),
       clock_(clock),
       terms_(std::make_unique<PerPlayer<WeightedTerms>>()) {}
 

@@ -10,6 +10,7 @@
 #include "engine/default_random.h"
 #include "engine/game_state.h"
 #include "engine/game_view.h"
+#include "engine/keyed_dice.h"
 #include "engine/random.h"
 #include "engine/weighted_terms.h"
 
@@ -95,8 +96,10 @@ private:
     // instructions per step and 5 to 10 % more steps per second than the virtual call
     // (4 and 32 random players). Any other source (scripted dice) goes through the
     // interface.
+    // The keyed dice of batch games are called directly for the same reason.
     std::uint32_t draw(std::uint32_t n) {
-        return defaultRandom_ ? defaultRandom_->below(n) : random_.below(n);
+        if (defaultRandom_) return defaultRandom_->below(n);
+        return keyedDice_ ? keyedDice_->below(n) : random_.below(n);
     }
     // The score of a move that does not clear the entry field: drawn, or by the weights.
     std::int32_t ordinaryScore(std::uint32_t target, std::int32_t targetIndex) {
@@ -148,6 +151,7 @@ private:
     GameView& view_;
     RandomSource& random_;
     DefaultRandom* defaultRandom_;  // random_ when it is the program's own generator
+    KeyedDice* keyedDice_;          // random_ when it is keyed dice
     const Clock& clock_;
     // Each player's weighted terms, brought up to date whenever that player's weights
     // or the board size differ from the ones tabled. On the heap: 33 tables of a few

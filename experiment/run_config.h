@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/keyed_dice.h"
 #include "engine/types.h"
 #include "experiment/strategy.h"
 
@@ -53,16 +54,9 @@ struct RunConfig {
 // a weight outside 0..1000, no blocks, max rounds below 1); nothing when it can.
 std::optional<std::string> validate(const RunConfig& config);
 
-// The index-th output of the splitmix64 sequence that starts at runSeed: a bijective,
-// well-mixed function of the index, so neighbouring games get unrelated dice and any
-// game's seed is known without playing those before it.
-// Inline: the batch dice draw through it.
-constexpr std::uint64_t mixSeed(std::uint64_t runSeed, std::uint64_t index) noexcept {
-    std::uint64_t z = runSeed + (index + 1) * 0x9E3779B97F4A7C15ULL;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
+// The index-th output of the splitmix64 sequence that starts at a run's seed: every
+// game's seed, and every key drawn from one, without computing those before it.
+using engine::mixSeed;
 
 // The seed of game `game` (0-based over the whole run): that of its block's first game
 // when the block shares its dice, its own otherwise.

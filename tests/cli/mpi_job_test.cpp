@@ -70,12 +70,14 @@ struct JobCase {
 const std::vector<std::string> kRuns[] = {
     {"--games", "120"},
     {"--games", "8"},
-    {"--games", "120", "--scoring", "win", "--independent-dice", "--max-rounds", "150"}};
+    {"--games", "120", "--scoring", "win", "--independent-dice", "--max-rounds", "150"},
+    // A strategy of another kind crosses to the other processes as its spec.
+    {"--games", "24", "--seat", "3=search:playouts=8:rounds=2:100,0,0,300,0,0"}};
 
 TEST(MpiJob, GivesTheResultsAndGamesOfOneProcessWhateverTheProcessesAndThreads) {
     TempFolder io, out;
-    const JobCase cases[] = {{1, "1", 0}, {2, "1", 0}, {3, "1", 0}, {2, "2", 0},
-                             {3, "1", 1}, {3, "2", 1}, {2, "1", 2}};
+    const JobCase cases[] = {{1, "1", 0}, {2, "1", 0}, {3, "1", 0}, {2, "2", 0}, {3, "1", 1},
+                             {3, "2", 1}, {2, "1", 2}, {2, "1", 3}, {3, "2", 3}};
     for (const JobCase& c : cases) {
         std::vector<std::string> args = kComparison;
         args.insert(args.end(), kRuns[c.run].begin(), kRuns[c.run].end());
