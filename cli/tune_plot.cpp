@@ -55,4 +55,23 @@ Chart tuneChart(const experiment::TuneResult& r, std::int32_t blockSize, const s
     return chart;
 }
 
+Chart curveChart(const std::vector<experiment::CurvePoint>& curve, double even,
+                 const std::string& title) {
+    Chart chart;
+    chart.title = title;
+    chart.xLabel = "games trained";
+    chart.yLabel = "points per game";
+    ChartSeries measured = series("against the curve field, 95 % CI", kTuned);
+    measured.marks = true;
+    double last = 0;
+    for (const experiment::CurvePoint& p : curve) {
+        measured.points.push_back(mark(static_cast<double>(p.games), p.points));
+        last = std::max(last, static_cast<double>(p.games));
+    }
+    ChartSeries equal = series("an equal player", kStart);
+    equal.points = {{0, even}, {std::max(1.0, last), even}};
+    chart.series = {measured, equal};
+    return chart;
+}
+
 }  // namespace cli

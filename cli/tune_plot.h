@@ -8,10 +8,16 @@
 
 #include "cli/chart.h"
 #include "experiment/tuner.h"
+#include "experiment/value_training.h"
 
 namespace cli {
 
 Chart tuneChart(const experiment::TuneResult& result, std::int32_t blockSize,
                 const std::string& title);
+
+// The learning curve of a training run: points per game against games trained, each with
+// its interval, and `even`, what an equal player scores.
+Chart curveChart(const std::vector<experiment::CurvePoint>& curve, double even,
+                 const std::string& title);
 
 }  // namespace cli

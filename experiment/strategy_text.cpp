@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "experiment/net_strategy.h"
 #include "experiment/search_player.h"
 
 namespace experiment {
@@ -18,12 +19,13 @@ struct KindEntry {
 };
 constexpr KindEntry kKinds[] = {
     {"search", parseSearchStrategy},
+    {"net", parseNetStrategy},
 };
 
 ParsedStrategy parseWindowKind(std::string_view text) {
     const std::string allowed =
         "'random', six weights Position,GetHome,EnemyPos,Hit,HitDist,"
-        "EnemyDist each 0..1000, or search:...";
+        "EnemyDist each 0..1000, search:... or net:FILE";
     if (text == "random") return {Strategy{{}, engine::TMoveValues{}, nullptr}, {}};
     std::vector<std::int32_t> weights;
     std::size_t start = 0;
@@ -83,7 +85,7 @@ std::string strategyForms() {
            "  random               chance picks the move\n"
            "  P,G,E,H,D,S          six weights 0..1000: Position, GetHome, EnemyPos,\n"
            "                       Hit, HitDist, EnemyDist\n" +
-           searchStrategyForm();
+           searchStrategyForm() + netStrategyForm();
 }
 
 }  // namespace experiment

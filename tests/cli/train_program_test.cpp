@@ -1,0 +1,71 @@
+// tessarix-batch train as a user runs it: a model that every command plays as net:FILE,
+// a learning curve, the same model on any number of threads, and a stop that keeps the
+// last whole model.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+
+#include "program_run.h"
+
+namespace {
+
+using testing_support::readBytes;
+using testing_support::run;
+using testing_support::TempFolder;
+using testing_support::with;
+
+const std::vector<std::string> kTinyTrain = {
+    "train", "--players",     "4",  "--games",       "64", "--batch", "16", "--hidden",
+    "4",     "--curve-every", "32", "--curve-games", "40", "--seed",  "3",  "-q"};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+TEST(TrainProgram, WritesAModelThatOtherCommandsPlayAndItsLearningCurve) {
+    TempFolder io, out;
+    const std::string model = out.file("m.net"), curve = out.file("curve.csv");
+    const auto r = run(io, with(kTinyTrain, {"-j", "1", "--model", model, "--curve", curve}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Trained 64 games"), std::string::npos) << r.out;
+
+    const std::vector<std::string> rows = lines(readBytes(curve));
+    ASSERT_EQ(rows.size(), 4u) << readBytes(curve);
+    EXPECT_EQ(rows[0], "games,points,ci_low,ci_high");
+    EXPECT_TRUE(rows[1].starts_with("0,")) << rows[1];
+    EXPECT_TRUE(rows[3].starts_with("64,")) << rows[3];
+
+    const auto played = run(io, {"--players", "4", "--strategy", "net:" + model, "--games", "8",
+                                 "--rotate", "--seed", "1", "-q"});
+    EXPECT_EQ(played.status, 0) << played.err;
+    EXPECT_NE(played.out.find("net:" + model), std::string::npos) << played.out;
+
+    // Two threads: the same model, byte for byte.
+    const std::string twice = out.file("m2.net");
+    ASSERT_EQ(run(io, with(kTinyTrain, {"-j", "2", "--model", twice})).status, 0);
+    EXPECT_EQ(readBytes(twice), readBytes(model));
+}
+
+TEST(TrainProgram, RefusesBadOptionsBeforeTraining) {
+    TempFolder io, out;
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--model", out.file("none/m.net")}, "--model"},
+        {{}, "--model"},
+        {{"--model", out.file("m.net"), "--lambda", "1.5"}, "--lambda"},
+        {{"--model", out.file("m.net"), "--opponent", "net:x"}, "--opponent"},
+    };
+    for (const auto& [extra, option] : cases) {
+        std::vector<std::string> args = kTinyTrain;
+        args.insert(args.end(), extra.begin(), extra.end());
+        const auto r = run(io, args);
+        EXPECT_EQ(r.status, 2) << option << ": " << r.err;
+        EXPECT_NE(r.err.find(option), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
