@@ -44,6 +44,8 @@ std::string commandList(const std::vector<std::unique_ptr<Command>>& commands) {
                 std::string(c->name().size() < 12 ? 12 - c->name().size() : 1, ' ') + summary +
                 "\n";
     }
+    // Training parses its own options until it joins the registry; listed all the same.
+    list += "  train       trains the learned player's model (net:FILE) by self-play\n";
     return list + "Options without a subcommand mean 'run'.";
 }
 
