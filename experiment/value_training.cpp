@@ -10,6 +10,7 @@
 #include "engine/game.h"
 #include "experiment/block_runner.h"
 #include "experiment/net_strategy.h"
+#include "experiment/playout.h"
 #include "experiment/seat_dice.h"
 #include "experiment/strategy_text.h"
 
@@ -18,11 +19,6 @@ namespace experiment {
 namespace {
 
 constexpr std::string_view kCheckpointHead = "tessarix-batch train checkpoint 1";
-
-class StillClock final : public engine::Clock {
-public:
-    double now() const override { return 0.0; }
-};
 
 // A position the network chose for a player, and the value it gave it then.
 struct Sample {
