@@ -116,15 +116,6 @@ std::int32_t availableCores() {
     return static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-GameOutcome playGame(const RunConfig& config, std::uint64_t seed,
-                     const engine::PerPlayer<engine::TMoveValues>& seatValues) {
-    Table table(config);
-    Seating seats;
-    seats.values = seatValues;
-    seats.strategy.fill(kNoChooser);
-    return *table.play(seed, seats, nullptr);
-}
-
 RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t last,
                        const PlayOptions& options) {
     const std::int32_t n = config.players;

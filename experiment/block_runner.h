@@ -61,9 +61,4 @@ std::int32_t availableCores();
 RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t last,
                        const PlayOptions& options);
 
-// One game through the engine, as a series of one game on SeatDice started with `seed`,
-// with `seatValues[s]` playing seat s (1..N); stops at config.maxRounds rounds.
-GameOutcome playGame(const RunConfig& config, std::uint64_t seed,
-                     const engine::PerPlayer<engine::TMoveValues>& seatValues);
-
 }  // namespace experiment
