@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -74,8 +75,9 @@ Examples:
     tessarix-batch match --candidate net:four.net --baseline 248,681,553,546,418,571 \
         --opponent 248,681,553,546,418,571 --opponent 248,681,553,546,418,571
 
-Exit status: 0 done, 2 bad input (nothing written), 1 an output failed, 130 stopped
-(the model of the last whole batch is written).)";
+Exit status: 0 done, 2 bad input (nothing written), 1 an output failed, 130 stopped by
+Ctrl-C (SIGINT), 143 by a termination request (SIGTERM); the model of the last whole
+batch is written, marked partial in the output.)";
 
 struct RawTrain {
     std::string players, seed, threads, maxRounds;
@@ -355,7 +357,8 @@ int trainMain(int argc, const char* const* argv) {
                    : "To continue: the same options with --resume " + request.checkpointPath + "\n";
     std::fputs(out.c_str(), stdout);
     std::fflush(stdout);
-    if (result.cancelled) return 130;
+    // 128 + the signal, as every command stops: 130 for Ctrl-C, 143 for a termination request.
+    if (result.cancelled) return 128 + (stopSignal() != 0 ? stopSignal() : SIGINT);
     return written && !checkpointFailed ? 0 : 1;
 }
 

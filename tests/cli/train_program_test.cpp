@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <sstream>
+#include <thread>
 
 #include "program_run.h"
 
@@ -49,6 +50,23 @@ TEST(TrainProgram, WritesAModelThatOtherCommandsPlayAndItsLearningCurve) {
     const std::string twice = out.file("m2.net");
     ASSERT_EQ(run(io, with(kTinyTrain, {"-j", "2", "--model", twice})).status, 0);
     EXPECT_EQ(readBytes(twice), readBytes(model));
+}
+
+TEST(TrainProgram, AStopKeepsTheLastWholeModelAndExitsWithTheSignal) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        TempFolder io, out;
+        const std::string model = out.file("stopped.net");
+        testing_support::Program program(
+            io, {"train", "--players", "4", "--games", "100000000", "--batch", "16", "--hidden",
+                 "4", "--seed", "3", "--model", model});
+        ASSERT_TRUE(program.waitForError("tessarix-batch train:"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        program.signal(signal);
+        const auto r = program.wait();
+        EXPECT_EQ(r.status, 128 + signal) << r.out << r.err;
+        EXPECT_NE(r.out.find("PARTIAL"), std::string::npos) << r.out;
+        EXPECT_FALSE(readBytes(model).empty());
+    }
 }
 
 TEST(TrainProgram, RefusesBadOptionsBeforeTraining) {
