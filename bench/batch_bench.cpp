@@ -11,7 +11,7 @@
 
 #include <ctime>
 
-#include "experiment/block_runner.h"
+#include "experiment/runs/block_runner.h"
 
 namespace {
 

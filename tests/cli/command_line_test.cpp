@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "cli/command_registry.h"
-#include "experiment/tune_checkpoint.h"
+#include "cli/program/command_registry.h"
+#include "experiment/tune/tune_checkpoint.h"
 #include "program_run.h"
 
 namespace {

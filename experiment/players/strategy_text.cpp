@@ -1,0 +1,91 @@
+#include "experiment/players/strategy_text.h"
+
+#include <charconv>
+#include <vector>
+
+#include "experiment/players/net_strategy.h"
+#include "experiment/players/search_player.h"
+
+namespace experiment {
+
+namespace {
+
+using KindParser = ParsedStrategy (*)(std::string_view rest);
+
+// The kinds beyond the window's two, by the name before the first colon.
+struct KindEntry {
+    std::string_view name;
+    KindParser parse;
+};
+constexpr KindEntry kKinds[] = {
+    {"search", parseSearchStrategy},
+    {"net", parseNetStrategy},
+};
+
+ParsedStrategy parseWindowKind(std::string_view text) {
+    const std::string allowed =
+        "'random', six weights Position,GetHome,EnemyPos,Hit,HitDist,"
+        "EnemyDist each 0..1000, search:... or net:FILE";
+    if (text == "random") return {Strategy{{}, engine::TMoveValues{}, nullptr}, {}};
+    std::vector<std::int32_t> weights;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string_view part = text.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        std::int32_t w = 0;
+        const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), w);
+        if (part.empty() || ec != std::errc{} || end != part.data() + part.size())
+            return {std::nullopt, "'" + std::string(text) + "' is not " + allowed};
+        if (w < 0 || w > kMaxWeight)
+            return {std::nullopt, "weight " + std::string(part) + " is outside 0..1000"};
+        weights.push_back(w);
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    if (weights.size() != 6)
+        return {std::nullopt, "'" + std::string(text) + "' has " + std::to_string(weights.size()) +
+                                  " weights; allowed: " + allowed};
+    return {Strategy{{},
+                     engine::TMoveValues{false, weights[0], weights[1], weights[2], weights[3],
+                                         weights[4], weights[5]},
+                     nullptr},
+            {}};
+}
+
+}  // namespace
+
+ParsedStrategy parseStrategy(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return parseWindowKind(text);
+    const std::string_view name = text.substr(0, colon);
+    for (const KindEntry& kind : kKinds)
+        if (kind.name == name) return kind.parse(text.substr(colon + 1));
+    std::string known;
+    for (const KindEntry& kind : kKinds)
+        known += (known.empty() ? "" : ", ") + std::string(kind.name);
+    return {std::nullopt, "'" + std::string(text) + "': no strategy kind '" + std::string(name) +
+                              "'; known kinds: " + known};
+}
+
+std::string strategyText(const engine::TMoveValues& v) {
+    if (v.Random) return "random";
+    std::string text;
+    for (std::int32_t w : {v.Position, v.GetHome, v.EnemyPos, v.Hit, v.HitDist, v.EnemyDist})
+        text += (text.empty() ? "" : ",") + std::to_string(w);
+    return text;
+}
+
+std::string strategyText(const Strategy& s) {
+    return s.kind ? s.kind->text() : strategyText(s.values);
+}
+
+std::string strategyForms() {
+    return "A strategy is one of\n"
+           "  random               chance picks the move\n"
+           "  P,G,E,H,D,S          six weights 0..1000: Position, GetHome, EnemyPos,\n"
+           "                       Hit, HitDist, EnemyDist\n" +
+           searchStrategyForm() + netStrategyForm();
+}
+
+}  // namespace experiment
