@@ -33,10 +33,6 @@ std::vector<std::unique_ptr<Command>> makeCommands() {
 
 namespace {
 
-std::string quoted(const std::string& text) {
-    return text.find_first_of(" \t'\"\\$") == std::string::npos ? text : "'" + text + "'";
-}
-
 std::string commandList(const std::vector<std::unique_ptr<Command>>& commands) {
     std::string list = "Subcommands (tessarix-batch SUBCOMMAND --help for each):\n";
     for (const auto& c : commands) {
@@ -103,9 +99,8 @@ Invocation parseInvocation(int argc, const char* const* argv) {
         else
             app.parse(argc, argv);
         refuseEmptyFiles(app);
-        std::string line;
-        for (int i = 0; i < argc; ++i) line += (i ? " " : "") + quoted(argv[i]);
-        result.context = std::make_unique<Context>(buildShared(raw, defaults), line);
+        result.context = std::make_unique<Context>(buildShared(raw, defaults),
+                                                   std::vector<std::string>(argv, argv + argc));
         if (!result.context->shared().jsonPath.empty())
             result.context->outputs().addOutput("--json", result.context->shared().jsonPath,
                                                 OutputKind::Whole);
