@@ -9,6 +9,7 @@
 #include "cli/context/field_options.h"
 #include "cli/context/option_values.h"
 #include "cli/reports/report_json.h"
+#include "experiment/core/number_text.h"
 #include "experiment/players/strategy_text.h"
 #include "experiment/runs/match_checkpoint.h"
 #include "experiment/runs/match_runner.h"
@@ -42,21 +43,11 @@ experiment::SprtParameters sprtOption(const std::string& text, double maxDiffere
         "; allowed: d0,d1,alpha,beta with d0 < d1 (points per game, within +-" +
         std::to_string(static_cast<int>(maxDifference)) +
         ") and alpha, beta in (0, 0.5), e.g. 0,0.01,0.05,0.05";
-    double values[4];
-    std::size_t start = 0;
-    for (int i = 0; i < 4; ++i) {
-        const std::size_t comma = text.find(',', start);
-        if ((i < 3) == (comma == std::string::npos))
-            throw BadInput("--sprt: '" + text + "' is not four numbers" + allowed);
-        const std::string part =
-            text.substr(start, comma == std::string::npos ? comma : comma - start);
-        char* end = nullptr;
-        values[i] = std::strtod(part.c_str(), &end);
-        if (part.empty() || end != part.c_str() + part.size())
-            throw BadInput("--sprt: '" + text + "' is not four numbers" + allowed);
-        start = comma + 1;
-    }
-    const experiment::SprtParameters p{values[0], values[1], values[2], values[3]};
+    const std::optional<std::vector<double>> values = experiment::numbersOf<double>(text, ',');
+    if (!values || values->size() != 4)
+        throw BadInput("--sprt: '" + text + "' is not four numbers" + allowed);
+    const std::vector<double>& v = *values;
+    const experiment::SprtParameters p{v[0], v[1], v[2], v[3]};
     if (const auto error = experiment::validate(p, maxDifference))
         throw BadInput("--sprt: " + text + ": " + *error + allowed);
     return p;

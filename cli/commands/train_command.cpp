@@ -43,17 +43,6 @@ Examples:
 
 After a stop the model of the last whole batch is written, and said to be partial.)";
 
-float realOption(const std::string& option, const std::string& text, float fallback, float low,
-                 float high) {
-    if (text.empty()) return fallback;
-    char* end = nullptr;
-    const float v = std::strtof(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !(v >= low && v <= high))
-        throw BadInput(option + ": '" + text + "' is not a number within " + std::to_string(low) +
-                       ".." + std::to_string(high));
-    return v;
-}
-
 // A strategy the engine plays itself (random or six weights), as the training table needs.
 experiment::Strategy windowStrategy(const std::string& option, const std::string& text) {
     experiment::Strategy s = strategyOption(option, text);
@@ -172,8 +161,8 @@ void TrainCommand::prepare(Context& context) {
         raw_.hidden.empty() ? 32
                             : integerOption("--hidden", raw_.hidden, 1, experiment::kMaxHidden));
     c.batchGames = raw_.batch.empty() ? 32 : integerOption("--batch", raw_.batch, 1, 1 << 20);
-    c.learningRate = realOption("--rate", raw_.rate, 0.003f, 1e-7f, 1.0f);
-    c.lambda = realOption("--lambda", raw_.lambda, 0.7f, 0.0f, 1.0f);
+    c.learningRate = raw_.rate.empty() ? 0.003f : realOption("--rate", raw_.rate, 1e-7f, 1.0f);
+    c.lambda = raw_.lambda.empty() ? 0.7f : realOption("--lambda", raw_.lambda, 0.0f, 1.0f);
     for (const std::string& text :
          raw_.against.empty() ? std::vector<std::string>{kTuned, "random"} : raw_.against)
         c.opponents.push_back(windowStrategy("--train-against", text));
