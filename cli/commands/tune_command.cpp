@@ -367,9 +367,8 @@ int TuneCommand::execute(Context& context) {
                   written;
     if (!settingsPath_.empty() && !result.cancelled) {
         try {
-            writePlayerWeights(
-                settingsPath_, slot_,
-                experiment::valuesOf(experiment::handedOn(result, c.field).weights));
+            writePlayerWeights(settingsPath_, slot_,
+                               experiment::valuesOf(experiment::handedOn(result, c.field).weights));
         } catch (const storage::WriteError& e) {
             context.warn(e.what());
             written = false;

@@ -63,8 +63,8 @@ Interval meanOfB(const PairedBlocks& p, const RunConfig& field) noexcept {
 }
 Interval meanDifference(const PairedBlocks& p, const RunConfig& field) noexcept {
     const double most = mostPointsPerGame(field);
-    return within(blockMean(p.diffHalf, p.diffSquares, p.blocks, 0.5 / field.blockSize()),
-                  -most, most);
+    return within(blockMean(p.diffHalf, p.diffSquares, p.blocks, 0.5 / field.blockSize()), -most,
+                  most);
 }
 
 }  // namespace experiment
