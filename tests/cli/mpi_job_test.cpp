@@ -57,6 +57,7 @@ const std::vector<std::string> kComparison = {"--players",  "4",
 json withoutTiming(const std::string& path) {
     json j = json::parse(readBytes(path));
     j.erase("timing");
+    j.erase("command_line");
     return j;
 }
 
