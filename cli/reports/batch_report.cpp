@@ -76,7 +76,7 @@ std::string summaryTable(const RunReport& r) {
         specWidth = std::max(specWidth, experiment::strategyText(st).size());
     }
     const auto row = [&](const std::string& label, const Tally& t) {
-        const Interval m = experiment::pointsPerGame(t, size);
+        const Interval m = experiment::pointsPerGame(t, c);
         const Interval w = experiment::winShare(t);
         return label + padLeft(std::to_string(t.games), 10) + padLeft(fixed(m.estimate, 4), 10) +
                "  " + padRight(range(m, 4), 20) + padLeft(fixed(w.estimate, 4), 8) + "  " +
@@ -103,7 +103,7 @@ std::string summaryTable(const RunReport& r) {
            "\n";
     for (std::int32_t i = 0; i < c.players; ++i)
         for (std::int32_t j = i + 1; j < c.players; ++j) {
-            const Interval d = experiment::difference(s, i, j, size);
+            const Interval d = experiment::difference(s, i, j, c);
             out += padLeft(std::to_string(i + 1), 4) + " - " + padRight(std::to_string(j + 1), 4) +
                    padLeft(fixed(d.estimate, 4, true), 9) + "  " + padRight(range(d, 4, true), 22) +
                    "+-" + fixed(d.halfWidth(), 4) + "\n";
@@ -131,7 +131,7 @@ std::string summaryCsv(const RunReport& r) {
     const auto num = [](double v) { return std::isnan(v) ? std::string() : fixed(v, 6); };
     const auto row = [&](const std::string& kind, const std::string& index, const std::string& name,
                          const std::string& spec, const Tally& t) {
-        const Interval m = experiment::pointsPerGame(t, size);
+        const Interval m = experiment::pointsPerGame(t, c);
         const Interval w = experiment::winShare(t);
         std::string quotedName = "\"";
         for (char ch : name) quotedName += ch == '"' ? std::string("\"\"") : std::string(1, ch);
@@ -147,7 +147,7 @@ std::string summaryCsv(const RunReport& r) {
         out += row("seat", std::to_string(i + 1), "", "", s.seats[i]);
     for (std::int32_t i = 0; i < c.players; ++i)
         for (std::int32_t j = i + 1; j < c.players; ++j) {
-            const Interval d = experiment::difference(s, i, j, size);
+            const Interval d = experiment::difference(s, i, j, c);
             out += "difference," + std::to_string(i + 1) + "-" + std::to_string(j + 1) + ",,," +
                    std::to_string(s.blocks * size) + "," + num(d.estimate) + "," + num(d.low) +
                    "," + num(d.high) + ",,," + partial;
@@ -162,7 +162,7 @@ std::string resultJson(const RunReport& r) {
     const auto tally = [&](const Tally& t) {
         return Json{{"games", t.games},
                     {"points", static_cast<double>(t.halfPoints) / 2},
-                    {"points_per_game", estimateJson(experiment::pointsPerGame(t, size))},
+                    {"points_per_game", estimateJson(experiment::pointsPerGame(t, c))},
                     {"wins", experiment::wins(t)},
                     {"win_share", estimateJson(experiment::winShare(t))}};
     };
@@ -182,7 +182,7 @@ std::string resultJson(const RunReport& r) {
         for (std::int32_t j = i + 1; j < c.players; ++j)
             pairs.push_back({{"a", i + 1},
                              {"b", j + 1},
-                             {"difference", estimateJson(experiment::difference(s, i, j, size))}});
+                             {"difference", estimateJson(experiment::difference(s, i, j, c))}});
     JsonHead head{"run", r.request->commandLine, r.threads, r.processes};
     head.partial = r.partial;
     head.config = {{"players", c.players},
