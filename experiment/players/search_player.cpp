@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "experiment/core/number_text.h"
 #include "experiment/players/race_value.h"
 
 namespace experiment {
@@ -29,15 +30,12 @@ struct Running {
 
 // A whole number option in [low, high]; false if it is not one.
 bool readInteger(std::string_view text, std::int32_t low, std::int32_t high, std::int32_t& out) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return !text.empty() && ec == std::errc{} && end == text.data() + text.size() && out >= low &&
-           out <= high;
+    return experiment::readNumber(text, out) == NumberRead::Read && out >= low && out <= high;
 }
 
 bool readNumber(std::string_view text, double low, double high, double& out) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return !text.empty() && ec == std::errc{} && end == text.data() + text.size() &&
-           std::isfinite(out) && out >= low && out <= high;
+    return experiment::readNumber(text, out) == NumberRead::Read && std::isfinite(out) &&
+           out >= low && out <= high;
 }
 
 std::string numberText(double v) {

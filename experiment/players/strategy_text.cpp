@@ -1,8 +1,8 @@
 #include "experiment/players/strategy_text.h"
 
-#include <charconv>
 #include <vector>
 
+#include "experiment/core/number_text.h"
 #include "experiment/players/net_strategy.h"
 #include "experiment/players/search_player.h"
 
@@ -34,8 +34,7 @@ ParsedStrategy parseWindowKind(std::string_view text) {
         const std::string_view part = text.substr(
             start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         std::int32_t w = 0;
-        const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), w);
-        if (part.empty() || ec != std::errc{} || end != part.data() + part.size())
+        if (readNumber(part, w) != NumberRead::Read)
             return {std::nullopt, "'" + std::string(text) + "' is not " + allowed};
         if (w < 0 || w > kMaxWeight)
             return {std::nullopt, "weight " + std::string(part) + " is outside 0..1000"};

@@ -1,10 +1,10 @@
 #include "experiment/tournament/tournament_checkpoint.h"
 
-#include <charconv>
 #include <cstring>
 #include <sstream>
 #include <vector>
 
+#include "experiment/core/number_text.h"
 #include "experiment/players/strategy_text.h"
 
 namespace experiment {
@@ -27,19 +27,10 @@ std::string definition(const TournamentConfig& c) {
 
 // Whole numbers separated by single spaces, nothing else.
 bool readNumbers(std::string_view text, std::vector<std::int64_t>& out, std::size_t count) {
-    out.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) {
-            if (text.empty() || text.front() != ' ') return false;
-            text.remove_prefix(1);
-        }
-        std::int64_t v = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-        if (ec != std::errc{}) return false;
-        text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-        out.push_back(v);
-    }
-    return text.empty();
+    std::optional<std::vector<std::int64_t>> numbers = numbersOf<std::int64_t>(text, ' ');
+    if (!numbers || numbers->size() != count) return false;
+    out = std::move(*numbers);
+    return true;
 }
 
 bool readCount(std::string_view line, std::string_view name, std::int64_t& value) {
