@@ -114,9 +114,11 @@ TEST(Order, RefusesWordsThatNoOrderGives) {
              std::strcpy(text, "random\nrandom\n");
          },
          "a strategy is missing"},
-        {"text without an end", [](OrderWords& w, char* text) {
+        {"text without an end",
+         [](OrderWords& w, char* text) {
              std::memset(text, 'x', distributed::kOrderTextWords * sizeof w[0]);
-         }, "a strategy is missing"},
+         },
+         "a strategy is missing"},
         {"a spec no kind reads",
          [](OrderWords&, char* text) { std::strcpy(text, "random\nrandom\nnosuchkind:1\n"); },
          "cannot be read"},
@@ -144,8 +146,7 @@ public:
 TEST(Order, RefusesSpecsTooLongForTheOrderBeforeSendingIt) {
     Order o = playOrder(std::vector<std::string>(32, "random"));
     EXPECT_NO_THROW(encodeOrder(o));
-    for (experiment::Strategy& s : o.config.strategies)
-        s.kind = std::make_shared<LongSpecKind>();
+    for (experiment::Strategy& s : o.config.strategies) s.kind = std::make_shared<LongSpecKind>();
     EXPECT_THROW(encodeOrder(o), std::runtime_error);
 }
 
