@@ -29,15 +29,6 @@ bool wordNumber(std::string_view word, Number& out) {
     return n.has_value();
 }
 
-bool optionName(std::string_view name) {
-    if (name.empty()) return false;
-    for (const char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '_' || c == '-'))
-            return false;
-    return true;
-}
-
 // The line as a failure message shows it: printable, and short.
 std::string shown(std::string_view line) {
     constexpr std::size_t kShown = 120;
@@ -52,6 +43,15 @@ AnswerVerdict failed(FailureKind kind, std::string error) {
 }
 
 }  // namespace
+
+bool isOptionName(std::string_view name) noexcept {
+    if (name.empty()) return false;
+    for (const char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-'))
+            return false;
+    return true;
+}
 
 std::string_view failureName(FailureKind kind) noexcept {
     switch (kind) {
@@ -91,7 +91,7 @@ std::string readHandshakeLine(std::string_view line, PlayerInfo& info) {
         PlayerOption o;
         o.name = std::string(nextWord(rest));
         const std::string_view type = nextWord(rest);
-        if (!optionName(o.name))
+        if (!isOptionName(o.name))
             return shown(line) + ": an option name is letters, digits, '_' and '-'";
         for (const PlayerOption& known : info.options)
             if (known.name == o.name) return "option '" + o.name + "' is declared twice";
