@@ -20,12 +20,13 @@
 // synthetic games of 12 entries without ties, minorisation-maximisation reached the same
 // ratings (within 2e-5 points) in 23 cheap passes, 8 ms, Newton in 6, 80 ms; Newton is
 // kept because the intervals need its Hessian anyway and it takes the tie terms as they
-// are, where MM would need an EM step around them. A fit of half a million games with its
-// intervals costs 0.15 s, nothing beside playing them.
+// are, where MM would need an EM step around them. The fit costs a pass over the distinct
+// outcomes per step, whatever the number of games.
 //
 // Intervals: the games of a block share their dice and are not independent; blocks are.
 // The covariance of the ratings is the sandwich of the inverse information around the
-// spread of the blocks' scores (each block's gradient of its log-likelihood at the fit),
+// spread of the blocks' scores (each block's gradient of its log-likelihood at the fit,
+// summed over the pairs of outcomes that met in a block),
 // which is right whatever the correlation within a block; the coverage test shows it
 // covers 95 %. The plain inverse information, right only for independent games, is kept
 // for comparison.

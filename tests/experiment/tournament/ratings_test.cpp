@@ -84,9 +84,19 @@ public:
                     points.push_back(halfPointsOf(tied));
                 }
                 addBlock(p, seats, orders, points);
+                played_.push_back({seats, orders, points});
             }
         return p;
     }
+
+    // The blocks of the tournaments drawn so far: the table, each game's order best first
+    // and its points.
+    struct Block {
+        std::vector<std::int32_t> seats;
+        std::vector<std::vector<std::int32_t>> orders;
+        std::vector<std::vector<std::int8_t>> points;
+    };
+    const std::vector<Block>& played() const { return played_; }
 
 private:
     double uniform() {
@@ -110,6 +120,7 @@ private:
     std::vector<double> gamma_;
     std::uint64_t seed_;
     std::uint64_t draws_ = 0;
+    std::vector<Block> played_;
 };
 
 TEST(Ratings, ClosedFormsIncludingTiesThatHideTheOrder) {
@@ -246,16 +257,10 @@ TEST(Ratings, SeatsPlayNoPart) {
     Source source({0, 50, 100, -50}, 9);
     const Placements p = source.tournament(4, 30, 0.2, 0.2);
     Placements reseated(4, 4);
-    for (std::int64_t b = 0; b < p.blocks(); ++b) {
-        std::vector<std::vector<std::int32_t>> orders;
-        std::vector<std::vector<std::int8_t>> points;
-        for (std::uint32_t c : p.blockCells(b)) {
-            orders.emplace_back(p.cellEntries(c).begin(), p.cellEntries(c).end());
-            points.emplace_back(p.cellHalf(c).begin(), p.cellHalf(c).end());
-        }
-        std::vector<std::int32_t> seats = orders[0];
+    for (const Source::Block& b : source.played()) {
+        std::vector<std::int32_t> seats = b.seats;
         std::reverse(seats.begin(), seats.end());
-        addBlock(reseated, seats, orders, points);
+        addBlock(reseated, seats, b.orders, b.points);
     }
     ASSERT_EQ(reseated.games(), p.games());
     const Standings a = experiment::rate(p, 2);
