@@ -13,8 +13,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Enough to keep an entry that never won (or never lost) finite, too little to move a
 // rating measurably once it has played a few hundred games.
 constexpr double kRidge = 1e-4;
-constexpr std::int32_t kMaxIterations = 100;
 constexpr double kStepTolerance = 1e-10;
+// Relative to the log-likelihood: a promised rise smaller than this is rounding.
+constexpr double kGainResolution = 1e-14;
 
 // The log-likelihood of one game with its gradient and Hessian over the game's players
 // (members 0..n-1, best first), their strengths relative to the best of them.
@@ -285,7 +286,7 @@ Standings rate(const Placements& p, std::int32_t anchor, CovarianceFrom from) {
     Scratch scratch(n);
     Total t, next;
     total(p, beta, scratch, t);
-    for (s.iterations = 0; s.iterations < kMaxIterations; ++s.iterations) {
+    for (s.iterations = 0; s.iterations < kMaxFitIterations; ++s.iterations) {
         // A tie's log-likelihood is not concave everywhere: where the information is not
         // positive definite, damp it towards a gradient step.
         double damping = 0;
@@ -297,10 +298,11 @@ Standings rate(const Placements& p, std::int32_t anchor, CovarianceFrom from) {
             damping = damping == 0 ? 1e-3 : damping * 10;
         }
         std::fill(step.begin(), step.end(), 0.0);
-        double largest = 0;
+        double largest = 0, gain = 0;
         for (std::int32_t a = 0; a < f; ++a) {
             for (std::int32_t b = 0; b < f; ++b) step[free[a]] += info[a * f + b] * t.grad[free[b]];
             largest = std::max(largest, std::abs(step[free[a]]));
+            gain += step[free[a]] * t.grad[free[a]];
         }
         if (largest < kStepTolerance) {
             s.converged = true;
@@ -321,6 +323,13 @@ Standings rate(const Placements& p, std::int32_t anchor, CovarianceFrom from) {
         }
         beta.swap(tried);
         std::swap(t, next);
+        // The rise this step promised (twice the quadratic model's) is below what a sum of
+        // this many terms resolves: further steps would only follow its rounding.
+        if (gain <= kGainResolution * std::max(1.0, std::abs(t.logLik))) {
+            ++s.iterations;
+            s.converged = true;
+            break;
+        }
     }
 
     // Bread: the inverse information at the fit.

@@ -273,3 +273,21 @@ TEST(Ratings, SeatsPlayNoPart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Large fields with many games: the fit reaches its maximum within a few steps and says so,
+// where steps of 1e-8 that the likelihood cannot tell apart once ran it to its cap (128
+// rounds: 253 440 games of 12 close entries, as the default tournament of 12 plays).
+TEST(Ratings, FitStopsAtTheMaximumTheLikelihoodResolves) {
+    const std::vector<double> elo = {0, 440, 437, 436, 436, 435, 433, 432, 422, 387, 379, 342};
+    for (const std::int64_t rounds : {96, 128}) {
+        Source source(elo, 7 + rounds);
+        const Placements p = source.tournament(4, rounds, 0.3, 0.05);
+        const Standings s = experiment::rate(p, 0);
+        EXPECT_TRUE(s.converged) << rounds;
+        EXPECT_LE(s.iterations, 12) << rounds;
+    }
+}
+
+}  // namespace
