@@ -195,7 +195,7 @@ void RunCommand::prepare(Context& context) {
     r.perGamePath = raw_.perGame;
     r.logPath = raw_.log;
     r.jsonPath = shared.jsonPath;
-    r.commandLine = context.commandLine();
+    r.commandLine = context.arguments();
 
     const CheckpointPlan plan =
         planCheckpoint(context, raw_.state, [&](std::string_view bytes, bool keep) {
@@ -254,7 +254,7 @@ int RunCommand::execute(Context& context) {
     RunReport report;
     report.request = &request;
     report.processes = context.processes();
-    report.threads = request.threads > 0 ? request.threads : allCores();
+    report.threads = context.threads();
     report.workers = context.workers();
     report.startTime = engine::currentLocalDateTime();
     const auto start = std::chrono::steady_clock::now();

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "cli/reports/report_json.h"
 #include "experiment/players/strategy_text.h"
 #include "experiment/stats/statistics.h"
 #include "storage/results_log.h"
@@ -76,7 +76,7 @@ std::string summaryTable(const RunReport& r) {
         specWidth = std::max(specWidth, experiment::strategyText(st).size());
     }
     const auto row = [&](const std::string& label, const Tally& t) {
-        const Interval m = experiment::pointsPerGame(t, size);
+        const Interval m = experiment::pointsPerGame(t, c);
         const Interval w = experiment::winShare(t);
         return label + padLeft(std::to_string(t.games), 10) + padLeft(fixed(m.estimate, 4), 10) +
                "  " + padRight(range(m, 4), 20) + padLeft(fixed(w.estimate, 4), 8) + "  " +
@@ -103,7 +103,7 @@ std::string summaryTable(const RunReport& r) {
            "\n";
     for (std::int32_t i = 0; i < c.players; ++i)
         for (std::int32_t j = i + 1; j < c.players; ++j) {
-            const Interval d = experiment::difference(s, i, j, size);
+            const Interval d = experiment::difference(s, i, j, c);
             out += padLeft(std::to_string(i + 1), 4) + " - " + padRight(std::to_string(j + 1), 4) +
                    padLeft(fixed(d.estimate, 4, true), 9) + "  " + padRight(range(d, 4, true), 22) +
                    "+-" + fixed(d.halfWidth(), 4) + "\n";
@@ -131,7 +131,7 @@ std::string summaryCsv(const RunReport& r) {
     const auto num = [](double v) { return std::isnan(v) ? std::string() : fixed(v, 6); };
     const auto row = [&](const std::string& kind, const std::string& index, const std::string& name,
                          const std::string& spec, const Tally& t) {
-        const Interval m = experiment::pointsPerGame(t, size);
+        const Interval m = experiment::pointsPerGame(t, c);
         const Interval w = experiment::winShare(t);
         std::string quotedName = "\"";
         for (char ch : name) quotedName += ch == '"' ? std::string("\"\"") : std::string(1, ch);
@@ -147,7 +147,7 @@ std::string summaryCsv(const RunReport& r) {
         out += row("seat", std::to_string(i + 1), "", "", s.seats[i]);
     for (std::int32_t i = 0; i < c.players; ++i)
         for (std::int32_t j = i + 1; j < c.players; ++j) {
-            const Interval d = experiment::difference(s, i, j, size);
+            const Interval d = experiment::difference(s, i, j, c);
             out += "difference," + std::to_string(i + 1) + "-" + std::to_string(j + 1) + ",,," +
                    std::to_string(s.blocks * size) + "," + num(d.estimate) + "," + num(d.low) +
                    "," + num(d.high) + ",,," + partial;
@@ -156,77 +156,58 @@ std::string summaryCsv(const RunReport& r) {
 }
 
 std::string resultJson(const RunReport& r) {
-    using json = nlohmann::ordered_json;
     const experiment::RunConfig& c = configOf(r);
     const RunSums& s = r.result.sums;
     const std::int32_t size = c.blockSize();
-    const auto interval = [](const Interval& i) {
-        return std::isnan(i.low) ? json(nullptr) : json::array({i.low, i.high});
-    };
-    const auto number = [](double v) { return std::isnan(v) ? json(nullptr) : json(v); };
     const auto tally = [&](const Tally& t) {
-        const Interval m = experiment::pointsPerGame(t, size);
-        const Interval w = experiment::winShare(t);
-        return json{{"games", t.games},
+        return Json{{"games", t.games},
                     {"points", static_cast<double>(t.halfPoints) / 2},
-                    {"points_per_game", number(m.estimate)},
-                    {"points_per_game_ci95", interval(m)},
+                    {"points_per_game", estimateJson(experiment::pointsPerGame(t, c))},
                     {"wins", experiment::wins(t)},
-                    {"win_share", number(w.estimate)},
-                    {"win_share_wilson95", interval(w)}};
+                    {"win_share", estimateJson(experiment::winShare(t))}};
     };
 
-    json strategies = json::array(), seats = json::array(), pairs = json::array();
+    Json strategies = Json::array(), seats = Json::array(), pairs = Json::array();
     for (std::int32_t i = 0; i < c.players; ++i) {
-        json t = tally(s.strategies[i]);
+        Json t = tally(s.strategies[i]);
         t["strategy"] = i + 1;
         t["name"] = c.strategies[i].name;
         t["spec"] = experiment::strategyText(c.strategies[i]);
         strategies.push_back(t);
-        json seat = tally(s.seats[i]);
+        Json seat = tally(s.seats[i]);
         seat["seat"] = i + 1;
         seats.push_back(seat);
     }
     for (std::int32_t i = 0; i < c.players; ++i)
-        for (std::int32_t j = i + 1; j < c.players; ++j) {
-            const Interval d = experiment::difference(s, i, j, size);
+        for (std::int32_t j = i + 1; j < c.players; ++j)
             pairs.push_back({{"a", i + 1},
                              {"b", j + 1},
-                             {"difference", number(d.estimate)},
-                             {"ci95", interval(d)}});
-        }
-    json config{{"players", c.players},
-                {"scoring", c.placement ? "placement" : "win"},
-                {"rotate", c.rotate},
-                {"common_dice", c.commonDice},
-                {"games_asked", r.request->gamesAsked},
-                {"games", c.games()},
-                {"blocks", c.blocks},
-                {"block_size", size},
-                {"seed", c.seed},
-                {"seed_drawn", r.request->seedDrawn},
-                {"max_rounds", c.maxRounds}};
-    const json out{
-        {"program", "tessarix-batch"},
-        {"version", TESSARIX_BATCH_VERSION},
-        {"partial", r.partial},
-        {"config", config},
-        {"games_played", gamesPlayed(r)},
-        {"games_counted", s.games},
-        {"blocks_counted", s.blocks},
-        {"cut_games", s.cutGames},
-        {"cut_blocks", s.cutBlocks},
-        {"mean_rounds", number(experiment::meanRounds(s))},
-        {"strategies", strategies},
-        {"seats", seats},
-        {"pairwise", pairs},
-        {"timing",
-         {{"seconds", r.seconds},
-          {"games_per_second", r.seconds > 0 ? json(r.gamesThisRun / r.seconds) : json(nullptr)},
-          {"threads", r.threads},
-          {"processes", r.processes},
-          {"command_line", r.request->commandLine}}}};
-    return out.dump(2) + "\n";
+                             {"difference", estimateJson(experiment::difference(s, i, j, c))}});
+    JsonHead head{"run", r.request->commandLine, r.threads, r.processes};
+    head.partial = r.partial;
+    head.config = {{"players", c.players},
+                   {"scoring", c.placement ? "placement" : "win"},
+                   {"rotate", c.rotate},
+                   {"common_dice", c.commonDice},
+                   {"games_asked", r.request->gamesAsked},
+                   {"games", c.games()},
+                   {"blocks", c.blocks},
+                   {"block_size", size},
+                   {"seed", c.seed},
+                   {"seed_drawn", r.request->seedDrawn},
+                   {"max_rounds", c.maxRounds}};
+    head.seconds = r.seconds;
+    head.timing = {{"games_per_second",
+                    jsonNumber(r.seconds > 0 ? r.gamesThisRun / r.seconds : std::nan(""))}};
+    return jsonText(jsonDocument(head, {{"games_played", gamesPlayed(r)},
+                                        {"games_counted", s.games},
+                                        {"blocks_counted", s.blocks},
+                                        {"cut_games", s.cutGames},
+                                        {"cut_blocks", s.cutBlocks},
+                                        {"mean_rounds", jsonNumber(experiment::meanRounds(s))},
+                                        {"strategies", strategies},
+                                        {"seats", seats},
+                                        {"pairwise", pairs}}));
 }
 
 std::string perGameHead(std::int32_t n) {

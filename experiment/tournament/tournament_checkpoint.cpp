@@ -1,11 +1,11 @@
 #include "experiment/tournament/tournament_checkpoint.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <sstream>
 #include <vector>
 
+#include "experiment/core/number_text.h"
 #include "experiment/players/strategy_text.h"
 
 namespace experiment {
@@ -29,19 +29,10 @@ std::string definition(const TournamentConfig& c) {
 
 // Whole numbers separated by single spaces, nothing else.
 bool readNumbers(std::string_view text, std::vector<std::int64_t>& out, std::size_t count) {
-    out.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) {
-            if (text.empty() || text.front() != ' ') return false;
-            text.remove_prefix(1);
-        }
-        std::int64_t v = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-        if (ec != std::errc{}) return false;
-        text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-        out.push_back(v);
-    }
-    return text.empty();
+    std::optional<std::vector<std::int64_t>> numbers = numbersOf<std::int64_t>(text, ' ');
+    if (!numbers || numbers->size() != count) return false;
+    out = std::move(*numbers);
+    return true;
 }
 
 bool readCount(std::string_view line, std::string_view name, std::int64_t& value) {
@@ -66,16 +57,13 @@ std::string exactText(long double v) {
     return std::to_string(mantissa) + "p" + std::to_string(exponent);
 }
 
-bool readExact(std::string_view& text, long double& v) {
-    std::uint64_t mantissa = 0;
-    int exponent = 0;
-    const char* last = text.data() + text.size();
-    const auto high = std::from_chars(text.data(), last, mantissa);
-    if (high.ec != std::errc{} || high.ptr == last || *high.ptr != 'p') return false;
-    const auto low = std::from_chars(high.ptr + 1, last, exponent);
-    if (low.ec != std::errc{} || exponent < -16000 || exponent > 16000) return false;
-    text.remove_prefix(static_cast<std::size_t>(low.ptr - text.data()));
-    v = std::ldexp(static_cast<long double>(mantissa), exponent);
+bool readExact(std::string_view text, long double& v) {
+    const std::size_t p = text.find('p');
+    if (p == std::string_view::npos) return false;
+    const auto mantissa = numberOf<std::uint64_t>(text.substr(0, p));
+    const auto exponent = numberOf<std::int32_t>(text.substr(p + 1));
+    if (!mantissa || !exponent || *exponent < -16000 || *exponent > 16000) return false;
+    v = std::ldexp(static_cast<long double>(*mantissa), *exponent);
     return std::isfinite(v);
 }
 
@@ -85,18 +73,24 @@ std::string sumsText(const BlockRatioSums& r) {
            exactText(r.xg) + " " + exactText(r.g) + " " + exactText(r.gg);
 }
 
-bool readSums(std::string_view& text, BlockRatioSums& r) {
-    std::vector<std::int64_t> blocks;
-    const std::size_t space = text.find(' ');
-    if (space == std::string_view::npos || !readNumbers(text.substr(0, space), blocks, 1) ||
-        blocks[0] < 0)
-        return false;
-    r.blocks = blocks[0];
-    text.remove_prefix(space);
-    for (long double* v : {&r.x, &r.xx, &r.xg, &r.g, &r.gg}) {
-        if (text.empty() || text.front() != ' ') return false;
-        text.remove_prefix(1);
-        if (!readExact(text, *v)) return false;
+// Those of the points, then those of the wins.
+bool readSums(std::string_view line, BlockRatioSums& points, BlockRatioSums& wins) {
+    std::vector<std::string_view> parts;
+    for (std::size_t at = 0;;) {
+        const std::size_t space = line.find(' ', at);
+        parts.push_back(line.substr(at, space == std::string_view::npos ? space : space - at));
+        if (space == std::string_view::npos) break;
+        at = space + 1;
+    }
+    if (parts.size() != 12) return false;
+    for (int half = 0; half < 2; ++half) {
+        BlockRatioSums& r = half == 0 ? points : wins;
+        const auto blocks = numberOf<std::int64_t>(parts[half * 6]);
+        if (!blocks || *blocks < 0) return false;
+        r.blocks = *blocks;
+        long double* sums[] = {&r.x, &r.xx, &r.xg, &r.g, &r.gg};
+        for (int i = 0; i < 5; ++i)
+            if (!readExact(parts[half * 6 + 1 + i], *sums[i])) return false;
     }
     return true;
 }
@@ -216,11 +210,8 @@ ParsedTournament parseTournamentCheckpoint(std::string_view bytes, const Tournam
         if (!count("sums", sums) || sums != k) return damaged(at, "no sums of its entries");
         for (std::int32_t i = 0; i < k; ++i) {
             BlockRatioSums points, wins;
-            std::string_view line = ++at < lines.size() ? lines[at] : std::string_view{};
-            if (!readSums(line, points) || line.empty() || line.front() != ' ')
+            if (++at >= lines.size() || !readSums(lines[at], points, wins))
                 return damaged(at, "bad sums");
-            line.remove_prefix(1);
-            if (!readSums(line, wins) || !line.empty()) return damaged(at, "bad sums");
             p.setSums(i, points, wins);
         }
     }

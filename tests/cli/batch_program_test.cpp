@@ -38,6 +38,7 @@ TEST(BatchProgram, GivesTheSameResultsOnOneTwoAndSevenThreads) {
         json j = readJson(path);
         EXPECT_EQ(j["timing"]["threads"], std::stoi(threads));
         j.erase("timing");
+        j.erase("command_line");  // -j differs
         if (first.is_null()) {
             first = j;
             EXPECT_EQ(j["games_played"], 400);
