@@ -9,6 +9,7 @@
 #include "cli/context/option_values.h"
 #include "cli/context/settings_slot.h"
 #include "cli/reports/chart.h"
+#include "cli/reports/csv_text.h"
 #include "cli/reports/report_json.h"
 #include "cli/reports/tune_plot.h"
 #include "experiment/optimise/tuner.h"
@@ -187,17 +188,16 @@ void TuneCommand::prepare(Context& context) {
 }
 
 std::string traceCsv(const experiment::TuneResult& result) {
-    std::string csv =
+    std::string out =
         "iteration,games,estimate,best,Position,GetHome,EnemyPos,Hit,HitDist,EnemyDist\n";
-    char line[256];
     for (const experiment::TraceRow& row : result.trace) {
         const auto& w = row.current;
-        std::snprintf(line, sizeof line, "%lld,%lld,%.6f,%.6f,%d,%d,%d,%d,%d,%d\n",
-                      static_cast<long long>(row.iteration), static_cast<long long>(row.games),
-                      row.estimate, row.best, w[0], w[1], w[2], w[3], w[4], w[5]);
-        csv += line;
+        out +=
+            csv::row({csv::whole(row.iteration), csv::whole(row.games), csv::measured(row.estimate),
+                      csv::measured(row.best), csv::whole(w[0]), csv::whole(w[1]), csv::whole(w[2]),
+                      csv::whole(w[3]), csv::whole(w[4]), csv::whole(w[5])});
     }
-    return csv;
+    return out;
 }
 
 std::string TuneCommand::report(const experiment::TuneResult& result) const {
