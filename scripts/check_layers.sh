@@ -14,6 +14,7 @@ declare -A MAY=(
   [experiment/tune]="experiment/core experiment/stats experiment/model experiment/players"
   [experiment/optimise]="experiment/core experiment/stats experiment/model experiment/players experiment/runs experiment/tune"
   [experiment/training]="experiment/core experiment/stats experiment/model experiment/players experiment/runs"
+  [distributed/protocol]="experiment/core experiment/stats experiment/model experiment/players experiment/runs"
   [distributed]="experiment/core experiment/stats experiment/model experiment/players experiment/runs"
   [cli/context]="experiment"
   [cli/reports]="experiment cli/context"

@@ -161,9 +161,9 @@ std::string MatchCommand::json(const Context& context, const experiment::MatchOu
     Json fields{{"games_each", o.shown.blocks * size},
                 {"blocks", o.shown.blocks},
                 {"cut_blocks", o.shown.cutBlocks},
-                {"candidate", estimateJson(experiment::meanOfA(o.shown, size))},
-                {"baseline", estimateJson(experiment::meanOfB(o.shown, size))},
-                {"difference", estimateJson(experiment::meanDifference(o.shown, size))}};
+                {"candidate", estimateJson(experiment::meanOfA(o.shown, c.field))},
+                {"baseline", estimateJson(experiment::meanOfB(o.shown, c.field))},
+                {"difference", estimateJson(experiment::meanDifference(o.shown, c.field))}};
     if (c.sequential)
         fields["sprt"] = {{"d0", c.sprt.d0},
                           {"d1", c.sprt.d1},
@@ -268,9 +268,9 @@ int MatchCommand::execute(Context& context) {
     std::printf(
         "Points per game, 95%% CI over blocks:\n  candidate   %s\n  baseline    %s\n"
         "  candidate - baseline   %s   (paired by block)\n",
-        intervalText(experiment::meanOfA(total, size), false).c_str(),
-        intervalText(experiment::meanOfB(total, size), false).c_str(),
-        intervalText(experiment::meanDifference(total, size), true).c_str());
+        intervalText(experiment::meanOfA(total, c.field), false).c_str(),
+        intervalText(experiment::meanOfB(total, c.field), false).c_str(),
+        intervalText(experiment::meanDifference(total, c.field), true).c_str());
     if (out.cancelled && checkpointPath_.empty())
         std::printf("A match with --checkpoint FILE can be continued after a stop.\n");
     else if (out.cancelled)

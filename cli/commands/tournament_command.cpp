@@ -261,13 +261,26 @@ int TournamentCommand::execute(Context& context) {
     };
     const std::int64_t resumedGames = playedGames(state.placements);
 
-    bool checkpointFailed = false;
+    bool checkpointFailed = false, checkpointTooLarge = false;
+    std::int64_t keptVisits = state.visitsDone;  // those of the checkpoint last written
     const auto writeCheckpoint = [&](const experiment::TournamentState& s) {
-        if (checkpointPath_.empty() || checkpointFailed) return;
-        if (!storage::writeFileAtomically(checkpointPath_, experiment::checkpointText(c, s))) {
+        if (checkpointPath_.empty() || checkpointFailed || checkpointTooLarge) return;
+        const std::string text = experiment::checkpointText(c, s);
+        // One its own reader would refuse is no checkpoint: keep the last one that is.
+        if (text.size() > storage::kMaxFileSize) {
+            context.warn("the checkpoint would be " + std::to_string(text.size() >> 20) +
+                         " MiB, more than the " + std::to_string(storage::kMaxFileSize >> 20) +
+                         " MiB a checkpoint may have; " + checkpointPath_ +
+                         " keeps the last one written");
+            checkpointTooLarge = true;
+            return;
+        }
+        if (!storage::writeFileAtomically(checkpointPath_, text)) {
             context.warn("cannot write the checkpoint " + checkpointPath_);
             checkpointFailed = true;
+            return;
         }
+        keptVisits = s.visitsDone;
     };
 
     ProgressDisplay& progress = context.progress();
@@ -304,7 +317,7 @@ int TournamentCommand::execute(Context& context) {
         std::printf("A tournament with --checkpoint FILE can be continued after a stop.\n");
     else if (result.cancelled && !checkpointFailed)
         std::printf("To continue: the same options with --resume %s (%lld whole visits kept)\n",
-                    checkpointPath_.c_str(), static_cast<long long>(result.state.visitsDone));
+                    checkpointPath_.c_str(), static_cast<long long>(keptVisits));
     std::fflush(stdout);
 
     OutputFiles& outputs = context.outputs();
@@ -316,7 +329,7 @@ int TournamentCommand::execute(Context& context) {
         context.warn("cannot write " + raw_.plot);
         written = false;
     }
-    return context.finish(written && !checkpointFailed);
+    return context.finish(written && !checkpointFailed && !checkpointTooLarge);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "cli/context/option_values.h"
 #include "cli/context/wording.h"
 #include "cli/reports/chart.h"
+#include "cli/reports/csv_text.h"
 #include "cli/reports/tune_plot.h"
 #include "experiment/players/strategy_text.h"
 #include "experiment/training/value_training.h"
@@ -54,14 +55,11 @@ experiment::Strategy windowStrategy(const std::string& option, const std::string
 }
 
 std::string curveCsv(const experiment::TrainState& state) {
-    std::string csv = "games,points,ci_low,ci_high\n";
-    char line[160];
-    for (const experiment::CurvePoint& p : state.curve) {
-        std::snprintf(line, sizeof line, "%lld,%.6f,%.6f,%.6f\n", static_cast<long long>(p.games),
-                      p.points.estimate, p.points.low, p.points.high);
-        csv += line;
-    }
-    return csv;
+    std::string out = "games,points_per_game,points_per_game_low,points_per_game_high\n";
+    for (const experiment::CurvePoint& p : state.curve)
+        out += csv::row({csv::whole(p.games), csv::measured(p.points.estimate),
+                         csv::measured(p.points.low), csv::measured(p.points.high)});
+    return out;
 }
 
 class TrainCommand final : public Command {

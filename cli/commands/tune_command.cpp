@@ -9,6 +9,7 @@
 #include "cli/context/option_values.h"
 #include "cli/context/settings_slot.h"
 #include "cli/reports/chart.h"
+#include "cli/reports/csv_text.h"
 #include "cli/reports/report_json.h"
 #include "cli/reports/tune_plot.h"
 #include "experiment/optimise/tuner.h"
@@ -191,17 +192,16 @@ void TuneCommand::prepare(Context& context) {
 }
 
 std::string traceCsv(const experiment::TuneResult& result) {
-    std::string csv =
+    std::string out =
         "iteration,games,estimate,best,Position,GetHome,EnemyPos,Hit,HitDist,EnemyDist\n";
-    char line[256];
     for (const experiment::TraceRow& row : result.trace) {
         const auto& w = row.current;
-        std::snprintf(line, sizeof line, "%lld,%lld,%.6f,%.6f,%d,%d,%d,%d,%d,%d\n",
-                      static_cast<long long>(row.iteration), static_cast<long long>(row.games),
-                      row.estimate, row.best, w[0], w[1], w[2], w[3], w[4], w[5]);
-        csv += line;
+        out +=
+            csv::row({csv::whole(row.iteration), csv::whole(row.games), csv::measured(row.estimate),
+                      csv::measured(row.best), csv::whole(w[0]), csv::whole(w[1]), csv::whole(w[2]),
+                      csv::whole(w[3]), csv::whole(w[4]), csv::whole(w[5])});
     }
-    return csv;
+    return out;
 }
 
 std::string TuneCommand::report(const experiment::TuneResult& result) const {
@@ -226,10 +226,10 @@ std::string TuneCommand::report(const experiment::TuneResult& result) const {
                       size, v.cutBlocks ? ", blocks with cut games left out" : "");
         out += line;
         out += "  tuned   " + weightsLine(result.best) + "   " +
-               intervalText(experiment::meanOfA(v, size), false) + "\n";
+               intervalText(experiment::meanOfA(v, c.field), false) + "\n";
         out += "  start   " + weightsLine(result.start) + "   " +
-               intervalText(experiment::meanOfB(v, size), false) + "\n";
-        out += "  tuned - start   " + intervalText(experiment::meanDifference(v, size), true) +
+               intervalText(experiment::meanOfB(v, c.field), false) + "\n";
+        out += "  tuned - start   " + intervalText(experiment::meanDifference(v, c.field), true) +
                "   (paired by block)\n";
     }
     if (result.cancelled) {
@@ -242,7 +242,7 @@ std::string TuneCommand::report(const experiment::TuneResult& result) const {
                    : "To continue: the same options with --resume " + checkpointPath_ + "\n";
         return out;
     }
-    const experiment::HandedOn handed = experiment::handedOn(result, size);
+    const experiment::HandedOn handed = experiment::handedOn(result, c.field);
     if (handed.support == experiment::Support::NotBetter)
         out +=
             "The tuned weights are not better than the start on the validation games (the "
@@ -283,14 +283,14 @@ std::string TuneCommand::json(const Context& context, const experiment::TuneResu
         {"games_used", r.gamesUsed},
         {"best", r.cancelled ? Json(nullptr) : Json(weightsLine(r.best))},
         {"handed_on",
-         r.cancelled ? Json(nullptr) : Json(weightsLine(experiment::handedOn(r, size).weights))},
+         r.cancelled ? Json(nullptr) : Json(weightsLine(experiment::handedOn(r, c.field).weights))},
         {"trace", trace}};
     if (r.validation.blocks > 0)
         fields["validation"] = {
             {"games_each", r.validation.blocks * size},
-            {"tuned", estimateJson(experiment::meanOfA(r.validation, size))},
-            {"start", estimateJson(experiment::meanOfB(r.validation, size))},
-            {"difference", estimateJson(experiment::meanDifference(r.validation, size))}};
+            {"tuned", estimateJson(experiment::meanOfA(r.validation, c.field))},
+            {"start", estimateJson(experiment::meanOfB(r.validation, c.field))},
+            {"difference", estimateJson(experiment::meanDifference(r.validation, c.field))}};
     return jsonText(jsonDocument(head, fields));
 }
 
@@ -358,7 +358,7 @@ int TuneCommand::execute(Context& context) {
                                   c.method + ": " + std::to_string(c.field.players) + " players, " +
                                   std::to_string(result.gamesUsed) + " games, seed " +
                                   std::to_string(c.seed);
-        if (!writeChartPng(plotPath_, tuneChart(result, c.field.blockSize(), title))) {
+        if (!writeChartPng(plotPath_, tuneChart(result, c.field, title))) {
             context.warn("cannot write " + plotPath_);
             written = false;
         }
@@ -371,9 +371,8 @@ int TuneCommand::execute(Context& context) {
                   written;
     if (!settingsPath_.empty() && !result.cancelled) {
         try {
-            writePlayerWeights(
-                settingsPath_, slot_,
-                experiment::valuesOf(experiment::handedOn(result, c.field.blockSize()).weights));
+            writePlayerWeights(settingsPath_, slot_,
+                               experiment::valuesOf(experiment::handedOn(result, c.field).weights));
         } catch (const storage::WriteError& e) {
             context.warn(e.what());
             written = false;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "cli/context/wording.h"
+#include "cli/reports/csv_text.h"
 #include "cli/reports/report_json.h"
 #include "experiment/players/strategy_text.h"
 #include "experiment/stats/statistics.h"
@@ -77,7 +78,7 @@ std::string summaryTable(const RunReport& r) {
         specWidth = std::max(specWidth, experiment::strategyText(st).size());
     }
     const auto row = [&](const std::string& label, const Tally& t) {
-        const Interval m = experiment::pointsPerGame(t, size);
+        const Interval m = experiment::pointsPerGame(t, c);
         const Interval w = experiment::winShare(t);
         return label + padLeft(std::to_string(t.games), 10) + padLeft(fixed(m.estimate, 4), 10) +
                "  " + padRight(range(m, 4), 20) + padLeft(fixed(w.estimate, 4), 8) + "  " +
@@ -104,7 +105,7 @@ std::string summaryTable(const RunReport& r) {
            "\n";
     for (std::int32_t i = 0; i < c.players; ++i)
         for (std::int32_t j = i + 1; j < c.players; ++j) {
-            const Interval d = experiment::difference(s, i, j, size);
+            const Interval d = experiment::difference(s, i, j, c);
             out += padLeft(std::to_string(i + 1), 4) + " - " + padRight(std::to_string(j + 1), 4) +
                    padLeft(fixed(d.estimate, 4, true), 9) + "  " + padRight(range(d, 4, true), 22) +
                    "+-" + fixed(d.halfWidth(), 4) + "\n";
@@ -125,34 +126,30 @@ std::string summaryTable(const RunReport& r) {
 std::string summaryCsv(const RunReport& r) {
     const experiment::RunConfig& c = configOf(r);
     const RunSums& s = r.result.sums;
-    const std::int32_t size = c.blockSize();
+    const std::string partial = csv::yesNo(r.partial);
     std::string out =
-        "kind,index,name,strategy,games,points_per_game,ci95_low,ci95_high,win_share,"
-        "wilson95_low,wilson95_high,partial\n";
-    const std::string partial = r.partial ? ",1\n" : ",0\n";
-    const auto num = [](double v) { return std::isnan(v) ? std::string() : fixed(v, 6); };
-    const auto row = [&](const std::string& kind, const std::string& index, const std::string& name,
+        "kind,index,name,strategy,games,points_per_game,points_per_game_low,points_per_game_high,"
+        "win_share,win_share_low,win_share_high,partial\n";
+    const auto row = [&](const char* kind, const std::string& index, const std::string& name,
                          const std::string& spec, const Tally& t) {
-        const Interval m = experiment::pointsPerGame(t, size);
+        const Interval m = experiment::pointsPerGame(t, c);
         const Interval w = experiment::winShare(t);
-        std::string quotedName = "\"";
-        for (char ch : name) quotedName += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-        quotedName += "\"";
-        return kind + "," + index + "," + quotedName + "," + spec + "," + std::to_string(t.games) +
-               "," + num(m.estimate) + "," + num(m.low) + "," + num(m.high) + "," +
-               num(w.estimate) + "," + num(w.low) + "," + num(w.high) + partial;
+        return csv::row({kind, index, csv::text(name), csv::text(spec), csv::whole(t.games),
+                         csv::measured(m.estimate), csv::measured(m.low), csv::measured(m.high),
+                         csv::measured(w.estimate), csv::measured(w.low), csv::measured(w.high),
+                         partial});
     };
     for (std::int32_t i = 0; i < c.players; ++i)
-        out += row("strategy", std::to_string(i + 1), c.strategies[i].name,
-                   "\"" + experiment::strategyText(c.strategies[i]) + "\"", s.strategies[i]);
+        out += row("strategy", csv::whole(i + 1), c.strategies[i].name,
+                   experiment::strategyText(c.strategies[i]), s.strategies[i]);
     for (std::int32_t i = 0; i < c.players; ++i)
-        out += row("seat", std::to_string(i + 1), "", "", s.seats[i]);
+        out += row("seat", csv::whole(i + 1), "", "", s.seats[i]);
     for (std::int32_t i = 0; i < c.players; ++i)
         for (std::int32_t j = i + 1; j < c.players; ++j) {
-            const Interval d = experiment::difference(s, i, j, size);
-            out += "difference," + std::to_string(i + 1) + "-" + std::to_string(j + 1) + ",,," +
-                   std::to_string(s.blocks * size) + "," + num(d.estimate) + "," + num(d.low) +
-                   "," + num(d.high) + ",,," + partial;
+            const Interval d = experiment::difference(s, i, j, c);
+            out += csv::row({"difference", csv::whole(i + 1) + "-" + csv::whole(j + 1), "", "",
+                             csv::whole(s.blocks * c.blockSize()), csv::measured(d.estimate),
+                             csv::measured(d.low), csv::measured(d.high), "", "", "", partial});
         }
     return out;
 }
@@ -164,7 +161,7 @@ std::string resultJson(const RunReport& r) {
     const auto tally = [&](const Tally& t) {
         return Json{{"games", t.games},
                     {"points", static_cast<double>(t.halfPoints) / 2},
-                    {"points_per_game", estimateJson(experiment::pointsPerGame(t, size))},
+                    {"points_per_game", estimateJson(experiment::pointsPerGame(t, c))},
                     {"wins", experiment::wins(t)},
                     {"win_share", estimateJson(experiment::winShare(t))}};
     };
@@ -184,7 +181,7 @@ std::string resultJson(const RunReport& r) {
         for (std::int32_t j = i + 1; j < c.players; ++j)
             pairs.push_back({{"a", i + 1},
                              {"b", j + 1},
-                             {"difference", estimateJson(experiment::difference(s, i, j, size))}});
+                             {"difference", estimateJson(experiment::difference(s, i, j, c))}});
     JsonHead head{"run", r.request->commandLine, r.threads, r.processes};
     head.partial = r.partial;
     head.config = {{"players", c.players},
@@ -228,14 +225,13 @@ std::string perGameLines(const experiment::RunConfig& c, std::int64_t firstGame,
         const experiment::GameRecord& g = games[i];
         if (g.rounds < 0) continue;
         const std::int64_t game = firstGame + static_cast<std::int64_t>(i);
-        out += std::to_string(game + 1) + "," + std::to_string(g.seed) + "," +
-               std::to_string(g.rounds) + "," + (g.cut ? "1" : "0");
+        out += csv::whole(game + 1) + "," + std::to_string(g.seed) + "," + csv::whole(g.rounds) +
+               "," + csv::yesNo(g.cut);
         for (std::int32_t s = 0; s < n; ++s)
-            out += g.cut ? std::string(",")
-                         : "," + fixed(g.halfPoints[s] / 2.0, g.halfPoints[s] % 2 ? 1 : 0);
+            out += g.cut ? std::string(",") : "," + csv::halves(g.halfPoints[s]);
         const auto k = static_cast<std::int32_t>(game % size);
         for (std::int32_t s = 1; s <= n; ++s)
-            out += "," + std::to_string(experiment::strategyAt(s, k, n) + 1);
+            out += "," + csv::whole(experiment::strategyAt(s, k, n) + 1);
         out += "\n";
     }
     return out;

@@ -1,5 +1,7 @@
 #include "experiment/players/net_strategy.h"
 
+#include "experiment/core/strategy_registry.h"
+
 namespace experiment {
 
 namespace {
@@ -78,6 +80,9 @@ std::unique_ptr<MoveChooser> NetKind::makeChooser() const {
     return std::make_unique<NetChooser>(model_);
 }
 
+namespace {
+
+// What follows "net:" in a spec: the model file, read now and refused with its reason.
 ParsedStrategy parseNetStrategy(std::string_view rest) {
     if (rest.empty()) return {std::nullopt, "'net:' names no model file; e.g. net:model.net"};
     const std::string path(rest);
@@ -92,5 +97,9 @@ std::string netStrategyForm() {
            "                       values the position after each legal move; it plays\n"
            "                       the best for itself (e.g. net:models/four-players.net)\n";
 }
+
+const bool registered = registerStrategyKind({"net", parseNetStrategy, netStrategyForm});
+
+}  // namespace
 
 }  // namespace experiment

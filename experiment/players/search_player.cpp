@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "experiment/core/number_text.h"
+#include "experiment/core/strategy_registry.h"
 #include "experiment/players/race_value.h"
+#include "experiment/players/strategy_text.h"
 
 namespace experiment {
 
@@ -164,6 +166,9 @@ std::int32_t SearchChooser::choose(const engine::GameState& state,
     return chosen;
 }
 
+namespace {
+
+// What follows "search:" in a spec.
 ParsedStrategy parseSearchStrategy(std::string_view rest) {
     SearchSettings s;
     const std::string spec = "search:" + std::string(rest);
@@ -226,5 +231,9 @@ std::string searchStrategyForm() {
            "                       e.g. search:248,681,553,546,418,571\n"
            "                            search:playouts=2048:rounds=12:random\n";
 }
+
+const bool registered = registerStrategyKind({"search", parseSearchStrategy, searchStrategyForm});
+
+}  // namespace
 
 }  // namespace experiment
