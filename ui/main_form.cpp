@@ -80,6 +80,14 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// Whether a window of the program may put itself in front by itself, as the results
+// window does after a game: not over a modal box, which waits for an answer that the
+// user could no longer see nor give by clicking the covering window away, and not
+// while the user works in another program.
+bool mayComeToFront() {
+    return QApplication::activeModalWidget() == nullptr && QApplication::activeWindow() != nullptr;
+}
+
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : TMainForm(Seams{}, parent) {}
@@ -485,9 +493,10 @@ void TMainForm::IntervallEditChange() { loop_.IntervallEditChange(IntervallEdit-
 
 void TMainForm::GameCounterEditChange() { GamesGauge->setMaxValue(GameCounterEdit->value()); }
 
-void TMainForm::GameCounterEditDblClick() { showResultWindow(); }
+// The user asks for the window: it comes to the front.
+void TMainForm::GameCounterEditDblClick() { showResultWindow(true); }
 
-void TMainForm::ShowResultBtnClick() { showResultWindow(); }
+void TMainForm::ShowResultBtnClick() { showResultWindow(true); }
 
 void TMainForm::ValueBtnClick() { showMoveValuesDialog(this, State); }
 
@@ -517,9 +526,9 @@ TResultForm& TMainForm::resultWindow() {
     return *ResultForm;
 }
 
-void TMainForm::showResultWindow() {
+void TMainForm::showResultWindow(bool toFront) {
     TResultForm& w = resultWindow();
-    w.bringUp();
+    w.bringUp(toFront);
     w.ShowResults();
 }
 
@@ -538,7 +547,8 @@ void TMainForm::EndSeries() {
     loop_.seriesEnded();
     StartBtn->setText(QStringLiteral("Start"));
     const double endTime = clock_.now();
-    showResultWindow();
+    // Timer play goes on while a modal box is open, so a series may end under one.
+    showResultWindow(mayComeToFront());
     // A log that cannot be written throws after play has stopped; the engine then
     // ends the series all the same and the guard shows the message.
     storage::appendResultsLog(files_.resultsLog,
@@ -564,7 +574,7 @@ void TMainForm::refreshDisplay() {
     if (pendingMoveNo_) ZugNo->setText(QString::number(*std::exchange(pendingMoveNo_, {})));
     const bool bringUp = std::exchange(resultsBringUp_, false);
     if (std::exchange(resultsPending_, false) && ResultForm) {
-        if (bringUp) ResultForm->bringUp();
+        if (bringUp) ResultForm->bringUp(mayComeToFront());
         // The redraw comes late, when the next game may already be counted: it shows
         // the series as it stood when the last game ended.
         ResultForm->ShowResults(resultsGameNo_);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
@@ -77,6 +78,14 @@ struct MainFormFixture : ::testing::Test {
     QString caption(const char* name) { return child<QAbstractButton>(*form, name)->text(); }
     engine::GameState& state() { return form->State; }
     const BoardView& board() { return form->board(); }
+
+    // Shows the window as the one the user works in, so that the program is active.
+    void showActive() {
+        form->show();
+        form->activateWindow();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), form.get());
+    }
 
     // Plays fast until the pump has made `passes` passes, then stops.
     void playPasses(int passes) {
@@ -673,28 +682,84 @@ TEST_F(MainFormFixture, ResizingMovesTheShapesAndKeepsTheirColoursTagsAndTexts) 
 
 namespace {
 
-// Counts the times a window is put in front of the others.
-struct RaiseCounter : QObject {
+// Counts the times a window is put in front of the others, and to the back of them.
+// The offscreen platform keeps no stack of windows: it tells of a raise or a lower
+// only in its message that it does not carry it out, and the window's z-order event
+// that follows at once tells whose it was.
+class StackingSpy : public QObject {
+public:
     int raised = 0;
+    int lowered = 0;
+
+    explicit StackingSpy(QWidget& window) : window_(window) {
+        current_ = this;
+        previous_ = qInstallMessageHandler(&StackingSpy::message);
+        window_.installEventFilter(this);
+    }
+    ~StackingSpy() override {
+        window_.removeEventFilter(this);
+        qInstallMessageHandler(previous_);
+        current_ = nullptr;
+    }
+    StackingSpy(const StackingSpy&) = delete;
+    StackingSpy& operator=(const StackingSpy&) = delete;
+
     bool eventFilter(QObject*, QEvent* e) override {
-        raised += e->type() == QEvent::ZOrderChange;
+        if (e->type() == QEvent::ZOrderChange) {
+            raised += request_ == Request::Raise;
+            lowered += request_ == Request::Lower;
+            EXPECT_NE(request_, Request::None) << "the platform heard of no raise or lower";
+            request_ = Request::None;
+        }
         return false;
     }
+
+private:
+    enum class Request { None, Raise, Lower };
+
+    static void message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (text.contains(QLatin1String("support raise()")))
+            current_->request_ = Request::Raise;
+        else if (text.contains(QLatin1String("support lower()")))
+            current_->request_ = Request::Lower;
+        else if (current_->previous_)
+            current_->previous_(type, context, text);
+    }
+
+    QWidget& window_;
+    Request request_ = Request::None;
+    QtMessageHandler previous_ = nullptr;
+    static inline StackingSpy* current_ = nullptr;
 };
+
+// Runs `meanwhile` while the modal box that `open` opens waits for its answer, then
+// closes the box as Escape does ("Abbrechen" at the close question).
+void whileModalBoxWaits(const std::function<void()>& open, const std::function<void()>& meanwhile) {
+    QString box;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        box = QString::fromLatin1(modal->metaObject()->className());
+        meanwhile();
+        modal->close();
+    });
+    open();
+    EXPECT_FALSE(box.isEmpty()) << "no modal box came up";
+}
 
 }  // namespace
 
-// Shown, and brought to the front also when it was visible already (behind the main
-// window, say), with the frame that redraws it. That the keyboard focus stays with the main window
+// While the user works in the program and no box waits for an answer: shown, and
+// brought to the front also when it was visible already (behind the main window, say),
+// with the frame that redraws it. That the keyboard focus stays with the main window
 // is the window manager's part, which the offscreen platform does not play.
 TEST_F(MainFormFixture, ResultsWindowComesUpAfterEachGameUnlessTheMainWindowIsMinimised) {
     edit("GameCounterEdit").setValue(5);
     edit("IntervallEdit").setValue(-1);
-    form->show();
+    showActive();
     click("StartBtn");
     ASSERT_NE(form->resultForm(), nullptr);
-    RaiseCounter counter;
-    form->resultForm()->installEventFilter(&counter);
+    StackingSpy stacking(*form->resultForm());
     const auto playUntilGame = [this](int game) {
         pump.onPass = [this, game] {
             if (state().GameNo >= game) click("StopBtn");
@@ -706,18 +771,98 @@ TEST_F(MainFormFixture, ResultsWindowComesUpAfterEachGameUnlessTheMainWindowIsMi
     form->setWindowState(Qt::WindowMinimized);
     playUntilGame(2);
     EXPECT_FALSE(form->resultForm()->isVisible());
-    EXPECT_EQ(counter.raised, 0);
+    EXPECT_EQ(stacking.raised, 0);
     form->setWindowState(Qt::WindowNoState);
     playUntilGame(3);
     EXPECT_TRUE(form->resultForm()->isVisible());
-    EXPECT_EQ(counter.raised, 1);
+    EXPECT_EQ(stacking.raised, 1);
     // Visible already: raised all the same, once for the two games ended in one frame.
     playUntilGame(5);
-    EXPECT_EQ(counter.raised, 2);
+    EXPECT_EQ(stacking.raised, 2);
     pump.onPass = nullptr;
     pump.deliverPosted();  // to the end of the series
     EXPECT_EQ(state().MoveNo, 0);
-    EXPECT_EQ(counter.raised, 3);
+    EXPECT_EQ(stacking.raised, 3);
+}
+
+// Timer play goes on under a modal box and while the user works in another program,
+// and every game's end still shows the results window and redraws it; but the window
+// does not put itself in front of the box, whose question it would cover while the box
+// keeps the user from clicking it away, nor in front of the other program. Once the box
+// is answered, or the program is active again, the next game's end brings it up.
+TEST_F(MainFormFixture, ResultsWindowStaysBehindAModalBoxAndAnotherProgram) {
+    using During = std::function<void(const std::function<void()>& meanwhile)>;
+    const auto underModalBox = [](std::function<void()> open) -> During {
+        return
+            [open](const std::function<void()>& meanwhile) { whileModalBoxWaits(open, meanwhile); };
+    };
+    struct Case {
+        const char* what;
+        During during;
+    };
+    const Case cases[] = {
+        {"Zustand abspeichern ?", underModalBox([this] { form->close(); })},
+        {"Info...", underModalBox([this] { click("InfoBtn"); })},
+        {"Zugbewertung...", underModalBox([this] { click("ValueBtn"); })},
+        {"another program",
+         [this](const std::function<void()>& meanwhile) {
+             QApplication::setActiveWindow(nullptr);  // the focus went to another program
+             meanwhile();
+             form->activateWindow();
+             QCoreApplication::processEvents();
+         }},
+    };
+    const auto playUntilGame = [this](int game) {
+        for (int ticks = 0; state().GameNo < game && ticks < 1'000'000; ++ticks)
+            pump.elapse(pump.interval);
+        ASSERT_EQ(state().GameNo, game);
+        form->refreshDisplay();  // the next frame
+    };
+    edit("IntervallEdit").setValue(1);
+    showActive();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        click("NewBtn");  // no results window; "Start" makes a hidden one
+        click("StartBtn");
+        ASSERT_TRUE(pump.ticking());
+        QPointer<TResultForm> results = form->resultForm();
+        ASSERT_FALSE(results.isNull());
+        ASSERT_FALSE(results->isVisible());
+        const StackingSpy stacking(*results);
+        c.during([&] {
+            playUntilGame(2);
+            // Shown, and sent back at once behind the windows that the window
+            // manager may have mapped it over.
+            EXPECT_TRUE(results->isVisible());
+            EXPECT_EQ(stacking.lowered, 1);
+            playUntilGame(3);
+            EXPECT_EQ(results->windowTitle(), "Ergebnisse von 2 Spielen");
+        });
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(stacking.raised, 0);
+        EXPECT_EQ(stacking.lowered, 1) << "a window already shown keeps its place";
+        playUntilGame(4);
+        EXPECT_EQ(stacking.raised, 1);
+    }
+}
+
+// The end of a series shows the results too, and under the close question as well.
+TEST_F(MainFormFixture, SeriesEndingUnderAModalBoxShowsItsResultsBehindTheBox) {
+    edit("GameCounterEdit").setValue(2);
+    edit("IntervallEdit").setValue(1);
+    showActive();
+    click("StartBtn");
+    const StackingSpy stacking(*form->resultForm());
+    whileModalBoxWaits([this] { form->close(); },
+                       [this] {
+                           for (int ticks = 0; pump.ticking() && ticks < 1'000'000; ++ticks)
+                               pump.elapse(pump.interval);
+                       });
+    EXPECT_EQ(state().MoveNo, 0) << "the series has ended";
+    ASSERT_NE(form->resultForm(), nullptr);
+    EXPECT_TRUE(form->resultForm()->isVisible());
+    EXPECT_EQ(form->resultForm()->windowTitle(), "Ergebnisse von 2 Spielen");
+    EXPECT_EQ(stacking.raised, 0);
 }
 
 // The redraw at a game's end comes before the next game is counted: after the
