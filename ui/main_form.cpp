@@ -43,6 +43,14 @@ namespace {
 constexpr int kTitleHeight = 33;
 constexpr int kPanelWidth = 101;
 constexpr int kGaugeHeight = 16;
+constexpr int kPanelFrame = 1;  // the panel's raised edge, inside which the gauge stands
+// The narrowest gap that the panel leaves between two of its controls.
+constexpr int kNarrowestGap = 2;
+// The window may shrink as long as the gauge, which keeps to the bottom of the panel,
+// stays below the lowest control instead of covering it; narrower than the panel the
+// controls would be cut off at the left.
+constexpr QSize kMinimumClientSize(kPanelWidth, kTitleHeight + lowestPanelEdge() + kNarrowestGap +
+                                                    kGaugeHeight + kPanelFrame);
 // The window is 653 x 480 outside, which leaves a board of side 420.
 const QSize kClientSize = clientSizeOf(653, 480);
 
@@ -130,6 +138,7 @@ void TMainForm::createControls() {
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
+    setMinimumSize(kMinimumClientSize);
     resize(kClientSize);
 
     TitleMemo = new QPlainTextEdit(this);
@@ -352,7 +361,8 @@ void TMainForm::FormResize() {
     TitleMemo->setGeometry(0, 0, w, kTitleHeight);
     const int below = std::max(0, h - kTitleHeight);
     MainOptionsPanel->setGeometry(w - kPanelWidth, kTitleHeight, kPanelWidth, below);
-    GamesGauge->setGeometry(1, below - 1 - kGaugeHeight, kPanelWidth - 2, kGaugeHeight);
+    GamesGauge->setGeometry(kPanelFrame, below - kPanelFrame - kGaugeHeight,
+                            kPanelWidth - 2 * kPanelFrame, kGaugeHeight);
     const int side = h - kTitleHeight;
     GamePanel->setGeometry(0, kTitleHeight, std::max(0, side), std::max(0, side));
     LayoutBoard(State.PlayerCount, State.FigureCount);

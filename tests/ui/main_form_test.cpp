@@ -144,13 +144,16 @@ TEST(MainFormControls, EveryPanelControlStandsAtItsPlaceWithItsTextAndFont) {
     EXPECT_FALSE(child<QPushButton>(form, "CloseBtn")->icon().isNull());
 }
 
+namespace {
+
 // What the table of places cannot show: that the places fit together. Every control
-// lies inside the panel's frame and above the gauge, and no pixel is painted by two
-// controls (each is painted alone on the bare panel): a label counts by the pixels
-// its text inks, not by its box, which may end in a blank or a descender's row.
-TEST(MainFormControls, PanelControlsStayInsideThePanelAndPaintNoPixelOfEachOther) {
-    TMainForm form;
+// lies inside the panel's frame and above the gauge, the panel inside the window, and
+// no pixel is painted by two controls (each is painted alone on the bare panel): a
+// label counts by the pixels its text inks, not by its box, which may end in a blank
+// or a descender's row.
+void expectPanelControlsApart(TMainForm& form) {
     QWidget* panel = child(form, "MainOptionsPanel");
+    EXPECT_TRUE(form.rect().contains(panel->geometry()));
     QRect room = panel->contentsRect();
     room.setBottom(child(form, "GamesGauge")->geometry().top() - 1);
     for (const ControlPlace& at : kPanelPlaces)
@@ -176,6 +179,20 @@ TEST(MainFormControls, PanelControlsStayInsideThePanelAndPaintNoPixelOfEachOther
     for (const auto& [first, second] : overlaps)
         ADD_FAILURE() << first.toStdString() << " and " << second.toStdString()
                       << " paint the same pixels";
+}
+
+}  // namespace
+
+// So in the window of its designed size and in the smallest window there is.
+TEST(MainFormControls, PanelControlsStayInsideThePanelAndPaintNoPixelOfEachOther) {
+    for (const QSize asked : {QSize(645, 453), QSize(1, 1)}) {
+        TMainForm form;
+        form.show();
+        form.resize(asked);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(::testing::PrintToString(form.size()));
+        expectPanelControlsApart(form);
+    }
 }
 
 // Every caption within the room its control's style leaves it, and the widest number
@@ -235,6 +252,35 @@ TEST(MainFormControls, AreasFillTheWindowAndTheBoardStaysSquare) {
     QCoreApplication::processEvents();
     EXPECT_EQ(child(form, "GamePanel")->geometry(), QRect(0, 33, 600, 600));
     EXPECT_EQ(child(form, "MainOptionsPanel")->geometry(), QRect(699, 33, 101, 600));
+}
+
+// The window shrinks no further than its controls allow: as low as the panel's lowest
+// control ("&Schließen", ending 361 pixels down the panel) with the gauge 2 pixels below
+// it, which gives 33 + 361 + 2 + 16 + the panel's edge of 1 = 413 pixels, and as narrow
+// as the panel. A window asked to be smaller keeps that much; the memo, the panel and
+// the board fill it as they fill a window of any size.
+TEST(MainFormControls, WindowShrinksNoFurtherThanItsControlsAllow) {
+    TMainForm form;
+    form.show();
+    struct Case {
+        QSize asked, got;
+    };
+    const Case cases[] = {
+        {{300, 200}, {300, 413}},  // the window whose fields were a single pixel
+        {{50, 600}, {101, 600}},
+        {{1, 1}, {101, 413}},
+        {{645, 414}, {645, 414}},
+    };
+    for (const Case& c : cases) {
+        form.resize(c.asked);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form.size(), c.got) << ::testing::PrintToString(c.asked);
+        const int w = c.got.width(), h = c.got.height();
+        EXPECT_EQ(child(form, "TitleMemo")->geometry(), QRect(0, 0, w, 33));
+        EXPECT_EQ(child(form, "MainOptionsPanel")->geometry(), QRect(w - 101, 33, 101, h - 33));
+        EXPECT_EQ(child(form, "GamePanel")->geometry(), QRect(0, 33, h - 33, h - 33));
+        EXPECT_EQ(child(form, "GamesGauge")->geometry(), QRect(1, h - 33 - 17, 99, 16));
+    }
 }
 
 // A tall window: the square board is wider than the room left of the panel.
@@ -673,8 +719,10 @@ TEST_F(MainFormFixture, ResizingMovesTheShapesAndKeepsTheirColoursTagsAndTexts) 
     for (int i = 0; i < board().trackCount(); ++i) EXPECT_EQ(board().track(i).fill, fills[i]);
     EXPECT_EQ(board().label(1).text, label1);
 
-    // A window too low for a board (as when minimised) leaves the shapes where they were.
+    // A window too low for a board leaves the shapes where they were: a platform may
+    // report a minimised window as one without a client area, whatever its minimum size.
     const QRect before = board().track(0).rect;
+    form->setMinimumSize(0, 0);
     form->resize(745, 20);
     QCoreApplication::processEvents();
     EXPECT_EQ(board().track(0).rect, before);
