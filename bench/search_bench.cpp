@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/default_random.h"
-#include "experiment/playout.h"
-#include "experiment/race_value.h"
-#include "experiment/search_player.h"
-#include "experiment/strategy_text.h"
+#include "experiment/players/playout.h"
+#include "experiment/players/race_value.h"
+#include "experiment/players/search_player.h"
+#include "experiment/players/strategy_text.h"
 #include "testing/fake_clock.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "engine/default_random.h"
 #include "engine/game.h"
-#include "experiment/network_fitting.h"
-#include "experiment/position_features.h"
+#include "experiment/model/position_features.h"
+#include "experiment/training/network_fitting.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <clocale>
 #include <string>
 
-#include "cli/chart.h"
+#include "cli/reports/chart.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // The configurations the checkpoint fuzz targets read against: small, with every kind of
 // setting a checkpoint names.
 
-#include "experiment/match_runner.h"
-#include "experiment/run_config.h"
-#include "experiment/tune_config.h"
+#include "experiment/core/run_config.h"
+#include "experiment/runs/match_runner.h"
+#include "experiment/tune/tune_config.h"
 
 namespace fuzzing {
 

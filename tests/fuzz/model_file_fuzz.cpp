@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "experiment/model_file.h"
+#include "experiment/model/model_file.h"
 
 using namespace experiment;
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "checkpoints_fuzz.h"
-#include "experiment/run_checkpoint.h"
+#include "experiment/runs/run_checkpoint.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

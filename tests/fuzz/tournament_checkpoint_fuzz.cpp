@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "experiment/tournament_checkpoint.h"
+#include "experiment/tournament/tournament_checkpoint.h"
 
 namespace {
 

@@ -1,0 +1,309 @@
+#include "cli/commands/run_command.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "cli/context/checkpoint_options.h"
+#include "cli/context/context.h"
+#include "cli/context/option_values.h"
+#include "cli/context/settings_check.h"
+#include "cli/reports/batch_report.h"
+#include "engine/date_time.h"
+#include "engine/default_random.h"
+#include "engine/game_state.h"
+#include "experiment/players/strategy_text.h"
+#include "experiment/runs/run_checkpoint.h"
+#include "experiment/runs/run_runner.h"
+#include "storage/atomic_file.h"
+#include "storage/results_log.h"
+#include "storage/settings.h"
+
+namespace cli {
+
+namespace {
+
+constexpr std::int64_t kDefaultGames = 1000;
+
+const char* const kExamples =
+    R"(Strategies: 'random', or six weights Position,GetHome,EnemyPos,Hit,HitDist,EnemyDist
+(whole numbers 0..1000, as the window's player dialog keeps them).
+
+Examples:
+  Two weight sets against two random players, every strategy in every seat in turn:
+    tessarix-batch --players 4 --strategy 500,1000,200,800,60,600 \
+        --strategy 100,50,0,300,0,200 --games 100000 --rotate --seed 1
+  The players set up in the window, a million games, results appended to a log:
+    tessarix-batch --settings tessarix.ini --games 1000000 --log tessarix.log
+  Win-only scoring, results as JSON:
+    tessarix-batch run -n 3 --scoring win --strategy 100,0,0,0,0,0 --json out.json
+  A long run that can be stopped and continued (the same options):
+    tessarix-batch -n 4 --rotate --games 100000000 --seed 1 --checkpoint run.ckpt
+    tessarix-batch -n 4 --rotate --games 100000000 --seed 1 --resume run.ckpt)";
+
+class RunCommand final : public Command {
+public:
+    std::string name() const override { return "run"; }
+    std::string summary() const override {
+        return "plays Tessarix games on every core and reports each\n"
+               "strategy's points and wins with 95 % confidence intervals.";
+    }
+    SharedDefaults sharedDefaults() const override {
+        return {2, false, ", or the settings file's"};
+    }
+
+    void declare(CLI::App& app) override {
+        app.add_option("-s,--strategy", raw_.strategies,
+                       "Strategy of the next seat, from seat 1 on; repeat\n"
+                       "for further seats; seats not named play at random\n"
+                       "(or as the settings file says)\n"
+                       "  e.g. --strategy random --strategy 500,1000,200,800,60,600")
+            ->type_name("SPEC")
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        app.add_option("--seat", raw_.seats,
+                       "Strategy of seat P (1..N), over anything else\n  e.g. --seat 3=random")
+            ->type_name("P=SPEC")
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        app.add_option("-g,--games", raw_.games,
+                       "Games to play, 1 or more (default 1000, or the\n"
+                       "settings file's); with --rotate rounded up to whole\n"
+                       "blocks of N games\n  e.g. --games 100000")
+            ->type_name("G");
+        app.add_flag("--independent-dice", raw_.independentDice,
+                     "With --rotate, every game of a block on its own seed\n"
+                     "(shows what the shared dice gain)\n  e.g. --rotate --independent-dice");
+        app.add_option("--settings", raw_.settings,
+                       "Players, strategies, names, scoring and number of\n"
+                       "games from the window's settings file; the other\n"
+                       "options override it\n  e.g. --settings tessarix.ini")
+            ->type_name("FILE");
+        app.add_option("--csv", raw_.csv,
+                       "Write the summary table as CSV\n  e.g. --csv summary.csv")
+            ->type_name("FILE");
+        app.add_option("--per-game", raw_.perGame,
+                       "Write one CSV line per game as the games come, in\n"
+                       "game order: index, seed, rounds, cut, each seat's\n"
+                       "points and strategy\n  e.g. --per-game games.csv")
+            ->type_name("FILE");
+        app.add_option("--log", raw_.log,
+                       "Append the run to a results log in the window's\n"
+                       "format\n  e.g. --log tessarix.log")
+            ->type_name("FILE");
+        declareCheckpointOptions(app, raw_.state, "the run's exact sums");
+        app.footer(std::string(kExamples) + "\n" + experiment::strategyForms());
+    }
+
+    void prepare(Context& context) override;
+    int execute(Context& context) override;
+
+private:
+    struct Raw {
+        std::string games, settings, csv, perGame, log;
+        CheckpointOptions state;
+        std::vector<std::string> strategies, seats;
+        bool independentDice = false;
+    } raw_;
+    BatchRequest request_;
+    std::vector<std::string> warnings_;
+    experiment::RunState from_;
+    std::string resumedFrom_;
+};
+
+void RunCommand::prepare(Context& context) {
+    const Shared& shared = context.shared();
+    BatchRequest& r = request_;
+    experiment::RunConfig& c = r.config;
+    OutputFiles& files = context.outputs();
+    std::int64_t games = kDefaultGames;
+    std::int32_t players = 2;
+    engine::PerPlayer<engine::TMoveValues> values{};
+    engine::PerPlayer<std::string> names;
+    for (int p = 1; p <= engine::kMaxPlayers; ++p) names[p] = engine::defaultPlayerName(p);
+
+    if (!raw_.settings.empty()) {
+        files.addInput("--settings", raw_.settings);
+        const storage::FileContent file = storage::readWholeFile(raw_.settings);
+        if (file.status != storage::ReadStatus::Read)
+            throw BadInput("--settings: cannot read " + raw_.settings + ": not a readable file");
+        if (const std::string reason = notSettingsReason(file.bytes); !reason.empty())
+            throw BadInput("--settings: " + raw_.settings + ": " + reason);
+        engine::DefaultRandom colours(0);  // the drawn colours of slots 16..32 play no part
+        const storage::Settings s = storage::parseSettings(file.bytes, colours);
+        players = s.PlayerNo;
+        if (!shared.players && (players < 2 || players > engine::kMaxPlayers))
+            throw BadInput("--settings: " + raw_.settings + " holds " + std::to_string(players) +
+                           " players; allowed 2..32 (or give --players)");
+        c.placement = s.Placed;
+        games = s.GamesNo;
+        values = s.MoveValues;
+        names = s.PlayerNames;
+        r.titleLines = s.TitleLines;
+        for (const std::string& line :
+             settingsCorrections(file.bytes, shared.players.value_or(players)))
+            warnings_.push_back("--settings: " + raw_.settings + ": " + line);
+    }
+    if (shared.players) players = *shared.players;
+    if (!raw_.games.empty()) games = integerOption("--games", raw_.games, 1, kMaxGames);
+    if (games < 1)
+        throw BadInput("--settings: " + raw_.settings + " asks for " + std::to_string(games) +
+                       " games; allowed 1 or more (or give --games)");
+    if (shared.placement) c.placement = *shared.placement;
+
+    if (static_cast<std::int32_t>(raw_.strategies.size()) > players)
+        throw BadInput("--strategy: " + std::to_string(raw_.strategies.size()) +
+                       " strategies for " + std::to_string(players) +
+                       " players; allowed at most one per seat");
+    engine::PerPlayer<std::shared_ptr<const experiment::StrategyKind>> kinds{};
+    const auto take = [&](std::size_t p, const experiment::Strategy& s) {
+        values[p] = s.values;
+        kinds[p] = s.kind;
+    };
+    for (std::size_t i = 0; i < raw_.strategies.size(); ++i)
+        take(i + 1, strategyOption("--strategy", raw_.strategies[i]));
+    for (const std::string& seat : raw_.seats) {
+        const std::size_t eq = seat.find('=');
+        if (eq == std::string::npos)
+            throw BadInput("--seat: '" + seat + "' is not P=SPEC; e.g. --seat 2=random");
+        const std::int64_t p = integerOption("--seat", seat.substr(0, eq), 1, 32);
+        if (p > players)
+            throw BadInput("--seat: seat " + std::to_string(p) + " is beyond the " +
+                           std::to_string(players) + " players; allowed 1.." +
+                           std::to_string(players));
+        take(static_cast<std::size_t>(p), strategyOption("--seat", seat.substr(eq + 1)));
+    }
+    c.players = players;
+    for (int p = 1; p <= players; ++p) {
+        // Weights a random player keeps from the window play no part in its moves.
+        if (values[p].Random) values[p] = engine::TMoveValues{};
+        c.strategies.push_back({names[p], values[p], kinds[p]});
+    }
+    if (const auto error = experiment::validate(c))
+        throw BadInput("--settings: " + raw_.settings + ": " + *error);
+
+    c.rotate = shared.rotate;
+    c.commonDice = !raw_.independentDice;
+    c.blocks = (games + c.blockSize() - 1) / c.blockSize();
+    r.gamesAsked = games;
+    c.seed = shared.seed;
+    r.seedDrawn = shared.seedDrawn;
+    if (shared.maxRounds) c.maxRounds = *shared.maxRounds;
+    r.threads = shared.threads;
+
+    if (!raw_.csv.empty()) files.addOutput("--csv", raw_.csv, OutputKind::Whole);
+    if (!raw_.perGame.empty()) files.addOutput("--per-game", raw_.perGame, OutputKind::Stream);
+    if (!raw_.log.empty()) files.addOutput("--log", raw_.log, OutputKind::Append);
+    r.csvPath = raw_.csv;
+    r.perGamePath = raw_.perGame;
+    r.logPath = raw_.log;
+    r.jsonPath = shared.jsonPath;
+    r.commandLine = context.arguments();
+
+    const CheckpointPlan plan =
+        planCheckpoint(context, raw_.state, [&](std::string_view bytes, bool keep) {
+            experiment::ParsedRunCheckpoint parsed = experiment::parseRunCheckpoint(bytes, c);
+            if (parsed.state && keep) from_ = *std::move(parsed.state);
+            return parsed.error;
+        });
+    r.checkpointPath = plan.path;
+    resumedFrom_ = plan.resumedFrom;
+}
+
+int RunCommand::execute(Context& context) {
+    const BatchRequest& request = request_;
+    const experiment::RunConfig& config = request.config;
+    for (const std::string& line : warnings_) context.warn(line);
+    if (config.games() != request.gamesAsked)
+        context.warn(std::to_string(request.gamesAsked) + " games rounded up to " +
+                     std::to_string(config.games()) + ", whole blocks of " +
+                     std::to_string(config.blockSize()));
+    context.note("playing " + std::to_string(config.games()) + " games on " + context.workers() +
+                 ", seed " + std::to_string(config.seed));
+    if (from_.nextBlock > 0)
+        context.note("continuing from " + resumedFrom_ + ", " +
+                     std::to_string(from_.nextBlock * config.blockSize()) + " games done");
+
+    bool written = true;
+    StreamFile perGame;
+    if (!request.perGamePath.empty()) {
+        written = perGame.open(request.perGamePath) && perGame.write(perGameHead(config.players)) &&
+                  perGame.flush();
+        if (!written) context.warn("cannot write " + request.perGamePath);
+    }
+    bool checkpointFailed = false;
+
+    experiment::RunHooks hooks;
+    hooks.play = context.playOptions();
+    hooks.keepGames = perGame.path().size() > 0 && !perGame.failed();
+    ProgressDisplay& progress = context.progress();
+    progress.plan(config.games() - from_.nextBlock * config.blockSize());
+    if (progress.on())
+        hooks.play.progress = [&progress](std::int64_t done) { progress.show(done); };
+    hooks.onGames = [&](std::int64_t firstGame, const std::vector<experiment::GameRecord>& games) {
+        if (perGame.failed()) return;
+        if (!perGame.write(perGameLines(config, firstGame, games)) || !perGame.flush())
+            context.warn("cannot write " + request.perGamePath + "; its lines so far are kept");
+    };
+    hooks.onSegment = [&](const experiment::RunState& state) {
+        if (request.checkpointPath.empty() || checkpointFailed) return;
+        if (!storage::writeFileAtomically(request.checkpointPath,
+                                          experiment::runCheckpointText(config, state))) {
+            context.warn("cannot write the checkpoint " + request.checkpointPath);
+            checkpointFailed = true;
+        }
+    };
+
+    RunReport report;
+    report.request = &request;
+    report.processes = context.processes();
+    report.threads = context.threads();
+    report.workers = context.workers();
+    report.startTime = engine::currentLocalDateTime();
+    const auto start = std::chrono::steady_clock::now();
+    const experiment::RunOutcome outcome =
+        experiment::playRun(config, context.player(), from_, hooks);
+    report.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    report.endTime = engine::currentLocalDateTime();
+    report.result.first = 0;
+    report.result.last = config.blocks;
+    report.result.sums = outcome.sums;
+    report.result.blocksCompleted = outcome.blocksCompleted;
+    report.result.cancelled = outcome.cancelled;
+    report.partial = outcome.cancelled;
+    report.gamesThisRun = (outcome.blocksCompleted - from_.nextBlock) * config.blockSize();
+    progress.clear();
+
+    // The files first: after a stop the launcher may end the process soon.
+    if (!perGame.path().empty()) written = perGame.close() && written;
+    if (!request.logPath.empty()) {
+        try {
+            const std::string block = resultsLogBlock(report);
+            if (block.empty())
+                context.warn("no game completed, nothing appended to the log");
+            else
+                storage::appendResultsLog(request.logPath, block);
+        } catch (const std::exception& e) {
+            context.warn(e.what());
+            written = false;
+        }
+    }
+    std::fputs(summaryTable(report).c_str(), stdout);
+    if (report.partial) {
+        if (!request.checkpointPath.empty())
+            std::printf("To continue: the same options with --resume %s\n",
+                        request.checkpointPath.c_str());
+        else
+            std::printf("A run with --checkpoint FILE can be continued after a stop.\n");
+    }
+    std::fflush(stdout);
+    if (!request.jsonPath.empty())
+        written = context.outputs().writeWhole(request.jsonPath, resultJson(report)) && written;
+    if (!request.csvPath.empty())
+        written = context.outputs().writeWhole(request.csvPath, summaryCsv(report)) && written;
+    return context.finish(written && !checkpointFailed);
+}
+
+}  // namespace
+
+std::unique_ptr<Command> makeRunCommand() { return std::make_unique<RunCommand>(); }
+
+}  // namespace cli

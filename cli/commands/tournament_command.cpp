@@ -1,0 +1,313 @@
+#include "cli/commands/tournament_command.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "cli/context/checkpoint_options.h"
+#include "cli/context/context.h"
+#include "cli/context/option_values.h"
+#include "cli/reports/chart.h"
+#include "cli/reports/tournament_report.h"
+#include "experiment/players/strategy_text.h"
+#include "experiment/stats/ratings.h"
+#include "experiment/tournament/tournament_checkpoint.h"
+#include "storage/atomic_file.h"
+
+namespace cli {
+
+namespace {
+
+constexpr std::int64_t kDefaultGames = 200'000;
+constexpr std::size_t kMaxNameLength = 32;
+// A checkpoint costs a few bytes a game to write: often enough to lose little, seldom
+// enough not to slow the play.
+constexpr std::chrono::seconds kCheckpointEvery{30};
+
+const char* const kExamples = R"(
+Every table plays blocks of N games on shared dice, the entries one seat further in each
+game. The ratings come from the placements by the Plackett-Luce model on the Elo scale
+(400 points: ten times the odds of placing first of a pair), the anchor at 0; intervals
+are 95 % over blocks, LoS is the likelihood that one entry is stronger than another. A
+tie (players home in the same round) leaves their order open and says nothing else.
+
+Examples:
+  Four strategies at tables of 4, 100 000 games:
+    tessarix-batch tournament --entry random=random --entry hand=500,1000,200,800,60,600 \
+        --entry pos=100,0,0,0,0,0 --entry tuned4=248,681,553,546,418,571 --games 100000 --seed 1
+  One candidate against a pool, resumable:
+    tessarix-batch tournament --gauntlet new --entry new=340,316,557,132,474,860 \
+        --entry random=random --entry hand=500,1000,200,800,60,600 --checkpoint t.ckpt
+    tessarix-batch tournament ...the same options... --resume t.ckpt)";
+
+bool validName(const std::string& name) {
+    if (name.empty() || name.size() > kMaxNameLength) return false;
+    for (const char ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-' && ch != '_' && ch != '.' &&
+            ch != '+')
+            return false;
+    return true;
+}
+
+std::int32_t entryNamed(const experiment::TournamentConfig& c, const std::string& option,
+                        const std::string& name) {
+    for (std::size_t i = 0; i < c.entries.size(); ++i)
+        if (c.entries[i].name == name) return static_cast<std::int32_t>(i);
+    throw BadInput(option + ": no entry is named '" + name + "'");
+}
+
+std::string gamesText(std::int64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+        out += digits[i];
+    }
+    return out;
+}
+
+class TournamentCommand final : public Command {
+public:
+    std::string name() const override { return "tournament"; }
+    std::string summary() const override {
+        return "many strategies at tables of N seats, one rating list\n"
+               "with 95 % intervals, the likelihood of superiority of every pair and\n"
+               "how often each placed before each other.";
+    }
+    SharedDefaults sharedDefaults() const override { return {4, true, ""}; }
+    void declare(CLI::App& app) override {
+        app.add_option("--entry", raw_.entries,
+                       "An entry: a name and a strategy ('random' or six\n"
+                       "weights); repeat, at least 2\n"
+                       "  e.g. --entry tuned4=248,681,553,546,418,571")
+            ->type_name("NAME=SPEC")
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        app.add_option("--games", raw_.games,
+                       "Games to play (default 200000), rounded up to whole\n"
+                       "rounds of the schedule so every entry plays as often")
+            ->type_name("G");
+        app.add_option("--gauntlet", raw_.gauntlet,
+                       "This entry sits at every table, the others fill the\n"
+                       "rest of the seats\n  e.g. --gauntlet tuned4")
+            ->type_name("NAME");
+        app.add_option("--anchor", raw_.anchor,
+                       "The entry rated 0 (default: the first playing at\n"
+                       "random, else the first)")
+            ->type_name("NAME");
+        app.add_option("--table-blocks", raw_.tableBlocks,
+                       "Blocks a table plays on each visit, 1..4096\n(default: " +
+                           std::to_string(experiment::kVisitGames) + " games worth)")
+            ->type_name("B");
+        app.add_option("--interim", raw_.interim,
+                       "Print the standings every G games (default: a tenth\n"
+                       "of the games; 0 never)")
+            ->type_name("G");
+        app.add_option("--csv", raw_.csv, "Write the rating list as CSV")->type_name("FILE");
+        app.add_option("--plot", raw_.plot, "Draw the ratings with their intervals (PNG)")
+            ->type_name("FILE");
+        declareCheckpointOptions(app, raw_.state, "the placements of the whole table visits");
+        app.footer(kExamples);
+    }
+    void prepare(Context& context) override;
+    int execute(Context& context) override;
+    bool drawsCharts() const override { return !raw_.plot.empty(); }
+
+private:
+    struct Raw {
+        std::vector<std::string> entries;
+        std::string games, gauntlet, anchor, tableBlocks, interim, csv, plot;
+        CheckpointOptions state;
+    } raw_;
+    experiment::TournamentConfig config_;
+    std::int32_t anchor_ = 0;
+    std::int64_t gamesAsked_ = 0, interim_ = 0;
+    std::optional<experiment::TournamentState> from_;
+    std::string checkpointPath_, resumedFrom_;
+
+    bool writePlot(const TournamentReport& report) const;
+};
+
+void TournamentCommand::prepare(Context& context) {
+    const Shared& shared = context.shared();
+    experiment::TournamentConfig& c = config_;
+    if (raw_.entries.size() < 2)
+        throw BadInput("--entry: " + std::to_string(raw_.entries.size()) +
+                       " entries; a tournament needs at least 2, e.g. --entry random=random "
+                       "--entry hand=500,1000,200,800,60,600");
+    if (!shared.rotate)
+        throw BadInput("--no-rotate: a tournament always rotates the seats of a table");
+    std::set<std::string> names;
+    for (const std::string& text : raw_.entries) {
+        const std::size_t eq = text.find('=');
+        const std::string name = text.substr(0, eq);
+        if (eq == std::string::npos || !validName(name))
+            throw BadInput("--entry: '" + text +
+                           "' is not NAME=SPEC; allowed: a name of 1..32 letters, digits, "
+                           "- _ . + and a strategy, e.g. tuned4=248,681,553,546,418,571");
+        if (!names.insert(name).second)
+            throw BadInput("--entry: the name '" + name + "' is given twice");
+        experiment::Strategy entry = strategyOption("--entry " + name, text.substr(eq + 1));
+        entry.name = name;
+        c.entries.push_back(std::move(entry));
+    }
+    if (c.entries.size() > 255)
+        throw BadInput("--entry: " + std::to_string(c.entries.size()) +
+                       " entries; allowed at most 255");
+    c.players = shared.players.value_or(4);
+    c.placement = shared.placement.value_or(true);
+    c.maxRounds = shared.maxRounds.value_or(experiment::kDefaultMaxRounds);
+    c.seed = shared.seed;
+    if (!raw_.gauntlet.empty()) c.candidate = entryNamed(c, "--gauntlet", raw_.gauntlet);
+    anchor_ = raw_.anchor.empty() ? experiment::defaultAnchor(c.entries)
+                                  : entryNamed(c, "--anchor", raw_.anchor);
+    if (!raw_.tableBlocks.empty())
+        c.tableBlocks =
+            static_cast<std::int32_t>(integerOption("--table-blocks", raw_.tableBlocks, 1, 4096));
+    gamesAsked_ =
+        raw_.games.empty() ? kDefaultGames : integerOption("--games", raw_.games, 1, kMaxGames);
+    c.rounds = c.roundsFor(gamesAsked_);
+    if (c.rounds > kMaxGames / c.gamesPerRound())
+        throw BadInput("--games: " + std::to_string(gamesAsked_) + " games need more than " +
+                       std::to_string(kMaxGames) + " in whole rounds of the schedule");
+    interim_ = raw_.interim.empty() ? std::max<std::int64_t>(1, c.rounds * c.gamesPerRound() / 10)
+                                    : integerOption("--interim", raw_.interim, 0, kMaxGames);
+    if (const auto error = experiment::validate(c)) throw BadInput(*error);
+    if (!raw_.csv.empty()) context.outputs().addOutput("--csv", raw_.csv, OutputKind::Whole);
+    if (!raw_.plot.empty()) {
+        if (!chartsAvailable())
+            throw BadInput("--plot: this build draws no charts (TESSARIX_CHARTS=OFF)");
+        context.outputs().addOutput("--plot", raw_.plot, OutputKind::Whole);
+    }
+    const CheckpointPlan plan =
+        planCheckpoint(context, raw_.state, [&](std::string_view bytes, bool keep) {
+            experiment::ParsedTournament parsed = experiment::parseTournamentCheckpoint(bytes, c);
+            if (parsed.state && keep) from_ = std::move(parsed.state);
+            return parsed.error;
+        });
+    checkpointPath_ = plan.path;
+    resumedFrom_ = plan.resumedFrom;
+}
+
+bool TournamentCommand::writePlot(const TournamentReport& report) const {
+    const experiment::TournamentConfig& c = config_;
+    Chart chart;
+    chart.title = std::to_string(c.entries.size()) + " entries at tables of " +
+                  std::to_string(c.players) + ", " + gamesText(report.standings.games) + " games" +
+                  (report.partial ? " (PARTIAL)" : "");
+    chart.xLabel = "entries, best first";
+    chart.yLabel = "rating, 95 % interval";
+    ChartSeries ratings;
+    ratings.colour = 0xC82828;
+    ratings.line = false;
+    ratings.marks = true;
+    double x = 0;
+    for (const std::int32_t i : rankOrder(report.standings)) {
+        const experiment::Interval& r = report.standings.table[i].rating;
+        ++x;
+        chart.xTicks.push_back({x, c.entries[i].name});
+        if (std::isnan(r.estimate)) continue;
+        ratings.points.push_back({x, r.estimate, r.low, r.high});
+    }
+    chart.series.push_back(std::move(ratings));
+    return writeChartPng(raw_.plot, chart);
+}
+
+int TournamentCommand::execute(Context& context) {
+    const experiment::TournamentConfig& c = config_;
+    const experiment::TournamentSchedule schedule(c.shape());
+    const std::int64_t planned = c.rounds * c.gamesPerRound();
+    std::string entries;
+    for (const auto& e : c.entries)
+        entries += "  " + e.name + " = " + experiment::strategyText(e) + "\n";
+    std::printf(
+        "tessarix-batch tournament: %zu entries at tables of %d, %s scoring, seed %llu%s\n%s"
+        "Schedule: %s%lld tables a round (%s), %d blocks of %d games a visit; %lld rounds = "
+        "%s games%s\n",
+        c.entries.size(), c.players, c.placement ? "placement" : "win",
+        static_cast<unsigned long long>(c.seed), context.shared().seedDrawn ? " (drawn)" : "",
+        entries.c_str(),
+        c.candidate >= 0 ? ("gauntlet of " + c.entries[c.candidate].name + ", ").c_str() : "",
+        static_cast<long long>(schedule.tablesPerRound()),
+        schedule.complete() ? "every combination" : "a cyclic design on a new order each round",
+        c.blocksPerVisit(), c.players, static_cast<long long>(c.rounds), gamesText(planned).c_str(),
+        planned != gamesAsked_ ? (" (" + gamesText(gamesAsked_) + " asked)").c_str() : "");
+    experiment::TournamentState state = from_ ? *from_ : experiment::startTournament(c);
+    if (from_)
+        std::printf("Resumed from %s: %lld visits, %s games\n", resumedFrom_.c_str(),
+                    static_cast<long long>(state.visitsDone),
+                    gamesText(state.placements.games()).c_str());
+    std::fflush(stdout);
+    context.note("tournament on " + context.workers());
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto playedGames = [&](const experiment::Placements& p) {
+        return p.games() + p.cutBlocks() * c.players;
+    };
+    const std::int64_t resumedGames = playedGames(state.placements);
+
+    bool checkpointFailed = false;
+    const auto writeCheckpoint = [&](const experiment::TournamentState& s) {
+        if (checkpointPath_.empty() || checkpointFailed) return;
+        if (!storage::writeFileAtomically(checkpointPath_, experiment::checkpointText(c, s))) {
+            context.warn("cannot write the checkpoint " + checkpointPath_);
+            checkpointFailed = true;
+        }
+    };
+
+    ProgressDisplay& progress = context.progress();
+    progress.plan(planned - resumedGames);
+    experiment::TournamentCallbacks callbacks;
+    if (progress.on()) callbacks.progress = [&](std::int64_t games) { progress.show(games); };
+    std::int64_t nextInterim = interim_ > 0 ? (resumedGames / interim_ + 1) * interim_ : INT64_MAX;
+    auto lastCheckpoint = std::chrono::steady_clock::now();
+    callbacks.afterVisit = [&](const experiment::TournamentState& s) {
+        const std::int64_t games = playedGames(s.placements);
+        if (std::chrono::steady_clock::now() - lastCheckpoint >= kCheckpointEvery) {
+            writeCheckpoint(s);
+            lastCheckpoint = std::chrono::steady_clock::now();
+        }
+        if (games < nextInterim || games >= planned) return;
+        nextInterim = (games / interim_ + 1) * interim_;
+        if (context.shared().quiet) return;
+        const TournamentReport interim{&c, experiment::rate(s.placements, anchor_), planned,
+                                       elapsed(), false};
+        progress.clear();
+        std::printf("\n%s", standingsText(interim, false).c_str());
+        std::fflush(stdout);
+    };
+
+    const experiment::TournamentResult result = experiment::playTournament(
+        context.player(), c, std::move(state), context.playOptions(), callbacks);
+    progress.clear();
+    writeCheckpoint(result.state);
+
+    const TournamentReport report{&c, experiment::rate(result.completed, anchor_), planned,
+                                  elapsed(), result.cancelled};
+    std::printf("\n%s", standingsText(report, true).c_str());
+    if (result.cancelled && checkpointPath_.empty())
+        std::printf("A tournament with --checkpoint FILE can be continued after a stop.\n");
+    else if (result.cancelled && !checkpointFailed)
+        std::printf("To continue: the same options with --resume %s (%lld whole visits kept)\n",
+                    checkpointPath_.c_str(), static_cast<long long>(result.state.visitsDone));
+    std::fflush(stdout);
+
+    OutputFiles& outputs = context.outputs();
+    bool written = true;
+    if (!context.shared().jsonPath.empty())
+        written = outputs.writeWhole(context.shared().jsonPath, standingsJson(report));
+    if (!raw_.csv.empty()) written = outputs.writeWhole(raw_.csv, standingsCsv(report)) && written;
+    if (!raw_.plot.empty() && !writePlot(report)) {
+        context.warn("cannot write " + raw_.plot);
+        written = false;
+    }
+    return context.finish(written && !checkpointFailed);
+}
+
+}  // namespace
+
+std::unique_ptr<Command> makeTournamentCommand() { return std::make_unique<TournamentCommand>(); }
+
+}  // namespace cli

@@ -1,0 +1,274 @@
+#include "cli/commands/train_command.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "cli/context/checkpoint_options.h"
+#include "cli/context/context.h"
+#include "cli/context/field_options.h"
+#include "cli/context/option_values.h"
+#include "cli/reports/chart.h"
+#include "cli/reports/csv_text.h"
+#include "cli/reports/tune_plot.h"
+#include "experiment/players/strategy_text.h"
+#include "experiment/training/value_training.h"
+#include "storage/atomic_file.h"
+
+namespace cli {
+
+namespace {
+
+constexpr std::int64_t kDefaultGames = 400'000;
+constexpr std::int64_t kMaxTrainGames = std::int64_t{1} << 40;
+constexpr std::int64_t kTrainMaxRounds = 100'000;
+constexpr const char* kTuned = "248,681,553,546,418,571";
+
+const char* const kExamples =
+    R"(The model values a position for the player who has just moved: its expected share of
+the points. It learns by TD(lambda) from its own games: half of them in self-play, the
+others in one seat against each --train-against field in turn. The learning curve
+plays it against --curve-field in the other seats, on seeds training never plays.
+The same options and seed give the same model, byte for byte, on any number of threads.
+Training runs in one process: started by mpirun or srun it is refused.
+
+Examples:
+  The model in models/, 400 000 games, a curve point every 25 000 (2 000 games each):
+    tessarix-batch train --players 4 --games 400000 --seed 1 -j 2 --model four.net \
+        --curve-every 25000 --curve-games 2000 --curve curve.csv --plot curve.png \
+        --checkpoint train.ckpt
+  Continue it after a stop (the same options; the result is the same):
+    ... the same options with --resume train.ckpt
+  Play it:
+    tessarix-batch match --candidate net:four.net --baseline 248,681,553,546,418,571 \
+        --opponent 248,681,553,546,418,571 --opponent 248,681,553,546,418,571
+
+After a stop the model of the last whole batch is written, and said to be partial.)";
+
+// A strategy the engine plays itself (random or six weights), as the training table needs.
+experiment::Strategy windowStrategy(const std::string& option, const std::string& text) {
+    experiment::Strategy s = strategyOption(option, text);
+    if (s.kind) throw BadInput(option + ": '" + text + "': random or six weights only");
+    s.name = text;
+    return s;
+}
+
+std::string curveCsv(const experiment::TrainState& state) {
+    std::string out = "games,points_per_game,points_per_game_low,points_per_game_high\n";
+    for (const experiment::CurvePoint& p : state.curve)
+        out += csv::row({csv::whole(p.games), csv::measured(p.points.estimate),
+                         csv::measured(p.points.low), csv::measured(p.points.high)});
+    return out;
+}
+
+class TrainCommand final : public Command {
+public:
+    std::string name() const override { return "train"; }
+    std::string summary() const override {
+        return "trains the learned player's model (net:FILE) by\n"
+               "TD(lambda) on its own games, with a learning curve against a\n"
+               "fixed field.";
+    }
+    SharedDefaults sharedDefaults() const override {
+        SharedDefaults d;
+        d.scoring = false;
+        d.rotation = false;
+        d.json = false;
+        d.maxRounds = kTrainMaxRounds;
+        d.cutNote = "a cut\ntraining game is not learned from";
+        return d;
+    }
+    bool sharedAcrossJob() const override { return false; }
+    bool drawsCharts() const override { return !raw_.plot.empty(); }
+
+    void declare(CLI::App& app) override {
+        app.add_option("--model", raw_.model,
+                       "Write the trained model here (required), whole, at\n"
+                       "the end or after a stop\n  e.g. --model four.net")
+            ->type_name("FILE");
+        app.add_option("--games", raw_.games,
+                       "Games to train (default 400000)\n  e.g. --games 2000")
+            ->type_name("G");
+        app.add_option("--hidden", raw_.hidden,
+                       "Hidden units of the network (default 32)\n  e.g. --hidden 16")
+            ->type_name("H");
+        app.add_option("--batch", raw_.batch, "Games per update (default 32)\n  e.g. --batch 64")
+            ->type_name("G");
+        app.add_option("--rate", raw_.rate,
+                       "Adam's learning rate at the start (default 0.003);\n"
+                       "it falls linearly to a tenth by the end\n  e.g. --rate 0.001")
+            ->type_name("R");
+        app.add_option("--lambda", raw_.lambda,
+                       "TD(lambda)'s lambda, 0..1 (default 0.7)\n  e.g. --lambda 0.9")
+            ->type_name("L");
+        app.add_option("--train-against", raw_.against,
+                       "A field to train against besides self-play, random\n"
+                       "or six weights; repeat for more (default: the tuned\n"
+                       "weights 248,681,553,546,418,571, and random)\n"
+                       "  e.g. --train-against random")
+            ->type_name("SPEC")
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        app.add_option("--curve-field", raw_.curveField,
+                       "The learning curve's opponents, every other seat\n"
+                       "(default the tuned weights 248,681,553,546,418,571)\n"
+                       "  e.g. --curve-field random")
+            ->type_name("SPEC");
+        app.add_option("--curve-every", raw_.curveEvery,
+                       "Games between two points of the curve (default a\n"
+                       "tenth of --games)\n  e.g. --curve-every 25000")
+            ->type_name("G");
+        app.add_option("--curve-games", raw_.curveGames,
+                       "Games per curve point, in whole blocks of N, seats\n"
+                       "rotated (default 2000; 0: no curve)\n  e.g. --curve-games 4000")
+            ->type_name("G");
+        app.add_option("--curve", raw_.curve,
+                       "Write the learning curve (games trained, points per\n"
+                       "game, 95% CI) as CSV\n  e.g. --curve curve.csv")
+            ->type_name("FILE");
+        app.add_option("--plot", raw_.plot,
+                       "Draw the learning curve as PNG\n  e.g. --plot curve.png")
+            ->type_name("FILE");
+        declareCheckpointOptions(app, raw_.state, "the training state");
+        app.footer(kExamples);
+    }
+
+    void prepare(Context& context) override;
+    int execute(Context& context) override;
+
+private:
+    struct Raw {
+        std::string model, games, hidden, batch, rate, lambda, curveField, curveEvery, curveGames;
+        std::vector<std::string> against;
+        std::string curve, plot;
+        CheckpointOptions state;
+    } raw_;
+    experiment::TrainConfig config_;
+    std::optional<experiment::TrainState> from_;
+    std::string checkpointPath_, resumedFrom_;
+};
+
+void TrainCommand::prepare(Context& context) {
+    const Shared& shared = context.shared();
+    experiment::TrainConfig& c = config_;
+    c.players = shared.players.value_or(4);
+    c.seed = shared.seed;
+    c.maxRounds = shared.maxRounds.value_or(kTrainMaxRounds);
+    if (raw_.model.empty()) throw BadInput("--model: the file the model goes to is required");
+    c.games = raw_.games.empty() ? kDefaultGames
+                                 : integerOption("--games", raw_.games, 1, kMaxTrainGames);
+    c.hidden = static_cast<std::int32_t>(
+        raw_.hidden.empty() ? 32
+                            : integerOption("--hidden", raw_.hidden, 1, experiment::kMaxHidden));
+    c.batchGames = raw_.batch.empty() ? 32 : integerOption("--batch", raw_.batch, 1, 1 << 20);
+    c.learningRate = raw_.rate.empty() ? 0.003f : realOption("--rate", raw_.rate, 1e-7f, 1.0f);
+    c.lambda = raw_.lambda.empty() ? 0.7f : realOption("--lambda", raw_.lambda, 0.0f, 1.0f);
+    for (const std::string& text :
+         raw_.against.empty() ? std::vector<std::string>{kTuned, "random"} : raw_.against)
+        c.opponents.push_back(windowStrategy("--train-against", text));
+    c.curveField =
+        windowStrategy("--curve-field", raw_.curveField.empty() ? kTuned : raw_.curveField);
+    c.curveEvery = raw_.curveEvery.empty()
+                       ? std::max<std::int64_t>(1, c.games / 10)
+                       : integerOption("--curve-every", raw_.curveEvery, 1, kMaxTrainGames);
+    const std::int64_t curveGames =
+        raw_.curveGames.empty()
+            ? 2000
+            : integerOption("--curve-games", raw_.curveGames, 0, kMaxTrainGames);
+    c.curveBlocks = (curveGames + c.players - 1) / c.players;
+    if (const auto error = experiment::validate(c)) throw BadInput(*error);
+
+    OutputFiles& files = context.outputs();
+    files.addOutput("--model", raw_.model, OutputKind::Whole);
+    if (!raw_.curve.empty()) files.addOutput("--curve", raw_.curve, OutputKind::Whole);
+    if (!raw_.plot.empty()) files.addOutput("--plot", raw_.plot, OutputKind::Whole);
+    const CheckpointPlan plan =
+        planCheckpoint(context, raw_.state, [&](std::string_view bytes, bool keep) {
+            experiment::ParsedTrainCheckpoint parsed = experiment::parseTrainCheckpoint(bytes, c);
+            if (parsed.state && keep) from_ = std::move(parsed.state);
+            return parsed.error;
+        });
+    checkpointPath_ = plan.path;
+    resumedFrom_ = plan.resumedFrom;
+}
+
+int TrainCommand::execute(Context& context) {
+    const experiment::TrainConfig& c = config_;
+    const std::int32_t threads =
+        context.shared().threads > 0 ? context.shared().threads : allCores();
+    context.note(std::to_string(c.players) + " players, " + std::to_string(c.games) +
+                 " games in batches of " + std::to_string(c.batchGames) + ", " +
+                 std::to_string(c.hidden) + " hidden units, seed " + std::to_string(c.seed) +
+                 (context.shared().seedDrawn ? " (drawn)" : "") + ", " + context.workers());
+    if (from_)
+        context.note("continuing from " + resumedFrom_ + ", " + std::to_string(from_->gamesDone) +
+                     " games done");
+
+    experiment::TrainHooks hooks;
+    hooks.threads = threads;
+    hooks.cancel = context.stop();
+    ProgressDisplay& progress = context.progress();
+    const std::int64_t startDone = from_ ? from_->gamesDone : 0;
+    progress.plan(c.games - startDone);
+    bool checkpointFailed = false;
+    const auto saveCheckpoint = [&](const experiment::TrainState& s) {
+        if (checkpointPath_.empty() || checkpointFailed) return;
+        if (!storage::writeFileAtomically(checkpointPath_,
+                                          experiment::trainCheckpointBytes(c, s))) {
+            context.warn("cannot write the checkpoint " + checkpointPath_);
+            checkpointFailed = true;
+        }
+    };
+    hooks.onBatch = [&](const experiment::TrainState& s) {
+        progress.show(s.gamesDone - startDone);
+        if (!s.curve.empty() && s.curve.back().games == s.gamesDone) saveCheckpoint(s);
+    };
+    hooks.onCurvePoint = [&](const experiment::CurvePoint& p) {
+        context.note("after " + std::to_string(p.games) + " games: " +
+                     intervalText(p.points, false) + " points a game against the curve field");
+    };
+    const experiment::TrainResult result =
+        experiment::train(c, from_ ? *from_ : experiment::initialTrainState(c), hooks);
+    progress.clear();
+    const experiment::TrainState& s = result.state;
+    if (result.cancelled) saveCheckpoint(s);
+
+    const bool modelWritten = experiment::writeModelFile(raw_.model, experiment::modelOf(c, s));
+    if (!modelWritten) context.warn("cannot write the model " + raw_.model);
+    bool written = modelWritten;
+    if (!raw_.curve.empty())
+        written = context.outputs().writeWhole(raw_.curve, curveCsv(s)) && written;
+    if (!raw_.plot.empty()) {
+        const std::string title = std::string(result.cancelled ? "PARTIAL " : "") +
+                                  "train: " + std::to_string(c.players) + " players, " +
+                                  std::to_string(s.gamesDone) + " games, seed " +
+                                  std::to_string(c.seed) + ", against " +
+                                  std::to_string(c.players - 1) + " x " + c.curveField.name;
+        if (!writeChartPng(raw_.plot, curveChart(s.curve, (c.players - 1) / 2.0, title))) {
+            context.warn("cannot write " + raw_.plot);
+            written = false;
+        }
+    }
+    std::string out;
+    if (result.cancelled)
+        out += "PARTIAL: training was stopped; the model holds the last whole batch\n";
+    out += "Trained " + std::to_string(s.gamesDone) + " games; " +
+           (modelWritten ? "model written to " + raw_.model
+                         : "the model could not be written to " + raw_.model) +
+           "\n";
+    if (!s.curve.empty())
+        out += "Points per game against the curve field after " +
+               std::to_string(s.curve.back().games) +
+               " games: " + intervalText(s.curve.back().points, false) + "\n";
+    if (result.cancelled)
+        out += checkpointPath_.empty()
+                   ? "Training with --checkpoint FILE can be continued after a stop.\n"
+                   : "To continue: the same options with --resume " + checkpointPath_ + "\n";
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+    return context.finish(written && !checkpointFailed);
+}
+
+}  // namespace
+
+std::unique_ptr<Command> makeTrainCommand() { return std::make_unique<TrainCommand>(); }
+
+}  // namespace cli

@@ -1,0 +1,42 @@
+#pragma once
+// A subcommand of tessarix-batch: declares its options, checks them into a plan before
+// anything is played, and carries the plan out through the context. The registry
+// (command_registry.h) lists every command; the context (context.h) holds what all of
+// them share. The runner itself lives in the experiment library and takes the context's
+// stop flag; a command only parses, calls and prints.
+
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <string>
+
+#include "cli/context/shared_options.h"
+
+namespace cli {
+
+class Context;
+
+class Command {
+public:
+    virtual ~Command() = default;
+
+    virtual std::string name() const = 0;
+    // One line or two for the program's help, and the head of the command's own help.
+    virtual std::string summary() const = 0;
+    // The defaults of the shared options for this command.
+    virtual SharedDefaults sharedDefaults() const { return {}; }
+    // The command's own options; the shared ones are declared on `app` already.
+    virtual void declare(CLI::App& app) = 0;
+    // Checks the options into a plan, given the shared values; registers every file to be
+    // written or read with context.outputs(). Throws BadInput; nothing is played or
+    // written yet.
+    virtual void prepare(Context& context) = 0;
+    // Plays, prints and writes; returns the exit status (context.finish() gives it).
+    virtual int execute(Context& context) = 0;
+    // Whether the command's work can be shared among the processes of an MPI job; one
+    // that cannot is refused when started as one.
+    virtual bool sharedAcrossJob() const { return true; }
+    // Whether the command will draw a chart (the program then starts the drawing).
+    virtual bool drawsCharts() const { return false; }
+};
+
+}  // namespace cli

@@ -1,0 +1,31 @@
+#pragma once
+// What a tournament shows: the rating list (as text, sorted best first, each entry with
+// its interval and its likelihood of superiority over the next), the matrices of
+// likelihoods of superiority and of placing first among a pair, and the same as JSON and
+// CSV. Pure functions of the standings; numbers in the C locale.
+
+#include <string>
+#include <vector>
+
+#include "experiment/stats/ratings.h"
+#include "experiment/tournament/tournament.h"
+
+namespace cli {
+
+struct TournamentReport {
+    const experiment::TournamentConfig* config = nullptr;
+    experiment::Standings standings;
+    std::int64_t gamesPlanned = 0;
+    double seconds = 0;
+    bool partial = false;
+};
+
+// Indices of the entries best first (entries without games last, in their order).
+std::vector<std::int32_t> rankOrder(const experiment::Standings& s);
+
+// The rating list; `full` adds the two matrices.
+std::string standingsText(const TournamentReport& report, bool full);
+std::string standingsJson(const TournamentReport& report);
+std::string standingsCsv(const TournamentReport& report);
+
+}  // namespace cli

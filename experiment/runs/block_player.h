@@ -1,0 +1,32 @@
+#pragma once
+// Who plays a run's blocks: this process on its threads, or a job of several processes
+// that share them out and add up their exact sums. The batch command and the tuner ask
+// through this interface, so neither needs to know where the games are played, and a
+// result does not depend on it.
+
+#include <cstdint>
+
+#include "experiment/runs/block_runner.h"
+
+namespace experiment {
+
+class BlockPlayer {
+public:
+    virtual ~BlockPlayer() = default;
+    // Plays the blocks [first, last) of a valid run, as playBlocks does.
+    virtual RangeResult play(const RunConfig& config, std::int64_t first, std::int64_t last,
+                             const PlayOptions& options) = 0;
+    // How many processes share the blocks, each on options.threads threads.
+    virtual std::int32_t processes() const noexcept { return 1; }
+};
+
+// This process alone, on options.threads threads.
+class LocalBlockPlayer final : public BlockPlayer {
+public:
+    RangeResult play(const RunConfig& config, std::int64_t first, std::int64_t last,
+                     const PlayOptions& options) override {
+        return playBlocks(config, first, last, options);
+    }
+};
+
+}  // namespace experiment

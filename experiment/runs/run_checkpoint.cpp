@@ -1,0 +1,73 @@
+#include "experiment/runs/run_checkpoint.h"
+
+#include "experiment/core/checkpoint_format.h"
+#include "experiment/players/strategy_text.h"
+#include "experiment/stats/sums_counts.h"
+
+namespace experiment {
+
+namespace {
+
+constexpr std::string_view kHead = "tessarix-batch run checkpoint 1";
+
+std::string configKey(const RunConfig& c) {
+    std::string strategies;
+    for (std::size_t i = 0; i < c.strategies.size(); ++i)
+        strategies += (i > 0 ? ";" : "") + strategyText(c.strategies[i]);
+    return "players=" + std::to_string(c.players) +
+           "\nscoring=" + (c.placement ? "placement" : "win") +
+           "\nrotate=" + (c.rotate ? "1" : "0") + "\ncommon-dice=" + (c.commonDice ? "1" : "0") +
+           "\nstrategies=" + strategies + "\nmax-rounds=" + std::to_string(c.maxRounds) +
+           "\nblocks=" + std::to_string(c.blocks) + "\nseed=" + std::to_string(c.seed) + "\n";
+}
+
+}  // namespace
+
+std::string runCheckpointText(const RunConfig& config, const RunState& state) {
+    std::string counts;
+    RunSums sums = state.sums;
+    visitCounts(
+        sums, [&](std::int64_t& n) { counts += (counts.empty() ? "" : " ") + std::to_string(n); });
+    return checkpointFile(kHead, configKey(config),
+                          {"next-block=" + std::to_string(state.nextBlock), "sums=" + counts});
+}
+
+ParsedRunCheckpoint parseRunCheckpoint(std::string_view bytes, const RunConfig& config) {
+    const CheckpointBody body =
+        parseCheckpointFile(bytes, kHead, configKey(config), "run checkpoint");
+    if (!body.state) return {std::nullopt, body.error};
+    const auto damaged = [](const std::string& what) {
+        return ParsedRunCheckpoint{std::nullopt, "it is damaged (" + what + ")"};
+    };
+    const std::vector<std::string>& lines = *body.state;
+    if (lines.size() != 2) return damaged("not two lines of state");
+    const auto next = checkpointValue(lines[0], "next-block");
+    const auto sums = checkpointValue(lines[1], "sums");
+    const auto nextNumber = next ? checkpointNumbers(*next) : std::nullopt;
+    // The pairs' differences are signed; every other count is checked below.
+    const auto counts = sums ? checkpointNumbers(*sums, true) : std::nullopt;
+    if (!nextNumber || nextNumber->size() != 1 || !counts) return damaged("no next block or sums");
+    RunState state;
+    state.nextBlock = (*nextNumber)[0];
+    state.sums = RunSums(config.players);
+    std::size_t at = 0, wanted = 0;
+    visitCounts(state.sums, [&](std::int64_t&) { ++wanted; });
+    if (counts->size() != wanted) return damaged("not the sums of this run");
+    visitCounts(state.sums, [&](std::int64_t& n) { n = (*counts)[at++]; });
+    const RunSums& s = state.sums;
+    const std::int32_t size = config.blockSize();
+    // The counts must add up as a run's do; anything else was edited or damaged.
+    std::int64_t negative = 0;
+    visitCounts(state.sums, [&](std::int64_t& n) { negative += n < 0; });
+    for (const PairTally& p : s.pairs) negative -= p.halfDiff < 0;
+    bool consistent = negative == 0 && state.nextBlock <= config.blocks &&
+                      s.blocks + s.cutBlocks == state.nextBlock && s.games == s.blocks * size &&
+                      s.cutGames <= s.cutBlocks * size;
+    for (const Tally& t : s.strategies)
+        consistent = consistent && t.games == s.games && t.blocks == s.blocks &&
+                     t.halfPoints <= 2 * t.games * (config.players - 1);
+    if (!consistent) return damaged("its sums do not add up");
+    return {std::move(state), {}};
+}
+
+}  // namespace experiment

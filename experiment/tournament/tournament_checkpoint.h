@@ -1,0 +1,27 @@
+#pragma once
+// The checkpoint of a tournament: its definition and the placements of its whole visits,
+// as text. Since every visit is the same games whoever plays it, that is the whole state:
+// a resumed tournament plays on from the next visit and ends where the uninterrupted one
+// would, bit for bit. A checkpoint may be resumed with more rounds than it was written for.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "experiment/tournament/tournament.h"
+
+namespace experiment {
+
+std::string checkpointText(const TournamentConfig& config, const TournamentState& state);
+
+struct ParsedTournament {
+    std::optional<TournamentState> state;
+    std::string error;  // why the bytes are refused, when state is empty
+};
+
+// The state a checkpoint written for `config` holds; refused when the bytes are no such
+// checkpoint, are damaged or inconsistent, or were written for another tournament (the
+// error names the first setting that differs, with both values).
+ParsedTournament parseTournamentCheckpoint(std::string_view bytes, const TournamentConfig& config);
+
+}  // namespace experiment

@@ -1,0 +1,94 @@
+// The search player: it finds a decisive move its base would miss and keeps its base's
+// move where playouts cannot tell the moves apart.
+
+#include "experiment/players/search_player.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/position.h"
+#include "experiment/players/race_value.h"
+#include "experiment/players/strategy_text.h"
+
+namespace {
+
+using engine::Game;
+using engine::TFigureRec;
+
+std::shared_ptr<const experiment::StrategyKind> kindOf(const std::string& spec) {
+    const auto parsed = experiment::parseStrategy(spec);
+    EXPECT_TRUE(parsed.strategy) << spec << ": " << parsed.error;
+    return parsed.strategy->kind;
+}
+
+// Two players. Player 2 has one figure left, two fields before its home row; player 1,
+// to move with a 2, can move figure 1 on (what weights all 0 pick: the lowest figure) or
+// hit that last figure with figure 2 and send it round the board again, which all but
+// wins the game.
+struct DecisiveHit {
+    engine::GameState s;
+    Game::Choice choice;
+
+    DecisiveHit() {
+        s.PlayerCount = 2;
+        s.FigureCount = 4;
+        s.PlayerNo = 1;
+        s.MoveNo = 40;
+        s.Placed = true;
+        s.MoveValues[1] = engine::TMoveValues{false, 0, 0, 0, 0, 0, 0};
+        s.MoveValues[2] = engine::TMoveValues{false, 248, 681, 553, 546, 418, 571};
+        const TFigureRec finished{0, engine::kFinishedFldNo, 0, 0};
+        for (int p = 1; p <= 2; ++p)
+            for (int f = 1; f <= 4; ++f)
+                s.Figures[p][f] =
+                    TFigureRec{finished.FldArea, finished.FldNo, static_cast<std::uint8_t>(p),
+                               static_cast<std::uint8_t>(f)};
+        s.Figures[1][1] = TFigureRec{2, 6, 1, 1};   // track index 20
+        s.Figures[1][2] = TFigureRec{1, 11, 1, 2};  // track index 10
+        s.Figures[2][4] = TFigureRec{1, 13, 2, 4};  // track index 12, 2 before its home row
+        EXPECT_EQ(engine::placeFigures(s), "");
+        choice.die = 2;
+        choice.count = 2;
+        choice.moves[0] = {1, {22, false}};
+        choice.moves[1] = {2, {12, false}};
+    }
+};
+
+TEST(SearchPlayer, FindsTheDecisiveMoveItsBaseMisses) {
+    const DecisiveHit position;
+    for (const char* spec :
+         {"search:0,0,0,0,0,0", "search:rounds=0:playouts=512:0,0,0,0,0,0", "search:random"}) {
+        const auto chooser = kindOf(spec)->makeChooser();
+        auto& search = dynamic_cast<experiment::SearchChooser&>(*chooser);
+        if (std::string(spec).ends_with("0,0,0,0,0,0")) {
+            EXPECT_EQ(search.baseChoice(position.s, position.choice, 1), 0) << spec;
+        }
+        for (std::uint64_t key : {1, 2, 3})
+            EXPECT_EQ(chooser->choose(position.s, position.choice, key), 1) << spec;
+        EXPECT_GT(search.stats().playouts, 0);
+    }
+}
+
+// Moves the playouts cannot tell apart: the same move twice. The base's move is kept
+// whatever the key.
+TEST(SearchPlayer, KeepsTheBaseMoveWhenNoOtherIsClearlyBetter) {
+    DecisiveHit position;
+    position.choice.moves[1] = position.choice.moves[0];  // figure 1's move, offered twice
+    const auto chooser = kindOf("search:playouts=64:0,0,0,0,0,0")->makeChooser();
+    for (std::uint64_t key = 1; key <= 20; ++key)
+        EXPECT_EQ(chooser->choose(position.s, position.choice, key), 0);
+    EXPECT_EQ(dynamic_cast<experiment::SearchChooser&>(*chooser).stats().leftBase, 0);
+}
+
+// The race's values: points that add up to those of a game, the player ahead valued higher.
+TEST(RaceValue, ValuesAddUpToTheGamesPointsAndFavourTheLeader) {
+    DecisiveHit position;
+    engine::PerPlayer<double> v{};
+    for (const bool placed : {true, false}) {
+        position.s.Placed = placed;
+        experiment::RaceValue().values(position.s, v);
+        EXPECT_NEAR(v[1] + v[2], 1.0, 1e-12);
+        EXPECT_GT(v[2], v[1]);  // two fields from home against some forty
+    }
+}
+
+}  // namespace

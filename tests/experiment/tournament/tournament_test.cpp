@@ -1,0 +1,207 @@
+// Playing a tournament: the engine's games of every table recorded for the right entries,
+// the same placements for any thread count, a stop that keeps what was completed, and a
+// checkpoint that resumes to exactly the uninterrupted result and refuses what is not one.
+
+#include "experiment/tournament/tournament.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "experiment/stats/ratings.h"
+#include "experiment/tournament/tournament_checkpoint.h"
+
+namespace {
+
+using experiment::PlayOptions;
+using experiment::TournamentConfig;
+
+engine::TMoveValues weights(int a, int b, int c, int d, int e, int f) {
+    return {false, a, b, c, d, e, f};
+}
+
+TournamentConfig smallTournament() {
+    TournamentConfig c;
+    c.entries = {{"random", engine::TMoveValues{}},
+                 {"hand", weights(500, 1000, 200, 800, 60, 600)},
+                 {"hand-b", weights(100, 50, 0, 300, 0, 200)},
+                 {"tuned", weights(248, 681, 553, 546, 418, 571)},
+                 {"tuned-copy", weights(248, 681, 553, 546, 418, 571)}};
+    c.players = 3;
+    c.seed = 77;
+    c.tableBlocks = 2;
+    c.rounds = 3;
+    return c;
+}
+
+PlayOptions threads(int t) {
+    PlayOptions o;
+    o.threads = t;
+    return o;
+}
+
+TEST(Tournament, EveryVisitRecordsTheEnginesPointsForTheEntriesThatPlayedThem) {
+    const TournamentConfig c = smallTournament();
+    experiment::LocalBlockPlayer player;
+    const auto r =
+        experiment::playTournament(player, c, experiment::startTournament(c), threads(2));
+    const experiment::TournamentSchedule schedule(c.shape());
+    ASSERT_FALSE(r.cancelled);
+    EXPECT_EQ(r.state.visitsDone, c.rounds * schedule.tablesPerRound());
+    EXPECT_EQ(r.completed, r.state.placements);
+    EXPECT_EQ(r.completed.games() + 3 * r.completed.cutBlocks(), c.rounds * c.gamesPerRound());
+
+    // Each entry's half points: those of the same visits played as plain rotated runs.
+    std::vector<std::int64_t> expected(c.entries.size(), 0), got(c.entries.size(), 0);
+    for (std::int64_t v = 0; v < r.state.visitsDone; ++v) {
+        const auto visit =
+            schedule.visit(v / schedule.tablesPerRound(), v % schedule.tablesPerRound());
+        const auto run = experiment::visitRun(c, visit);
+        const auto sums = experiment::playBlocks(run, 0, run.blocks, threads(1)).sums;
+        for (std::int32_t i = 0; i < c.players; ++i)
+            expected[visit.seats[i]] += sums.strategies[i].halfPoints;
+    }
+    const auto& p = r.completed;
+    for (std::int64_t cell = 0; cell < p.cells(); ++cell)
+        for (std::int32_t m = 0; m < c.players; ++m)
+            got[p.cellEntries(cell)[m]] += p.cellGames(cell) * p.cellHalf(cell)[m];
+    EXPECT_EQ(got, expected);
+}
+
+TEST(Tournament, SamePlacementsAndRatingsForAnyThreadCount) {
+    const TournamentConfig c = smallTournament();
+    experiment::LocalBlockPlayer player;
+    const auto one =
+        experiment::playTournament(player, c, experiment::startTournament(c), threads(1));
+    const auto two =
+        experiment::playTournament(player, c, experiment::startTournament(c), threads(2));
+    const auto five =
+        experiment::playTournament(player, c, experiment::startTournament(c), threads(5));
+    EXPECT_EQ(one.completed, two.completed);
+    EXPECT_EQ(one.completed, five.completed);
+    const auto a = experiment::rate(one.completed, 0), b = experiment::rate(five.completed, 0);
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+        EXPECT_EQ(a.table[i].rating.estimate, b.table[i].rating.estimate);
+        EXPECT_EQ(a.table[i].ratingSe, b.table[i].ratingSe);
+    }
+    // Two entries with the same weights: overlapping intervals, neither clearly ahead.
+    EXPECT_LT(a.table[3].rating.low, a.table[4].rating.high);
+    EXPECT_LT(a.table[4].rating.low, a.table[3].rating.high);
+    EXPECT_GT(a.los(3, 4), 0.05);
+    EXPECT_LT(a.los(3, 4), 0.95);
+    // And weights far ahead of random.
+    EXPECT_GT(a.table[3].rating.low, 200);
+}
+
+TEST(Tournament, StopKeepsCompletedBlocksAndACheckpointResumesToTheSameResult) {
+    const TournamentConfig c = smallTournament();
+    experiment::LocalBlockPlayer player;
+    const auto whole =
+        experiment::playTournament(player, c, experiment::startTournament(c), threads(2));
+
+    // Stopped within a visit: the standings hold its completed blocks, the state does not.
+    std::atomic<bool> stop{false};
+    PlayOptions options = threads(1);
+    options.cancel = &stop;
+    std::string checkpoint;
+    experiment::TournamentCallbacks callbacks;
+    callbacks.afterVisit = [&](const experiment::TournamentState& s) {
+        checkpoint = experiment::checkpointText(c, s);
+    };
+    callbacks.progress = [&](std::int64_t games) {
+        if (games >= 40) stop = true;
+    };
+    options.progressInterval = std::chrono::milliseconds(0);
+    const auto cut =
+        experiment::playTournament(player, c, experiment::startTournament(c), options, callbacks);
+    ASSERT_TRUE(cut.cancelled);
+    EXPECT_LT(cut.state.visitsDone, whole.state.visitsDone);
+    EXPECT_GE(cut.completed.games(), cut.state.placements.games());
+
+    const auto parsed = experiment::parseTournamentCheckpoint(checkpoint, c);
+    ASSERT_TRUE(parsed.state) << parsed.error;
+    EXPECT_EQ(parsed.state->placements, cut.state.placements);
+    EXPECT_EQ(parsed.state->visitsDone, cut.state.visitsDone);
+    const auto resumed = experiment::playTournament(player, c, *parsed.state, threads(2));
+    EXPECT_EQ(resumed.completed, whole.completed);
+
+    // A longer tournament may go on from a finished one.
+    TournamentConfig longer = c;
+    longer.rounds = c.rounds + 1;
+    const auto more =
+        experiment::parseTournamentCheckpoint(experiment::checkpointText(c, whole.state), longer);
+    ASSERT_TRUE(more.state) << more.error;
+    EXPECT_EQ(
+        experiment::playTournament(player, longer, *more.state, threads(2)).completed,
+        experiment::playTournament(player, longer, experiment::startTournament(longer), threads(2))
+            .completed);
+}
+
+TEST(Tournament, CheckpointRefusesDamageAndOtherTournaments) {
+    const TournamentConfig c = smallTournament();
+    experiment::LocalBlockPlayer player;
+    TournamentConfig one = c;
+    one.rounds = 1;
+    const auto r =
+        experiment::playTournament(player, one, experiment::startTournament(one), threads(2));
+    const std::string good = experiment::checkpointText(c, r.state);
+    ASSERT_TRUE(experiment::parseTournamentCheckpoint(good, c).state);
+
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    TournamentConfig otherSeed = c;
+    otherSeed.seed = 78;
+    TournamentConfig otherEntry = c;
+    otherEntry.entries[2].values.Hit = 301;
+    struct Case {
+        std::string bytes;
+        TournamentConfig config;
+        std::string error;
+    };
+    const std::string cellsLine = "cells=";
+    const Case cases[] = {
+        {"", c, "no tournament checkpoint"},
+        {"tessarix-batch tune checkpoint 1\n", c, "no tournament checkpoint"},
+        {good, otherSeed, "seed 77 there, 78 here"},
+        {good, otherEntry, "another tournament: entry 100,50,0,300,0,200"},
+        {replaced("visits=", "visits=1"), c, "not those of its visits"},
+        {replaced("\nend\n", "\n"), c, "no end"},
+        {good + "more\n", c, "no end"},
+        {replaced("\nblocks=", "\nblocks=9"), c, "bad block"},
+        {replaced("cut-blocks=0", "cut-blocks=-1"), c, "no count of cut blocks"},
+        {good.substr(0, good.size() / 2), c, "damaged"},
+        {replaced(cellsLine, "cells=x"), c, "no cell count"},
+        {replaced("\n0 ", "\n9 "), c, "damaged"},
+        {std::string("tessarix-batch tournament checkpoint 1\0", 39), c,
+         "no tournament checkpoint"},
+    };
+    for (const Case& k : cases) {
+        const auto parsed = experiment::parseTournamentCheckpoint(k.bytes, k.config);
+        EXPECT_FALSE(parsed.state) << k.error;
+        EXPECT_NE(parsed.error.find(k.error), std::string::npos) << parsed.error;
+    }
+}
+
+TEST(Tournament, RefusesBadDefinitionsAndAnchorsOnRandom) {
+    TournamentConfig c = smallTournament();
+    EXPECT_FALSE(experiment::validate(c));
+    EXPECT_EQ(experiment::defaultAnchor(c.entries), 0);
+    std::swap(c.entries[0], c.entries[2]);
+    EXPECT_EQ(experiment::defaultAnchor(c.entries), 2);
+    c.entries.resize(1);
+    EXPECT_TRUE(experiment::validate(c));
+    c = smallTournament();
+    c.entries[1].values.Hit = 1001;
+    EXPECT_TRUE(experiment::validate(c));
+    c = smallTournament();
+    c.rounds = 0;
+    EXPECT_TRUE(experiment::validate(c));
+    EXPECT_EQ(smallTournament().roundsFor(1), 1);
+    EXPECT_EQ(smallTournament().roundsFor(61), 2);  // 10 tables x 2 blocks x 3 games a round
+}
+
+}  // namespace
