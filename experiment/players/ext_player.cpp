@@ -47,7 +47,9 @@ void ExtPlayer::start() {
     info_ = PlayerInfo{};
     nextId_ = 1;
     const std::int64_t k = ++processesStarted;
-    const std::string log = settings_.log.empty() ? "" : settings_.log + "." + std::to_string(k);
+    const std::string log = settings_.log.empty() || settings_.log == "-"
+                                ? settings_.log
+                                : settings_.log + "." + std::to_string(k);
     if (const std::string why = process_.start(settings_.command, log); !why.empty())
         throw PlayerFailure(FailureKind::Start, why, "");
 

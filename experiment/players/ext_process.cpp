@@ -187,8 +187,9 @@ std::string PlayerProcess::start(const std::vector<std::string>& words,
         pipe2(life, O_CLOEXEC) != 0)
         return std::string("no pipe: ") + std::strerror(errno);
     const int errors =
-        errorLog.empty() ? open("/dev/null", O_WRONLY | O_CLOEXEC)
-                         : open(errorLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        errorLog.empty()  ? open("/dev/null", O_WRONLY | O_CLOEXEC)
+        : errorLog == "-" ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)
+                          : open(errorLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     const auto closeAll = [&] {
         for (const int fd : {input[0], input[1], output[0], output[1], status[0], status[1],
                              life[0], life[1], errors})

@@ -34,7 +34,8 @@ public:
     ~PlayerProcess() { stop(); }
 
     // Starts the program `words` (words[0] looked for in PATH unless it holds a '/'), its
-    // standard error appended to the file `errorLog` (discarded when empty). Returns why it
+    // standard error appended to the file `errorLog` (discarded when empty, this program's
+    // own for "-"). Returns why it
     // could not be started; "" once it runs.
     std::string start(const std::vector<std::string>& words, const std::string& errorLog);
     bool running() const noexcept { return guard_ > 0; }
