@@ -68,6 +68,10 @@ std::string standingsText(const TournamentReport& report, bool full) {
                         : "",
         c.entries[s.anchor].name.c_str(), report.partial ? ": stopped before the end" : "");
     out += line;
+    if (!s.converged)
+        out += "The rating fit stopped at its cap of " +
+               std::to_string(experiment::kMaxFitIterations) +
+               " steps before it converged: the ratings are those of its last step.\n";
     out += "Rank  " + padded("Name", w) +
            "   Rating  95 % interval      LoS next  Points/game  95 % interval      "
            "Win share  95 % interval    Games\n";
@@ -152,6 +156,7 @@ std::string standingsJson(const TournamentReport& report) {
         {"cut_blocks", s.cutBlocks},
         {"seconds", report.seconds},
         {"interval", "95 %, sandwich over blocks"},
+        {"fit", {{"steps", s.iterations}, {"converged", s.converged}}},
         {"entries", entries}};
     return out.dump(2) + "\n";
 }
