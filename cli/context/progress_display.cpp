@@ -35,7 +35,7 @@ void ProgressDisplay::show(std::int64_t done, const std::string& figure) {
     std::snprintf(rateText, sizeof rateText, " games  %.0f games/s", rate);
     line += rateText;
     if (total_ > 0 && rate > 0 && done <= total_)
-        line += "  " + clockText(static_cast<double>(total_ - done) / rate) + " left";
+        line += "  " + clockText(static_cast<double>(total_ - done) / rate + after_) + " left";
     if (!figure_.empty()) line += "  " + figure_;
     if (terminal_)
         std::fprintf(stderr, "\r%s\033[K", line.c_str());
