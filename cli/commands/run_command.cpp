@@ -7,6 +7,7 @@
 #include "cli/context/context.h"
 #include "cli/context/option_values.h"
 #include "cli/context/settings_check.h"
+#include "cli/context/wording.h"
 #include "cli/reports/batch_report.h"
 #include "engine/date_time.h"
 #include "engine/default_random.h"
@@ -29,15 +30,17 @@ const char* const kExamples =
 (whole numbers 0..1000, as the window's player dialog keeps them).
 
 Examples:
-  Two weight sets against two random players, every strategy in every seat in turn:
+  Two weight sets against two random players, every strategy in every seat:
     tessarix-batch --players 4 --strategy 500,1000,200,800,60,600 \
         --strategy 100,50,0,300,0,200 --games 100000 --rotate --seed 1
   The players set up in the window, a million games, results appended to a log:
     tessarix-batch --settings tessarix.ini --games 1000000 --log tessarix.log
   Win-only scoring, results as JSON:
-    tessarix-batch run -n 3 --scoring win --strategy 100,0,0,0,0,0 --json out.json
+    tessarix-batch run -n 3 --scoring win --strategy 100,0,0,0,0,0 \
+        --json out.json
   A long run that can be stopped and continued (the same options):
-    tessarix-batch -n 4 --rotate --games 100000000 --seed 1 --checkpoint run.ckpt
+    tessarix-batch -n 4 --rotate --games 100000000 --seed 1 \
+        --checkpoint run.ckpt
     tessarix-batch -n 4 --rotate --games 100000000 --seed 1 --resume run.ckpt)";
 
 class RunCommand final : public Command {
@@ -56,7 +59,8 @@ public:
                        "Strategy of the next seat, from seat 1 on; repeat\n"
                        "for further seats; seats not named play at random\n"
                        "(or as the settings file says)\n"
-                       "  e.g. --strategy random --strategy 500,1000,200,800,60,600")
+                       "  e.g. --strategy random\n"
+                       "       --strategy 500,1000,200,800,60,600")
             ->type_name("SPEC")
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         app.add_option("--seat", raw_.seats,
@@ -212,14 +216,14 @@ int RunCommand::execute(Context& context) {
     const experiment::RunConfig& config = request.config;
     for (const std::string& line : warnings_) context.warn(line);
     if (config.games() != request.gamesAsked)
-        context.warn(std::to_string(request.gamesAsked) + " games rounded up to " +
+        context.warn(counted(request.gamesAsked, "game", "games") + " rounded up to " +
                      std::to_string(config.games()) + ", whole blocks of " +
                      std::to_string(config.blockSize()));
-    context.note("playing " + std::to_string(config.games()) + " games on " + context.workers() +
-                 ", seed " + std::to_string(config.seed));
+    context.note("playing " + counted(config.games(), "game", "games") + " on " +
+                 context.workers() + ", seed " + std::to_string(config.seed));
     if (from_.nextBlock > 0)
         context.note("continuing from " + resumedFrom_ + ", " +
-                     std::to_string(from_.nextBlock * config.blockSize()) + " games done");
+                     counted(from_.nextBlock * config.blockSize(), "game", "games") + " done");
 
     bool written = true;
     StreamFile perGame;

@@ -14,6 +14,7 @@
 #include "cli/context/checkpoint_options.h"
 #include "cli/context/context.h"
 #include "cli/context/option_values.h"
+#include "cli/context/wording.h"
 #include "cli/reports/chart.h"
 #include "cli/reports/tournament_report.h"
 #include "experiment/players/strategy_text.h"
@@ -31,20 +32,22 @@ constexpr std::size_t kMaxNameLength = 32;
 // enough not to slow the play.
 constexpr std::chrono::seconds kCheckpointEvery{30};
 
-const char* const kExamples = R"(
-Every table plays blocks of N games on shared dice, the entries one seat further in each
-game. The ratings come from the placements by the Plackett-Luce model on the Elo scale
+const char* const kExamples =
+    R"(Every table plays blocks of N games on shared dice, the entries one seat further in each
+game: the seats always rotate. The ratings come from the placements by the Plackett-Luce model on the Elo scale
 (400 points: ten times the odds of placing first of a pair), the anchor at 0; intervals
 are 95 % over blocks, LoS is the likelihood that one entry is stronger than another. A
 tie (players home in the same round) leaves their order open and says nothing else.
 
 Examples:
   Four strategies at tables of 4, 100 000 games:
-    tessarix-batch tournament --entry random=random --entry hand=500,1000,200,800,60,600 \
-        --entry pos=100,0,0,0,0,0 --entry tuned4=248,681,553,546,418,571 --games 100000 --seed 1
+    tessarix-batch tournament --entry random=random \
+        --entry hand=500,1000,200,800,60,600 --entry pos=100,0,0,0,0,0 \
+        --entry tuned4=248,681,553,546,418,571 --games 100000 --seed 1
   One candidate against a pool, resumable:
-    tessarix-batch tournament --gauntlet new --entry new=340,316,557,132,474,860 \
-        --entry random=random --entry hand=500,1000,200,800,60,600 --checkpoint t.ckpt
+    tessarix-batch tournament --gauntlet new \
+        --entry new=340,316,557,132,474,860 --entry random=random \
+        --entry hand=500,1000,200,800,60,600 --checkpoint t.ckpt
     tessarix-batch tournament ...the same options... --resume t.ckpt)";
 
 bool validName(const std::string& name) {
@@ -156,17 +159,23 @@ public:
                "with 95 % intervals, the likelihood of superiority of every pair and\n"
                "how often each placed before each other.";
     }
-    SharedDefaults sharedDefaults() const override { return {4, true, ""}; }
+    SharedDefaults sharedDefaults() const override {
+        SharedDefaults d;
+        // The seats always rotate: --no-rotate is refused with the reason, not listed.
+        d.rotationInHelp = false;
+        return d;
+    }
     void declare(CLI::App& app) override {
         app.add_option("--entry", raw_.entries,
-                       "An entry: a name and a strategy ('random' or six\n"
-                       "weights); repeat, at least 2\n"
+                       "An entry: a name and a strategy of any kind (see\n"
+                       "below); repeat, at least 2\n"
                        "  e.g. --entry tuned4=248,681,553,546,418,571")
             ->type_name("NAME=SPEC")
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         app.add_option("--games", raw_.games,
                        "Games to play (default 200000), rounded up to whole\n"
-                       "rounds of the schedule so every entry plays as often")
+                       "rounds of the schedule so every entry plays as often\n"
+                       "  e.g. --games 100000")
             ->type_name("G");
         app.add_option("--gauntlet", raw_.gauntlet,
                        "This entry sits at every table, the others fill the\n"
@@ -174,21 +183,24 @@ public:
             ->type_name("NAME");
         app.add_option("--anchor", raw_.anchor,
                        "The entry rated 0 (default: the first playing at\n"
-                       "random, else the first)")
+                       "random, else the first)\n  e.g. --anchor random")
             ->type_name("NAME");
         app.add_option("--table-blocks", raw_.tableBlocks,
                        "Blocks a table plays on each visit, 1..4096\n(default: " +
-                           std::to_string(experiment::kVisitGames) + " games worth)")
+                           std::to_string(experiment::kVisitGames) +
+                           " games worth)\n  e.g. --table-blocks 64")
             ->type_name("B");
         app.add_option("--interim", raw_.interim,
                        "Print the standings every G games (default: a tenth\n"
-                       "of the games; 0 never)")
+                       "of the games; 0 never)\n  e.g. --interim 0")
             ->type_name("G");
-        app.add_option("--csv", raw_.csv, "Write the rating list as CSV")->type_name("FILE");
-        app.add_option("--plot", raw_.plot, "Draw the ratings with their intervals (PNG)")
+        app.add_option("--csv", raw_.csv, "Write the rating list as CSV\n  e.g. --csv ratings.csv")
+            ->type_name("FILE");
+        app.add_option("--plot", raw_.plot,
+                       "Draw the ratings with their intervals (PNG)\n  e.g. --plot ratings.png")
             ->type_name("FILE");
         declareCheckpointOptions(app, raw_.state, "the placements of the whole table visits");
-        app.footer(kExamples);
+        app.footer(std::string(kExamples) + "\n\n" + experiment::strategyForms());
     }
     void prepare(Context& context) override;
     int execute(Context& context) override;
@@ -213,8 +225,9 @@ void TournamentCommand::prepare(Context& context) {
     const Shared& shared = context.shared();
     experiment::TournamentConfig& c = config_;
     if (raw_.entries.size() < 2)
-        throw BadInput("--entry: " + std::to_string(raw_.entries.size()) +
-                       " entries; a tournament needs at least 2, e.g. --entry random=random "
+        throw BadInput("--entry: " +
+                       counted(static_cast<std::int64_t>(raw_.entries.size()), "entry", "entries") +
+                       "; a tournament needs at least 2, e.g. --entry random=random "
                        "--entry hand=500,1000,200,800,60,600");
     if (!shared.rotate)
         throw BadInput("--no-rotate: a tournament always rotates the seats of a table");

@@ -38,7 +38,7 @@ private:
     bool shown_ = false;
 };
 
-// "1:02:03" or "2:03".
+// "2:03", "1:02:03", "12 days" from four days on, "594 years" from two years on.
 std::string clockText(double seconds);
 
 }  // namespace cli

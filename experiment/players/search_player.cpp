@@ -222,7 +222,8 @@ std::string searchStrategyForm() {
            "                                  (" +
            std::to_string(d.rounds) +
            "; 0: to the game's end)\n"
-           "                       z=Z        standard errors a move must beat BASE's by (" +
+           "                       z=Z        standard errors by which a move must beat\n"
+           "                                  BASE's (" +
            numberText(d.z) +
            ")\n"
            "                       drop=D, batch=B  when a move falling behind is dropped,\n"

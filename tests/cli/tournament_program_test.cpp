@@ -119,8 +119,7 @@ TEST(TournamentProgram, RefusesBadInputBeforeTheFirstGame) {
         std::string error;
     };
     const Case cases[] = {
-        {{"tournament", "--entry", "a=random"},
-         "--entry: 1 entries; a tournament needs at least 2"},
+        {{"tournament", "--entry", "a=random"}, "--entry: 1 entry; a tournament needs at least 2"},
         {with(kSmall, {"--entry", "two words=random"}), "is not NAME=SPEC"},
         {with(kSmall, {"--entry", "noequals"}), "is not NAME=SPEC"},
         {with(kSmall, {"--entry", "pos=random"}), "the name 'pos' is given twice"},
