@@ -254,7 +254,10 @@ bool PlayerProcess::writeLine(std::string_view line, Clock::time_point deadline)
     return true;
 }
 
-PlayerProcess::Read PlayerProcess::readLine(Clock::time_point deadline, std::string& line) {
+PlayerProcess::Read PlayerProcess::readLine(Clock::time_point deadline, std::string& line,
+                                            const std::atomic<bool>* stop) {
+    // How often a wait looks at the stop flag.
+    constexpr int kStopLookMs = 20;
     for (;;) {
         const std::size_t newline = buffer_.find('\n');
         if (newline != std::string::npos) {
@@ -281,8 +284,11 @@ PlayerProcess::Read PlayerProcess::readLine(Clock::time_point deadline, std::str
             return Read::Closed;
         }
         if (errno == EINTR) continue;
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) return Read::Stopped;
         pollfd p{output_, POLLIN, 0};
-        const int r = poll(&p, 1, remainingMs(deadline));
+        const int wait = remainingMs(deadline);
+        const int r = poll(&p, 1, stop != nullptr ? std::min(wait, kStopLookMs) : wait);
+        if (r == 0 && wait > kStopLookMs && stop != nullptr) continue;
         if (r == 0) {
             // What it has written of a line so far is what it said last.
             if (!buffer_.empty()) lastOutput_ = buffer_.substr(0, kLastOutputKept);
