@@ -61,8 +61,9 @@ ParsedRunCheckpoint parseRunCheckpoint(std::string_view bytes, const RunConfig& 
     visitCounts(state.sums, [&](std::int64_t& n) { negative += n < 0; });
     for (const PairTally& p : s.pairs) negative -= p.halfDiff < 0;
     bool consistent = negative == 0 && state.nextBlock <= config.blocks &&
-                      s.blocks + s.cutBlocks == state.nextBlock && s.games == s.blocks * size &&
-                      s.cutGames <= s.cutBlocks * size;
+                      s.blocks + s.cutBlocks + s.failedBlocks == state.nextBlock &&
+                      s.games == s.blocks * size && s.cutGames <= s.cutBlocks * size &&
+                      s.failedGames <= s.failedBlocks * size;
     for (const Tally& t : s.strategies)
         consistent = consistent && t.games == s.games && t.blocks == s.blocks &&
                      t.halfPoints <= 2 * t.games * (config.players - 1);
