@@ -105,7 +105,7 @@ private:
     BatchRequest request_;
     std::vector<std::string> warnings_;
     experiment::RunState from_;
-    std::string resumedFrom_;
+    CheckpointFile checkpoint_;
 };
 
 void RunCommand::prepare(Context& context) {
@@ -197,14 +197,18 @@ void RunCommand::prepare(Context& context) {
     r.jsonPath = shared.jsonPath;
     r.commandLine = context.commandLine();
 
-    const CheckpointPlan plan =
-        planCheckpoint(context, raw_.state, [&](std::string_view bytes, bool keep) {
+    checkpoint_.plan(
+        context, raw_.state, experiment::kRunCheckpoint,
+        [&](std::uint64_t seed) {
+            c.seed = seed;
+            r.seedDrawn = false;
+        },
+        [&](std::string_view bytes, bool keep) {
             experiment::ParsedRunCheckpoint parsed = experiment::parseRunCheckpoint(bytes, c);
             if (parsed.state && keep) from_ = *std::move(parsed.state);
             return parsed.error;
         });
-    r.checkpointPath = plan.path;
-    resumedFrom_ = plan.resumedFrom;
+    r.checkpointPath = checkpoint_.path();
 }
 
 int RunCommand::execute(Context& context) {
@@ -217,8 +221,10 @@ int RunCommand::execute(Context& context) {
                      std::to_string(config.blockSize()));
     context.note("playing " + std::to_string(config.games()) + " games on " + context.workers() +
                  ", seed " + std::to_string(config.seed));
+    if (checkpoint_.seedTaken())
+        context.note("the seed " + std::to_string(config.seed) + " is that of the checkpoint");
     if (from_.nextBlock > 0)
-        context.note("continuing from " + resumedFrom_ + ", " +
+        context.note("continuing from " + checkpoint_.resumedFrom() + ", " +
                      std::to_string(from_.nextBlock * config.blockSize()) + " games done");
 
     bool written = true;
@@ -228,7 +234,6 @@ int RunCommand::execute(Context& context) {
                   perGame.flush();
         if (!written) context.warn("cannot write " + request.perGamePath);
     }
-    bool checkpointFailed = false;
 
     experiment::RunHooks hooks;
     hooks.play = context.playOptions();
@@ -243,12 +248,8 @@ int RunCommand::execute(Context& context) {
             context.warn("cannot write " + request.perGamePath + "; its lines so far are kept");
     };
     hooks.onSegment = [&](const experiment::RunState& state) {
-        if (request.checkpointPath.empty() || checkpointFailed) return;
-        if (!storage::writeFileAtomically(request.checkpointPath,
-                                          experiment::runCheckpointText(config, state))) {
-            context.warn("cannot write the checkpoint " + request.checkpointPath);
-            checkpointFailed = true;
-        }
+        if (!checkpoint_.path().empty())
+            checkpoint_.write(experiment::runCheckpointText(config, state));
     };
 
     RunReport report;
@@ -287,19 +288,13 @@ int RunCommand::execute(Context& context) {
         }
     }
     std::fputs(summaryTable(report).c_str(), stdout);
-    if (report.partial) {
-        if (!request.checkpointPath.empty())
-            std::printf("To continue: the same options with --resume %s\n",
-                        request.checkpointPath.c_str());
-        else
-            std::printf("A run with --checkpoint FILE can be continued after a stop.\n");
-    }
+    if (report.partial) std::fputs(checkpoint_.advice("A run", config.seed).c_str(), stdout);
     std::fflush(stdout);
     if (!request.jsonPath.empty())
         written = context.outputs().writeWhole(request.jsonPath, resultJson(report)) && written;
     if (!request.csvPath.empty())
         written = context.outputs().writeWhole(request.csvPath, summaryCsv(report)) && written;
-    return context.finish(written && !checkpointFailed);
+    return context.finish(written && !checkpoint_.failed());
 }
 
 }  // namespace

@@ -25,6 +25,10 @@ constexpr std::size_t kMaxNameLength = 32;
 // enough not to slow the play.
 constexpr std::chrono::seconds kCheckpointEvery{30};
 
+// Until the tournament checkpoint takes the common form, its seed is not read back.
+constexpr experiment::CheckpointKind kTournamentCheckpoint{"tournament", 1, "tournament checkpoint",
+                                                           "tournament"};
+
 const char* const kExamples = R"(
 Every table plays blocks of N games on shared dice, the entries one seat further in each
 game. The ratings come from the placements by the Plackett-Luce model on the Elo scale
@@ -122,7 +126,7 @@ private:
     std::int32_t anchor_ = 0;
     std::int64_t gamesAsked_ = 0, interim_ = 0;
     std::optional<experiment::TournamentState> from_;
-    std::string checkpointPath_, resumedFrom_;
+    CheckpointFile checkpoint_;
 
     bool writePlot(const TournamentReport& report) const;
 };
@@ -178,14 +182,13 @@ void TournamentCommand::prepare(Context& context) {
             throw BadInput("--plot: this build draws no charts (TESSARIX_CHARTS=OFF)");
         context.outputs().addOutput("--plot", raw_.plot, OutputKind::Whole);
     }
-    const CheckpointPlan plan =
-        planCheckpoint(context, raw_.state, [&](std::string_view bytes, bool keep) {
+    checkpoint_.plan(
+        context, raw_.state, kTournamentCheckpoint, [&](std::uint64_t seed) { c.seed = seed; },
+        [&](std::string_view bytes, bool keep) {
             experiment::ParsedTournament parsed = experiment::parseTournamentCheckpoint(bytes, c);
             if (parsed.state && keep) from_ = std::move(parsed.state);
             return parsed.error;
         });
-    checkpointPath_ = plan.path;
-    resumedFrom_ = plan.resumedFrom;
 }
 
 bool TournamentCommand::writePlot(const TournamentReport& report) const {
@@ -224,7 +227,10 @@ int TournamentCommand::execute(Context& context) {
         "Schedule: %s%lld tables a round (%s), %d blocks of %d games a visit; %lld rounds = "
         "%s games%s\n",
         c.entries.size(), c.players, c.placement ? "placement" : "win",
-        static_cast<unsigned long long>(c.seed), context.shared().seedDrawn ? " (drawn)" : "",
+        static_cast<unsigned long long>(c.seed),
+        checkpoint_.seedTaken()      ? " (the checkpoint's)"
+        : context.shared().seedDrawn ? " (drawn)"
+                                     : "",
         entries.c_str(),
         c.candidate >= 0 ? ("gauntlet of " + c.entries[c.candidate].name + ", ").c_str() : "",
         static_cast<long long>(schedule.tablesPerRound()),
@@ -233,7 +239,7 @@ int TournamentCommand::execute(Context& context) {
         planned != gamesAsked_ ? (" (" + gamesText(gamesAsked_) + " asked)").c_str() : "");
     experiment::TournamentState state = from_ ? *from_ : experiment::startTournament(c);
     if (from_)
-        std::printf("Resumed from %s: %lld visits, %s games\n", resumedFrom_.c_str(),
+        std::printf("Resumed from %s: %lld visits, %s games\n", checkpoint_.resumedFrom().c_str(),
                     static_cast<long long>(state.visitsDone),
                     gamesText(state.placements.games()).c_str());
     std::fflush(stdout);
@@ -248,13 +254,8 @@ int TournamentCommand::execute(Context& context) {
     };
     const std::int64_t resumedGames = playedGames(state.placements);
 
-    bool checkpointFailed = false;
     const auto writeCheckpoint = [&](const experiment::TournamentState& s) {
-        if (checkpointPath_.empty() || checkpointFailed) return;
-        if (!storage::writeFileAtomically(checkpointPath_, experiment::checkpointText(c, s))) {
-            context.warn("cannot write the checkpoint " + checkpointPath_);
-            checkpointFailed = true;
-        }
+        if (!checkpoint_.path().empty()) checkpoint_.write(experiment::checkpointText(c, s));
     };
 
     ProgressDisplay& progress = context.progress();
@@ -287,11 +288,7 @@ int TournamentCommand::execute(Context& context) {
     const TournamentReport report{&c, experiment::rate(result.completed, anchor_), planned,
                                   elapsed(), result.cancelled};
     std::printf("\n%s", standingsText(report, true).c_str());
-    if (result.cancelled && checkpointPath_.empty())
-        std::printf("A tournament with --checkpoint FILE can be continued after a stop.\n");
-    else if (result.cancelled && !checkpointFailed)
-        std::printf("To continue: the same options with --resume %s (%lld whole visits kept)\n",
-                    checkpointPath_.c_str(), static_cast<long long>(result.state.visitsDone));
+    if (result.cancelled) std::fputs(checkpoint_.advice("A tournament", c.seed).c_str(), stdout);
     std::fflush(stdout);
 
     OutputFiles& outputs = context.outputs();
@@ -303,7 +300,7 @@ int TournamentCommand::execute(Context& context) {
         context.warn("cannot write " + raw_.plot);
         written = false;
     }
-    return context.finish(written && !checkpointFailed);
+    return context.finish(written && !checkpoint_.failed());
 }
 
 }  // namespace
