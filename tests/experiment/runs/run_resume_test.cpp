@@ -6,6 +6,9 @@
 
 #include <atomic>
 
+#include "../../storage/temp_folder.h"
+#include "experiment/model/model_file.h"
+#include "experiment/players/strategy_text.h"
 #include "experiment/runs/match_checkpoint.h"
 #include "experiment/runs/match_runner.h"
 #include "experiment/runs/run_checkpoint.h"
@@ -271,6 +274,44 @@ TEST(MatchCheckpoint, RefusesWhatIsNoCheckpointOfThisMatch) {
         EXPECT_FALSE(r.state) << k.error;
         EXPECT_NE(r.error.find(k.error), std::string::npos) << r.error;
     }
+}
+
+TEST(Checkpoints, AResumeAfterTheModelFileWasReplacedIsRefused) {
+    // The same path, another model: a run, a match and a search built on the model are
+    // other runs, and the refusal says what changed.
+    testing_support::TempFolder folder;
+    const std::string path = folder.file("a.net");
+    const auto model = [&](float bias) {
+        experiment::ValueNetwork net = experiment::ValueNetwork::zero(2);
+        net.outputBias = bias;
+        ASSERT_TRUE(experiment::writeModelFile(path, {{{3}, 1, 10}, net}));
+    };
+    const auto configs = [&] {
+        experiment::RunConfig run = runConfig();
+        run.strategies[1] = *experiment::parseStrategy("net:" + path).strategy;
+        run.strategies[2] = *experiment::parseStrategy("search:playouts=4:net:" + path).strategy;
+        experiment::MatchConfig match = matchConfig();
+        match.candidate = run.strategies[1];
+        return std::pair{run, match};
+    };
+    model(0.25f);
+    const auto [run, match] = configs();
+    experiment::RunState state;
+    state.sums = experiment::RunSums(run.players);
+    const std::string runText = experiment::runCheckpointText(run, state);
+    const std::string matchText = experiment::matchCheckpointText(match, {});
+    ASSERT_TRUE(experiment::parseRunCheckpoint(runText, configs().first).state);
+    ASSERT_TRUE(experiment::parseMatchCheckpoint(matchText, configs().second).state);
+
+    model(0.5f);
+    const auto [run2, match2] = configs();
+    const auto r = experiment::parseRunCheckpoint(runText, run2);
+    const auto m = experiment::parseMatchCheckpoint(matchText, match2);
+    EXPECT_EQ(r.error, "it was written for another run: the model of net:" + path + " changed");
+    EXPECT_EQ(m.error, "it was written for another run: the model of net:" + path + " changed");
+    // The search player's own content line names it, too.
+    EXPECT_NE(runText.find("content of search:playouts=4:net:" + path + "="), std::string::npos)
+        << runText;
 }
 
 }  // namespace
