@@ -56,6 +56,10 @@ void Games(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["steps/game"] = static_cast<double>(steps) / state.iterations();
+    // Per second of processor time, the benchmark's own measure: the batch benchmark's
+    // figure of the same name is held against this one.
+    state.counters["games/cpu_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 constexpr auto kR = static_cast<std::int64_t>(Players::Random);

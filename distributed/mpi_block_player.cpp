@@ -3,20 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <new>
 #include <stdexcept>
-#include <string>
-#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
+#include "distributed/protocol/order.h"
+#include "distributed/protocol/stop_word.h"
 #include "experiment/core/stop_signals.h"
-#include "experiment/players/strategy_text.h"
 #include "experiment/stats/sums_counts.h"
 
 namespace distributed {
@@ -37,99 +34,6 @@ constexpr std::chrono::milliseconds kTick{20};
 // core in a blocking call while rank 0 writes or computes.
 constexpr std::chrono::milliseconds kIdlePoll{1};
 
-// An order from rank 0, as a fixed array of words for one broadcast: what it is, then
-// the run (the strategies' names play no part in the games and are left out).
-enum Word : std::size_t {
-    kKind,
-    kStatus,
-    kFirst,
-    kLast,
-    kThreads,
-    kKeepGames,
-    kKeepBlocks,
-    kPlayers,
-    kPlacement,
-    kRotate,
-    kCommonDice,
-    kBlocks,
-    kSeed,
-    kMaxRounds,
-    kStrategies  // then the strategies' spec texts, each ended by a newline, as bytes
-};
-// Room for 32 specs of 512 bytes: the longest is a kind's file name.
-constexpr std::size_t kStrategyTextWords = 2048;
-using OrderWords = std::array<std::int64_t, kStrategies + kStrategyTextWords>;
-enum Kind : std::int64_t { kRelease = 0, kPlay = 1 };
-
-struct Order {
-    Kind kind = kRelease;
-    int status = 0;
-    RunConfig config;
-    std::int64_t first = 0, last = 0;
-    std::int32_t threads = 1;
-    bool keepGames = false, keepBlocks = false;
-};
-
-OrderWords encode(const Order& o) {
-    OrderWords w{};
-    const RunConfig& c = o.config;
-    w[kKind] = o.kind;
-    w[kStatus] = o.status;
-    w[kFirst] = o.first;
-    w[kLast] = o.last;
-    w[kThreads] = o.threads;
-    w[kKeepGames] = o.keepGames;
-    w[kKeepBlocks] = o.keepBlocks;
-    w[kPlayers] = c.players;
-    w[kPlacement] = c.placement;
-    w[kRotate] = c.rotate;
-    w[kCommonDice] = c.commonDice;
-    w[kBlocks] = c.blocks;
-    w[kSeed] = static_cast<std::int64_t>(c.seed);
-    w[kMaxRounds] = c.maxRounds;
-    // A strategy crosses as the text it was read from, so every process builds the same.
-    std::string specs;
-    for (const experiment::Strategy& s : c.strategies) specs += experiment::strategyText(s) + "\n";
-    if (specs.size() > kStrategyTextWords * sizeof(std::int64_t))
-        throw std::runtime_error(
-            "the strategies' specs are too long to send to the other processes");
-    std::memcpy(&w[kStrategies], specs.data(), specs.size());
-    return w;
-}
-
-Order decode(const OrderWords& w) {
-    Order o;
-    RunConfig& c = o.config;
-    o.kind = static_cast<Kind>(w[kKind]);
-    o.status = static_cast<int>(w[kStatus]);
-    o.first = w[kFirst];
-    o.last = w[kLast];
-    o.threads = static_cast<std::int32_t>(w[kThreads]);
-    o.keepGames = w[kKeepGames] != 0;
-    o.keepBlocks = w[kKeepBlocks] != 0;
-    c.players = static_cast<std::int32_t>(w[kPlayers]);
-    c.placement = w[kPlacement] != 0;
-    c.rotate = w[kRotate] != 0;
-    c.commonDice = w[kCommonDice] != 0;
-    c.blocks = w[kBlocks];
-    c.seed = static_cast<std::uint64_t>(w[kSeed]);
-    c.maxRounds = w[kMaxRounds];
-    const std::string_view specs(reinterpret_cast<const char*>(&w[kStrategies]),
-                                 kStrategyTextWords * sizeof(std::int64_t));
-    std::size_t from = 0;
-    for (std::int32_t i = 0; o.kind == kPlay && i < c.players; ++i) {
-        const std::size_t end = specs.find('\n', from);
-        if (end == std::string_view::npos) throw std::runtime_error("a damaged order from rank 0");
-        experiment::ParsedStrategy parsed =
-            experiment::parseStrategy(specs.substr(from, end - from));
-        if (!parsed.strategy)
-            throw std::runtime_error("a strategy from rank 0 cannot be read: " + parsed.error);
-        c.strategies.push_back(std::move(*parsed.strategy));
-        from = end + 1;
-    }
-    return o;
-}
-
 // Waits for a nonblocking operation, sleeping between looks.
 void idleWait(MPI_Request& request) {
     int done = 0;
@@ -141,11 +45,11 @@ void idleWait(MPI_Request& request) {
 // Every rank takes part in the same broadcast; rank 0 gives the order.
 Order broadcastOrder(MPI_Comm comm, const Order* order) {
     OrderWords words{};
-    if (order != nullptr) words = encode(*order);
+    if (order != nullptr) words = encodeOrder(*order);
     MPI_Request request;
     MPI_Ibcast(words.data(), static_cast<int>(words.size()), MPI_INT64_T, kRoot, comm, &request);
     idleWait(request);
-    return decode(words);
+    return decodeOrder(words);
 }
 
 // The blocks of rank `rank` out of `ranks`: one contiguous share each, the first
@@ -161,16 +65,6 @@ Share shareOf(const Order& o, int rank, int ranks) {
     s.last = s.first + base + (rank < extra ? 1 : 0);
     return s;
 }
-
-// A rank's stop request as a word that adds up over the ranks and still tells which
-// signal came: Ctrl-C counts in the low bits, a termination request (or a stop of
-// unknown cause) in the high ones. A termination request anywhere is the job's cause.
-constexpr int kTermShift = 20;
-std::int64_t stopWordOf(bool stopped, int signal) {
-    if (!stopped) return 0;
-    return signal == SIGINT ? 1 : std::int64_t{1} << kTermShift;
-}
-int signalOfStops(std::int64_t word) { return word >> kTermShift > 0 ? SIGTERM : SIGINT; }
 
 // The periodic reductions while the ranks play: games played, ranks finished, stop
 // requests. Every rank starts the next round once the last one is over and showed a rank
@@ -357,7 +251,7 @@ MpiBlockPlayer::MpiBlockPlayer(MPI_Comm comm) : comm_(comm) {
 RangeResult MpiBlockPlayer::play(const RunConfig& config, std::int64_t first, std::int64_t last,
                                  const PlayOptions& options) {
     Order order;
-    order.kind = kPlay;
+    order.kind = OrderKind::kPlay;
     order.config = config;
     order.first = first;
     order.last = last;
@@ -385,7 +279,7 @@ RangeResult MpiBlockPlayer::play(const RunConfig& config, std::int64_t first, st
 
 void MpiBlockPlayer::release(int status) {
     Order order;
-    order.kind = kRelease;
+    order.kind = OrderKind::kRelease;
     order.status = status;
     broadcastOrder(comm_, &order);
 }
@@ -393,7 +287,7 @@ void MpiBlockPlayer::release(int status) {
 int serveBlocks(MPI_Comm comm, const std::atomic<bool>* stop) {
     for (;;) {
         const Order order = broadcastOrder(comm, nullptr);
-        if (order.kind == kRelease) return order.status;
+        if (order.kind == OrderKind::kRelease) return order.status;
         carryOut(comm, order, stop, {}, {}, nullptr);
     }
 }

@@ -60,7 +60,13 @@ int runAsMpiJob(const std::function<int(experiment::BlockPlayer&)>& program) {
         }
         player.release(status);
     } else {
-        status = serveBlocks(MPI_COMM_WORLD, experiment::stopRequested());
+        try {
+            status = serveBlocks(MPI_COMM_WORLD, experiment::stopRequested());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tessarix-batch: process %d of the job: %s; the job is ended\n",
+                         rank, e.what());
+            MPI_Abort(MPI_COMM_WORLD, 1);
+        }
     }
     MPI_Finalize();
     return status;

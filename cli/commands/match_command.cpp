@@ -1,13 +1,15 @@
 #include "cli/commands/match_command.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "cli/context/checkpoint_options.h"
 #include "cli/context/context.h"
 #include "cli/context/field_options.h"
 #include "cli/context/option_values.h"
+#include "cli/reports/report_json.h"
+#include "experiment/core/number_text.h"
 #include "experiment/players/strategy_text.h"
 #include "experiment/runs/match_checkpoint.h"
 #include "experiment/runs/match_runner.h"
@@ -41,21 +43,11 @@ experiment::SprtParameters sprtOption(const std::string& text, double maxDiffere
         "; allowed: d0,d1,alpha,beta with d0 < d1 (points per game, within +-" +
         std::to_string(static_cast<int>(maxDifference)) +
         ") and alpha, beta in (0, 0.5), e.g. 0,0.01,0.05,0.05";
-    double values[4];
-    std::size_t start = 0;
-    for (int i = 0; i < 4; ++i) {
-        const std::size_t comma = text.find(',', start);
-        if ((i < 3) == (comma == std::string::npos))
-            throw BadInput("--sprt: '" + text + "' is not four numbers" + allowed);
-        const std::string part =
-            text.substr(start, comma == std::string::npos ? comma : comma - start);
-        char* end = nullptr;
-        values[i] = std::strtod(part.c_str(), &end);
-        if (part.empty() || end != part.c_str() + part.size())
-            throw BadInput("--sprt: '" + text + "' is not four numbers" + allowed);
-        start = comma + 1;
-    }
-    const experiment::SprtParameters p{values[0], values[1], values[2], values[3]};
+    const std::optional<std::vector<double>> values = experiment::numbersOf<double>(text, ',');
+    if (!values || values->size() != 4)
+        throw BadInput("--sprt: '" + text + "' is not four numbers" + allowed);
+    const std::vector<double>& v = *values;
+    const experiment::SprtParameters p{v[0], v[1], v[2], v[3]};
     if (const auto error = experiment::validate(p, maxDifference))
         throw BadInput("--sprt: " + text + ": " + *error + allowed);
     return p;
@@ -117,7 +109,8 @@ private:
     experiment::MatchState from_;
     CheckpointFile checkpoint_;
 
-    std::string json(const Context& context, const experiment::MatchOutcome& out) const;
+    std::string json(const Context& context, const experiment::MatchOutcome& out,
+                     double seconds) const;
 };
 
 void MatchCommand::prepare(Context& context) {
@@ -145,47 +138,41 @@ void MatchCommand::prepare(Context& context) {
         });
 }
 
-std::string MatchCommand::json(const Context& context, const experiment::MatchOutcome& o) const {
-    using json = nlohmann::ordered_json;
+std::string MatchCommand::json(const Context& context, const experiment::MatchOutcome& o,
+                               double seconds) const {
     const experiment::MatchConfig& c = config_;
     const std::int32_t size = c.field.blockSize();
-    const auto interval = [](const experiment::Interval& i) {
-        return json{{"estimate", std::isnan(i.estimate) ? json(nullptr) : json(i.estimate)},
-                    {"ci95", std::isnan(i.low) ? json(nullptr) : json::array({i.low, i.high})}};
-    };
     const char* decision = o.test.decision == experiment::SprtDecision::AcceptH1   ? "H1"
                            : o.test.decision == experiment::SprtDecision::AcceptH0 ? "H0"
                                                                                    : nullptr;
-    json out{{"program", "tessarix-batch match"},
-             {"version", TESSARIX_BATCH_VERSION},
-             {"partial", o.cancelled},
-             {"config",
-              {{"players", c.field.players},
-               {"scoring", c.field.placement ? "placement" : "win"},
-               {"rotate", c.field.rotate},
-               {"candidate", experiment::strategyText(c.candidate)},
-               {"baseline", experiment::strategyText(c.baseline)},
-               {"max_games", c.field.games()},
-               {"seed", c.field.seed},
-               {"seed_drawn", context.shared().seedDrawn && !checkpoint_.seedTaken()}}},
-             {"games_each", o.shown.blocks * size},
-             {"blocks", o.shown.blocks},
-             {"cut_blocks", o.shown.cutBlocks},
-             {"candidate", interval(experiment::meanOfA(o.shown, size))},
-             {"baseline", interval(experiment::meanOfB(o.shown, size))},
-             {"difference", interval(experiment::meanDifference(o.shown, size))},
-             {"command_line", context.commandLine()}};
+    JsonHead head{name(), context.arguments(), context.threads(), context.processes()};
+    head.partial = o.cancelled;
+    head.config = {{"players", c.field.players},
+                   {"scoring", c.field.placement ? "placement" : "win"},
+                   {"rotate", c.field.rotate},
+                   {"candidate", experiment::strategyText(c.candidate)},
+                   {"baseline", experiment::strategyText(c.baseline)},
+                   {"max_games", c.field.games()},
+                   {"seed", c.field.seed},
+                   {"seed_drawn", context.shared().seedDrawn && !checkpoint_.seedTaken()}};
+    head.seconds = seconds;
+    Json fields{{"games_each", o.shown.blocks * size},
+                {"blocks", o.shown.blocks},
+                {"cut_blocks", o.shown.cutBlocks},
+                {"candidate", estimateJson(experiment::meanOfA(o.shown, c.field))},
+                {"baseline", estimateJson(experiment::meanOfB(o.shown, c.field))},
+                {"difference", estimateJson(experiment::meanDifference(o.shown, c.field))}};
     if (c.sequential)
-        out["sprt"] = {{"d0", c.sprt.d0},
-                       {"d1", c.sprt.d1},
-                       {"alpha", c.sprt.alpha},
-                       {"beta", c.sprt.beta},
-                       {"llr", std::isfinite(o.test.llr) ? json(o.test.llr) : json(nullptr)},
-                       {"zero_spread", o.test.zeroSpread},
-                       {"lower_bound", experiment::sprtLowerBound(c.sprt)},
-                       {"upper_bound", experiment::sprtUpperBound(c.sprt)},
-                       {"accepted", decision ? json(decision) : json(nullptr)}};
-    return out.dump(2) + "\n";
+        fields["sprt"] = {{"d0", c.sprt.d0},
+                          {"d1", c.sprt.d1},
+                          {"alpha", c.sprt.alpha},
+                          {"beta", c.sprt.beta},
+                          {"llr", jsonNumber(o.test.llr)},
+                          {"zero_spread", o.test.zeroSpread},
+                          {"lower_bound", experiment::sprtLowerBound(c.sprt)},
+                          {"upper_bound", experiment::sprtUpperBound(c.sprt)},
+                          {"accepted", decision ? Json(decision) : Json(nullptr)}};
+    return jsonText(jsonDocument(head, fields));
 }
 
 int MatchCommand::execute(Context& context) {
@@ -235,7 +222,10 @@ int MatchCommand::execute(Context& context) {
             checkpoint_.write(experiment::matchCheckpointText(c, state));
     };
 
+    const auto start = std::chrono::steady_clock::now();
     const experiment::MatchOutcome out = experiment::playMatch(c, context.player(), from_, hooks);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     progress.clear();
 
     const experiment::PairedBlocks& total = out.shown;
@@ -273,14 +263,15 @@ int MatchCommand::execute(Context& context) {
     std::printf(
         "Points per game, 95%% CI over blocks:\n  candidate   %s\n  baseline    %s\n"
         "  candidate - baseline   %s   (paired by block)\n",
-        intervalText(experiment::meanOfA(total, size), false).c_str(),
-        intervalText(experiment::meanOfB(total, size), false).c_str(),
-        intervalText(experiment::meanDifference(total, size), true).c_str());
+        intervalText(experiment::meanOfA(total, c.field), false).c_str(),
+        intervalText(experiment::meanOfB(total, c.field), false).c_str(),
+        intervalText(experiment::meanDifference(total, c.field), true).c_str());
     if (out.cancelled) std::fputs(checkpoint_.advice("A match", f.seed).c_str(), stdout);
     std::fflush(stdout);
     bool written = true;
     if (!context.shared().jsonPath.empty())
-        written = context.outputs().writeWhole(context.shared().jsonPath, json(context, out));
+        written =
+            context.outputs().writeWhole(context.shared().jsonPath, json(context, out, seconds));
     return context.finish(written && !checkpoint_.failed());
 }
 

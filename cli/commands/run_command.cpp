@@ -195,7 +195,7 @@ void RunCommand::prepare(Context& context) {
     r.perGamePath = raw_.perGame;
     r.logPath = raw_.log;
     r.jsonPath = shared.jsonPath;
-    r.commandLine = context.commandLine();
+    r.commandLine = context.arguments();
 
     checkpoint_.plan(
         context, raw_.state, experiment::kRunCheckpoint,
@@ -255,7 +255,7 @@ int RunCommand::execute(Context& context) {
     RunReport report;
     report.request = &request;
     report.processes = context.processes();
-    report.threads = request.threads > 0 ? request.threads : allCores();
+    report.threads = context.threads();
     report.workers = context.workers();
     report.startTime = engine::currentLocalDateTime();
     const auto start = std::chrono::steady_clock::now();

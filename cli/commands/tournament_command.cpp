@@ -254,8 +254,11 @@ int TournamentCommand::execute(Context& context) {
     };
     const std::int64_t resumedGames = playedGames(state.placements);
 
+    std::int64_t keptVisits = state.visitsDone;  // those of the checkpoint last written
     const auto writeCheckpoint = [&](const experiment::TournamentState& s) {
-        if (!checkpoint_.path().empty()) checkpoint_.write(experiment::checkpointText(c, s));
+        if (checkpoint_.path().empty()) return;
+        checkpoint_.write(experiment::checkpointText(c, s));
+        if (!checkpoint_.failed()) keptVisits = s.visitsDone;
     };
 
     ProgressDisplay& progress = context.progress();
@@ -288,7 +291,12 @@ int TournamentCommand::execute(Context& context) {
     const TournamentReport report{&c, experiment::rate(result.completed, anchor_), planned,
                                   elapsed(), result.cancelled};
     std::printf("\n%s", standingsText(report, true).c_str());
-    if (result.cancelled) std::fputs(checkpoint_.advice("A tournament", c.seed).c_str(), stdout);
+    if (result.cancelled)
+        std::fputs(
+            checkpoint_
+                .advice("A tournament", c.seed, std::to_string(keptVisits) + " whole visits kept")
+                .c_str(),
+            stdout);
     std::fflush(stdout);
 
     OutputFiles& outputs = context.outputs();

@@ -1,13 +1,14 @@
 #pragma once
 // tessarix-batch train: trains the learned player's model (net:FILE) on its own games and
-// draws its learning curve against a fixed field.
+// draws its learning curve against a fixed field. It plays on this process's threads
+// alone: its batches are too short to share out across a job.
 
-#include "experiment/runs/block_player.h"
+#include <memory>
+
+#include "cli/context/command.h"
 
 namespace cli {
 
-// argv[0] is the subcommand's name; returns the exit status. Training plays on this
-// process's threads alone: its batches are too short to share out across a job.
-int trainMain(int argc, const char* const* argv);
+std::unique_ptr<Command> makeTrainCommand();
 
 }  // namespace cli

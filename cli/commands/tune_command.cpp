@@ -1,7 +1,7 @@
 #include "cli/commands/tune_command.h"
 
+#include <chrono>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "cli/context/checkpoint_options.h"
 #include "cli/context/context.h"
@@ -9,6 +9,8 @@
 #include "cli/context/option_values.h"
 #include "cli/context/settings_slot.h"
 #include "cli/reports/chart.h"
+#include "cli/reports/csv_text.h"
+#include "cli/reports/report_json.h"
 #include "cli/reports/tune_plot.h"
 #include "experiment/optimise/tuner.h"
 #include "experiment/players/strategy_text.h"
@@ -124,7 +126,8 @@ private:
     std::vector<experiment::Evaluation> replay_;
 
     std::string report(const experiment::TuneResult& result) const;
-    std::string json(const Context& context, const experiment::TuneResult& result) const;
+    std::string json(const Context& context, const experiment::TuneResult& result,
+                     double seconds) const;
 };
 
 void TuneCommand::prepare(Context& context) {
@@ -186,17 +189,16 @@ void TuneCommand::prepare(Context& context) {
 }
 
 std::string traceCsv(const experiment::TuneResult& result) {
-    std::string csv =
+    std::string out =
         "iteration,games,estimate,best,Position,GetHome,EnemyPos,Hit,HitDist,EnemyDist\n";
-    char line[256];
     for (const experiment::TraceRow& row : result.trace) {
         const auto& w = row.current;
-        std::snprintf(line, sizeof line, "%lld,%lld,%.6f,%.6f,%d,%d,%d,%d,%d,%d\n",
-                      static_cast<long long>(row.iteration), static_cast<long long>(row.games),
-                      row.estimate, row.best, w[0], w[1], w[2], w[3], w[4], w[5]);
-        csv += line;
+        out +=
+            csv::row({csv::whole(row.iteration), csv::whole(row.games), csv::measured(row.estimate),
+                      csv::measured(row.best), csv::whole(w[0]), csv::whole(w[1]), csv::whole(w[2]),
+                      csv::whole(w[3]), csv::whole(w[4]), csv::whole(w[5])});
     }
-    return csv;
+    return out;
 }
 
 std::string TuneCommand::report(const experiment::TuneResult& result) const {
@@ -221,10 +223,10 @@ std::string TuneCommand::report(const experiment::TuneResult& result) const {
                       size, v.cutBlocks ? ", blocks with cut games left out" : "");
         out += line;
         out += "  tuned   " + weightsLine(result.best) + "   " +
-               intervalText(experiment::meanOfA(v, size), false) + "\n";
+               intervalText(experiment::meanOfA(v, c.field), false) + "\n";
         out += "  start   " + weightsLine(result.start) + "   " +
-               intervalText(experiment::meanOfB(v, size), false) + "\n";
-        out += "  tuned - start   " + intervalText(experiment::meanDifference(v, size), true) +
+               intervalText(experiment::meanOfB(v, c.field), false) + "\n";
+        out += "  tuned - start   " + intervalText(experiment::meanDifference(v, c.field), true) +
                "   (paired by block)\n";
     }
     if (result.cancelled) {
@@ -235,7 +237,7 @@ std::string TuneCommand::report(const experiment::TuneResult& result) const {
         out += checkpoint_.advice("A search", c.seed);
         return out;
     }
-    const experiment::HandedOn handed = experiment::handedOn(result, size);
+    const experiment::HandedOn handed = experiment::handedOn(result, c.field);
     if (handed.support == experiment::Support::NotBetter)
         out +=
             "The tuned weights are not better than the start on the validation games (the "
@@ -246,50 +248,45 @@ std::string TuneCommand::report(const experiment::TuneResult& result) const {
     return out;
 }
 
-std::string TuneCommand::json(const Context& context, const experiment::TuneResult& r) const {
-    using json = nlohmann::ordered_json;
+std::string TuneCommand::json(const Context& context, const experiment::TuneResult& r,
+                              double seconds) const {
     const experiment::TuneConfig& c = config_;
     const std::int32_t size = c.field.blockSize();
-    const auto interval = [](const experiment::Interval& i) {
-        return json{{"estimate", std::isnan(i.estimate) ? json(nullptr) : json(i.estimate)},
-                    {"ci95", std::isnan(i.low) ? json(nullptr) : json::array({i.low, i.high})}};
-    };
-    json trace = json::array();
+    Json trace = Json::array();
     for (const experiment::TraceRow& row : r.trace)
         trace.push_back({{"iteration", row.iteration},
                          {"games", row.games},
                          {"estimate", row.estimate},
                          {"best", row.best},
                          {"weights", weightsLine(row.current)}});
-    json out{{"program", "tessarix-batch tune"},
-             {"version", TESSARIX_BATCH_VERSION},
-             {"partial", r.cancelled},
-             {"config",
-              {{"players", c.field.players},
-               {"scoring", c.field.placement ? "placement" : "win"},
-               {"rotate", c.field.rotate},
-               {"method", c.method},
-               {"budget", c.budget},
-               {"games_per_evaluation", c.gamesPerEvaluation()},
-               {"validate_games", c.validateBlocks * size},
-               {"seed", c.seed},
-               {"seed_drawn", context.shared().seedDrawn && !checkpoint_.seedTaken()},
-               {"start", weightsLine(c.start)}}},
-             {"evaluations", r.evaluations},
-             {"replayed", r.replayed},
-             {"games_used", r.gamesUsed},
-             {"best", r.cancelled ? json(nullptr) : json(weightsLine(r.best))},
-             {"handed_on", r.cancelled ? json(nullptr)
-                                       : json(weightsLine(experiment::handedOn(r, size).weights))},
-             {"trace", trace},
-             {"command_line", context.commandLine()}};
+    JsonHead head{name(), context.arguments(), context.threads(), context.processes()};
+    head.partial = r.cancelled;
+    head.config = {{"players", c.field.players},
+                   {"scoring", c.field.placement ? "placement" : "win"},
+                   {"rotate", c.field.rotate},
+                   {"method", c.method},
+                   {"budget", c.budget},
+                   {"games_per_evaluation", c.gamesPerEvaluation()},
+                   {"validate_games", c.validateBlocks * size},
+                   {"seed", c.seed},
+                   {"seed_drawn", context.shared().seedDrawn && !checkpoint_.seedTaken()},
+                   {"start", weightsLine(c.start)}};
+    head.seconds = seconds;
+    Json fields{
+        {"evaluations", r.evaluations},
+        {"replayed", r.replayed},
+        {"games_used", r.gamesUsed},
+        {"best", r.cancelled ? Json(nullptr) : Json(weightsLine(r.best))},
+        {"handed_on",
+         r.cancelled ? Json(nullptr) : Json(weightsLine(experiment::handedOn(r, c.field).weights))},
+        {"trace", trace}};
     if (r.validation.blocks > 0)
-        out["validation"] = {
+        fields["validation"] = {
             {"games_each", r.validation.blocks * size},
-            {"tuned", interval(experiment::meanOfA(r.validation, size))},
-            {"start", interval(experiment::meanOfB(r.validation, size))},
-            {"difference", interval(experiment::meanDifference(r.validation, size))}};
-    return out.dump(2) + "\n";
+            {"tuned", estimateJson(experiment::meanOfA(r.validation, c.field))},
+            {"start", estimateJson(experiment::meanOfB(r.validation, c.field))},
+            {"difference", estimateJson(experiment::meanDifference(r.validation, c.field))}};
+    return jsonText(jsonDocument(head, fields));
 }
 
 int TuneCommand::execute(Context& context) {
@@ -333,12 +330,15 @@ int TuneCommand::execute(Context& context) {
     };
 
     experiment::TuneResult result;
+    const auto start = std::chrono::steady_clock::now();
     try {
         result = experiment::tune(c, context.player(), hooks);
     } catch (const experiment::ReplayMismatch& e) {
         throw BadInput(std::string(raw_.state.resume.empty() ? "--checkpoint" : "--resume") + ": " +
                        checkpoint_.resumedFrom() + " is not used: " + e.what());
     }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     progress.clear();
     if (result.validation.blocks == 0 && c.validateBlocks > 0 && !result.cancelled)
         result.cancelled = context.stopped();
@@ -351,7 +351,7 @@ int TuneCommand::execute(Context& context) {
                                   c.method + ": " + std::to_string(c.field.players) + " players, " +
                                   std::to_string(result.gamesUsed) + " games, seed " +
                                   std::to_string(c.seed);
-        if (!writeChartPng(plotPath_, tuneChart(result, c.field.blockSize(), title))) {
+        if (!writeChartPng(plotPath_, tuneChart(result, c.field, title))) {
             context.warn("cannot write " + plotPath_);
             written = false;
         }
@@ -359,13 +359,13 @@ int TuneCommand::execute(Context& context) {
     std::fputs(report(result).c_str(), stdout);
     std::fflush(stdout);
     if (!context.shared().jsonPath.empty())
-        written = context.outputs().writeWhole(context.shared().jsonPath, json(context, result)) &&
+        written = context.outputs().writeWhole(context.shared().jsonPath,
+                                               json(context, result, seconds)) &&
                   written;
     if (!settingsPath_.empty() && !result.cancelled) {
         try {
-            writePlayerWeights(
-                settingsPath_, slot_,
-                experiment::valuesOf(experiment::handedOn(result, c.field.blockSize()).weights));
+            writePlayerWeights(settingsPath_, slot_,
+                               experiment::valuesOf(experiment::handedOn(result, c.field).weights));
         } catch (const storage::WriteError& e) {
             context.warn(e.what());
             written = false;

@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 
 #include "cli/context/context.h"
 #include "cli/context/option_values.h"
+#include "experiment/core/number_text.h"
 #include "storage/atomic_file.h"
 
 namespace cli {
@@ -130,11 +130,9 @@ void CheckpointFile::plan(Context& context, const CheckpointOptions& o,
             throw BadInput(refused + "it cannot be read as a file");
         if (!seedGiven_ && !seedTaken_ && takeSeed) {
             const auto text = experiment::checkpointSetting(file.bytes, kind, "seed");
-            std::uint64_t seed = 0;
-            if (text && !text->empty() &&
-                std::from_chars(text->data(), text->data() + text->size(), seed).ptr ==
-                    text->data() + text->size()) {
-                takeSeed(seed);
+            if (const auto seed =
+                    text ? experiment::numberOf<std::uint64_t>(*text) : std::nullopt) {
+                takeSeed(*seed);
                 seedTaken_ = true;
             }
         }
@@ -173,6 +171,12 @@ void CheckpointFile::wrote(bool ok, const std::string& why) {
 
 void CheckpointFile::write(std::string_view text) {
     if (path_.empty()) return;
+    if (text.size() > storage::kMaxFileSize) {
+        wrote(false, "it would be " + std::to_string(text.size() >> 20) + " MiB, more than the " +
+                         std::to_string(storage::kMaxFileSize >> 20) +
+                         " MiB a checkpoint may have");
+        return;
+    }
     const bool ok = storage::writeFileAtomically(path_, text);
     onDisk_ = ok ? text.size() : 0;
     wrote(ok, {});
@@ -223,16 +227,20 @@ void CheckpointFile::grow(std::string_view text) {
     write(text);
 }
 
-std::string CheckpointFile::advice(std::string_view subject, std::uint64_t seed) const {
+std::string CheckpointFile::advice(std::string_view subject, std::uint64_t seed,
+                                   std::string_view kept) const {
     if (path_.empty())
         return std::string(subject) + " with --checkpoint FILE can be continued after a stop.\n";
     const std::string& from = written_ ? path_ : resumedFrom_;
     if (from.empty())
         return "Stopped before the first checkpoint was written: nothing to continue from; the "
                "same options start afresh.\n";
+    std::string notes(kept);
+    if (!seedGiven_)
+        notes +=
+            (notes.empty() ? "" : "; ") + std::string("it holds the seed, ") + std::to_string(seed);
     return "To continue: the same options with --resume " + from +
-           (seedGiven_ ? std::string() : " (it holds the seed, " + std::to_string(seed) + ")") +
-           "\n";
+           (notes.empty() ? std::string() : " (" + notes + ")") + "\n";
 }
 
 }  // namespace cli

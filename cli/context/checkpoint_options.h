@@ -59,7 +59,8 @@ public:
     // Whether the seed is the checkpoint's (none was given).
     bool seedTaken() const noexcept { return seedTaken_; }
 
-    // Writes a checkpoint whole, replacing the last one in one step.
+    // Writes a checkpoint whole, replacing the last one in one step. One larger than any
+    // reader takes (16 MiB) is not written: the last one stays.
     void write(std::string_view text);
     // The same for a checkpoint that only grows: `text` begins with what the last write
     // wrote, and only the rest is appended to the file.
@@ -68,8 +69,10 @@ public:
     bool failed() const noexcept { return failed_; }
 
     // The line to print after a stop: how to continue, or why nothing can be; `subject`
-    // begins the sentence without a checkpoint ("A run"), `seed` is the run's.
-    std::string advice(std::string_view subject, std::uint64_t seed) const;
+    // begins the sentence without a checkpoint ("A run"), `seed` is the run's, `kept` what
+    // the checkpoint holds ("12 whole visits kept"), when worth saying.
+    std::string advice(std::string_view subject, std::uint64_t seed,
+                       std::string_view kept = {}) const;
 
 private:
     struct Lock;

@@ -32,6 +32,9 @@ public:
     virtual void prepare(Context& context) = 0;
     // Plays, prints and writes; returns the exit status (context.finish() gives it).
     virtual int execute(Context& context) = 0;
+    // Whether the command's work can be shared among the processes of an MPI job; one
+    // that cannot is refused when started as one.
+    virtual bool sharedAcrossJob() const { return true; }
     // Whether the command will draw a chart (the program then starts the drawing).
     virtual bool drawsCharts() const { return false; }
 };

@@ -9,9 +9,9 @@
 
 namespace cli {
 
-Context::Context(const Shared& shared, const std::string& commandLine)
+Context::Context(const Shared& shared, std::vector<std::string> arguments)
     : shared_(shared),
-      commandLine_(commandLine),
+      arguments_(std::move(arguments)),
       progress_(!shared.quiet && (shared.progress || ::isatty(STDERR_FILENO)),
                 ::isatty(STDERR_FILENO)) {}
 
@@ -26,8 +26,10 @@ experiment::PlayOptions Context::playOptions() const {
     return options;
 }
 
+std::int32_t Context::threads() const { return shared_.threads > 0 ? shared_.threads : allCores(); }
+
 std::string Context::workers() const {
-    const std::int32_t threads = shared_.threads > 0 ? shared_.threads : allCores();
+    const std::int32_t threads = this->threads();
     const std::string perProcess =
         std::to_string(threads) + (threads == 1 ? " thread" : " threads");
     const std::int32_t n = processes();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cli/context/output_files.h"
 #include "cli/context/progress_display.h"
@@ -18,10 +19,11 @@ namespace cli {
 
 class Context {
 public:
-    Context(const Shared& shared, const std::string& commandLine);
+    Context(const Shared& shared, std::vector<std::string> arguments);
 
     const Shared& shared() const noexcept { return shared_; }
-    const std::string& commandLine() const noexcept { return commandLine_; }
+    // The program's arguments as given, argv[0] first (the JSON head's command line).
+    const std::vector<std::string>& arguments() const noexcept { return arguments_; }
     OutputFiles& outputs() noexcept { return outputs_; }
 
     // Only for execute(): who plays.
@@ -36,6 +38,8 @@ public:
     experiment::PlayOptions playOptions() const;
     // "2 threads", "3 processes of 2 threads each", "each process on its own cores".
     std::string workers() const;
+    // Threads of each process: the ones asked for, or this machine's cores.
+    std::int32_t threads() const;
 
     ProgressDisplay& progress() noexcept { return progress_; }
     // A note on standard error (not with -q); the progress line is cleared first.
@@ -48,7 +52,7 @@ public:
 
 private:
     Shared shared_;
-    std::string commandLine_;
+    std::vector<std::string> arguments_;
     OutputFiles outputs_;
     ProgressDisplay progress_;
     experiment::BlockPlayer* player_ = nullptr;

@@ -1,10 +1,10 @@
 #include "cli/context/option_values.h"
 
-#include <charconv>
 #include <cstdio>
 #include <random>
 #include <thread>
 
+#include "experiment/core/number_text.h"
 #include "experiment/players/strategy_text.h"
 #include "experiment/runs/block_runner.h"
 
@@ -13,12 +13,12 @@ namespace cli {
 std::int64_t integerOption(const std::string& option, const std::string& text, std::int64_t low,
                            std::int64_t high) {
     std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const experiment::NumberRead read = experiment::readNumber(text, value);
     const std::string allowed =
         "allowed: a whole number " + std::to_string(low) + ".." + std::to_string(high);
-    if (text.empty() || ec == std::errc::invalid_argument || end != text.data() + text.size())
+    if (read == experiment::NumberRead::NotANumber)
         throw BadInput(option + ": '" + text + "' is not a whole number; " + allowed);
-    if (ec == std::errc::result_out_of_range || value < low || value > high)
+    if (read == experiment::NumberRead::OutOfRange || value < low || value > high)
         throw BadInput(option + ": " + text + " is out of range; " + allowed);
     return value;
 }
@@ -26,9 +26,8 @@ std::int64_t integerOption(const std::string& option, const std::string& text, s
 std::uint64_t seedOption(const std::string& text) {
     std::uint64_t value = 0;
     const bool hex = text.starts_with("0x") || text.starts_with("0X");
-    const char* begin = text.data() + (hex ? 2 : 0);
-    const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value, hex ? 16 : 10);
-    if (begin == text.data() + text.size() || ec != std::errc{} || end != text.data() + text.size())
+    if (experiment::readNumber(std::string_view(text).substr(hex ? 2 : 0), value, hex ? 16 : 10) !=
+        experiment::NumberRead::Read)
         throw BadInput("--seed: '" + text +
                        "' is not a seed; allowed: a whole number 0..18446744073709551615 "
                        "(decimal, or hexadecimal after 0x)");
@@ -53,6 +52,30 @@ engine::TMoveValues weightsOption(const std::string& option, const std::string& 
                        ": 'random' has no weights; allowed: six weights "
                        "Position,GetHome,EnemyPos,Hit,HitDist,EnemyDist, each 0..1000");
     return values;
+}
+
+namespace {
+
+template <class T>
+T realIn(const std::string& option, const std::string& text, T low, T high) {
+    const std::optional<T> v = experiment::numberOf<T>(text);
+    if (!v || !(*v >= low && *v <= high)) {
+        char allowed[96];
+        std::snprintf(allowed, sizeof allowed, "; allowed: a number %g..%g",
+                      static_cast<double>(low), static_cast<double>(high));
+        throw BadInput(option + ": '" + text + "' is not a number within range" + allowed);
+    }
+    return *v;
+}
+
+}  // namespace
+
+double realOption(const std::string& option, const std::string& text, double low, double high) {
+    return realIn(option, text, low, high);
+}
+
+float realOption(const std::string& option, const std::string& text, float low, float high) {
+    return realIn(option, text, low, high);
 }
 
 bool scoringOption(const std::string& text) {

@@ -18,6 +18,10 @@ public:
 
 std::int64_t integerOption(const std::string& option, const std::string& text, std::int64_t low,
                            std::int64_t high);
+// A real number in [low, high], decimal or with an exponent.
+double realOption(const std::string& option, const std::string& text, double low, double high);
+// The same in single precision, read as such (not rounded twice).
+float realOption(const std::string& option, const std::string& text, float low, float high);
 // A seed: decimal, or hexadecimal after 0x.
 std::uint64_t seedOption(const std::string& text);
 // A strategy of any kind (see experiment/strategy_text.h), unnamed.

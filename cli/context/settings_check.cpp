@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "experiment/core/number_text.h"
 #include "storage/ini_file.h"
 
 namespace cli {
@@ -27,8 +28,10 @@ bool wholeNumber(const std::string& text, long long& value) {
     if (digits == core.size()) return false;
     for (std::size_t i = digits; i < core.size(); ++i)
         if (!std::isdigit(static_cast<unsigned char>(core[i]))) return false;
-    value = std::stoll(core);
-    return true;
+    const std::optional<std::int64_t> n =
+        experiment::numberOf<std::int64_t>(core[0] == '+' ? core.substr(1) : core);
+    value = n.value_or(0);
+    return n.has_value();
 }
 
 }  // namespace

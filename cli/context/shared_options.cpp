@@ -10,18 +10,21 @@ void declareSharedOptions(CLI::App& app, SharedOptions& o, const SharedDefaults&
                    "Number of players, 2..32 (default " + std::to_string(d.players) +
                        d.playersNote + ")\n  e.g. --players 4")
         ->type_name("N");
-    app.add_option("--scoring", o.scoring,
-                   "placement (default): N-1 points for the first home\n"
-                   "down to 0; win: 1 point for the first home only\n  e.g. --scoring win")
-        ->type_name("placement|win");
-    app.add_flag("--rotate", o.rotate,
-                 std::string("Seat rotation") + (d.rotate ? " (default)" : "") +
-                     ": blocks of N games on one seed,\n"
-                     "the strategies one seat further in each game, so\n"
-                     "every strategy plays every seat on the same dice");
-    app.add_flag("--no-rotate", o.noRotate,
-                 std::string("Without seat rotation") + (d.rotate ? "" : " (default)") +
-                     ": every game on its own\nseed, each strategy in its starting seat");
+    if (d.scoring)
+        app.add_option("--scoring", o.scoring,
+                       "placement (default): N-1 points for the first home\n"
+                       "down to 0; win: 1 point for the first home only\n  e.g. --scoring win")
+            ->type_name("placement|win");
+    if (d.rotation) {
+        app.add_flag("--rotate", o.rotate,
+                     std::string("Seat rotation") + (d.rotate ? " (default)" : "") +
+                         ": blocks of N games on one seed,\n"
+                         "the strategies one seat further in each game, so\n"
+                         "every strategy plays every seat on the same dice");
+        app.add_flag("--no-rotate", o.noRotate,
+                     std::string("Without seat rotation") + (d.rotate ? "" : " (default)") +
+                         ": every game on its own\nseed, each strategy in its starting seat");
+    }
     app.add_option("--seed", o.seed,
                    "Seed, 0..2^64-1 (decimal or 0x...); drawn and printed\n"
                    "when not given, so every run can be replayed\n  e.g. --seed 42")
@@ -34,14 +37,12 @@ void declareSharedOptions(CLI::App& app, SharedOptions& o, const SharedDefaults&
                        "its own)\n  e.g. -j 2")
         ->type_name("T");
     app.add_option("--max-rounds", o.maxRounds,
-                   "Cut a game after R rounds (default " +
-                       std::to_string(experiment::kDefaultMaxRounds) +
-                       "); a block\n"
-                       "with a cut game is left out of the statistics\n"
-                       "  e.g. --max-rounds 1000000")
+                   "Cut a game after R rounds (default " + std::to_string(d.maxRounds) + "); " +
+                       d.cutNote + "\n  e.g. --max-rounds 1000000")
         ->type_name("R");
-    app.add_option("--json", o.json, "Write the result as JSON\n  e.g. --json result.json")
-        ->type_name("FILE");
+    if (d.json)
+        app.add_option("--json", o.json, "Write the result as JSON\n  e.g. --json result.json")
+            ->type_name("FILE");
     app.add_flag("-q,--quiet", o.quiet, "Nothing on standard error but errors and warnings");
     app.add_flag("--progress", o.progress,
                  "The progress line even when standard error is not a\n"

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "experiment/core/run_config.h"
+
 namespace cli {
 
 // The largest number of games any option takes.
@@ -18,6 +20,12 @@ struct SharedDefaults {
     std::int32_t players = 4;
     bool rotate = true;
     std::string playersNote;  // e.g. ", or the settings file's"
+    // The shared options a command offers besides players, seed, threads, the round limit,
+    // quiet and progress: scoring, the choice of seat rotation, a JSON result.
+    bool scoring = true, rotation = true, json = true;
+    std::int64_t maxRounds = experiment::kDefaultMaxRounds;
+    // What a cut game means to the command, in its help.
+    std::string cutNote = "a block\nwith a cut game is left out of the statistics";
 };
 
 // The raw values, as CLI11 sorts them out.

@@ -7,6 +7,7 @@
 #include "cli/commands/match_command.h"
 #include "cli/commands/run_command.h"
 #include "cli/commands/tournament_command.h"
+#include "cli/commands/train_command.h"
 #include "cli/commands/tune_command.h"
 #include "cli/context/option_values.h"
 #include "cli/reports/chart.h"
@@ -26,14 +27,11 @@ std::vector<std::unique_ptr<Command>> makeCommands() {
     commands.push_back(makeTuneCommand());
     commands.push_back(makeMatchCommand());
     commands.push_back(makeTournamentCommand());
+    commands.push_back(makeTrainCommand());
     return commands;
 }
 
 namespace {
-
-std::string quoted(const std::string& text) {
-    return text.find_first_of(" \t'\"\\$") == std::string::npos ? text : "'" + text + "'";
-}
 
 std::string commandList(const std::vector<std::unique_ptr<Command>>& commands) {
     std::string list = "Subcommands (tessarix-batch SUBCOMMAND --help for each):\n";
@@ -44,8 +42,6 @@ std::string commandList(const std::vector<std::unique_ptr<Command>>& commands) {
                 std::string(c->name().size() < 12 ? 12 - c->name().size() : 1, ' ') + summary +
                 "\n";
     }
-    // Training parses its own options until it joins the registry; listed all the same.
-    list += "  train       trains the learned player's model (net:FILE) by self-play\n";
     return list + "Options without a subcommand mean 'run'.";
 }
 
@@ -103,9 +99,8 @@ Invocation parseInvocation(int argc, const char* const* argv) {
         else
             app.parse(argc, argv);
         refuseEmptyFiles(app);
-        std::string line;
-        for (int i = 0; i < argc; ++i) line += (i ? " " : "") + quoted(argv[i]);
-        result.context = std::make_unique<Context>(buildShared(raw, defaults), line);
+        result.context = std::make_unique<Context>(buildShared(raw, defaults),
+                                                   std::vector<std::string>(argv, argv + argc));
         if (!result.context->shared().jsonPath.empty())
             result.context->outputs().addOutput("--json", result.context->shared().jsonPath,
                                                 OutputKind::Whole);
@@ -133,6 +128,12 @@ Invocation parseInvocation(int argc, const char* const* argv) {
 int execute(Invocation& invocation, experiment::BlockPlayer& player) {
     Context& context = *invocation.context;
     context.attach(player);
+    // Every process would do the same work and write the same files.
+    if (!invocation.command->sharedAcrossJob() && player.processes() > 1) {
+        context.warn(invocation.command->name() +
+                     " runs in one process; start it without mpirun or srun");
+        return 2;
+    }
     try {
         std::unique_ptr<ChartSession> charts;
         if (invocation.command->drawsCharts()) charts = std::make_unique<ChartSession>();

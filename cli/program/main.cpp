@@ -2,9 +2,7 @@
 // MPI launcher, one process of a job that shares the games among its processes.
 
 #include <cstdio>
-#include <string_view>
 
-#include "cli/commands/train_command.h"
 #include "cli/program/command_registry.h"
 #include "cli/program/launcher.h"
 #include "experiment/core/stop_signals.h"
@@ -13,30 +11,11 @@
 #include "distributed/mpi_job.h"
 #endif
 
-namespace {
-
-// Training keeps its own parser until it joins the registry: its batches are too short to
-// share out across a job, so it plays on this process alone.
-int program(int argc, char** argv, experiment::BlockPlayer& player) {
-    if (argc > 1 && std::string_view(argv[1]) == "train") {
-        // Every process would train the same model and write the same files.
-        if (player.processes() > 1) {
-            std::fputs("tessarix-batch train: runs in one process; start it without mpirun\n",
-                       stderr);
-            return 2;
-        }
-        return cli::trainMain(argc - 1, argv + 1);
-    }
-    return cli::runProgram(argc, argv, player);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (cli::startedByMpiLauncher()) {
 #if TESSARIX_MPI
         return distributed::runAsMpiJob(
-            [&](experiment::BlockPlayer& player) { return program(argc, argv, player); });
+            [&](experiment::BlockPlayer& player) { return cli::runProgram(argc, argv, player); });
 #else
         // Every process would play the whole run and write the same files.
         std::fputs(
@@ -50,5 +29,5 @@ int main(int argc, char** argv) {
     // games under way finish and the completed ones be reported; a second ends at once.
     experiment::catchStopSignals();
     experiment::LocalBlockPlayer player;
-    return program(argc, argv, player);
+    return cli::runProgram(argc, argv, player);
 }

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "cli/reports/csv_text.h"
+#include "cli/reports/report_json.h"
 #include "experiment/players/strategy_text.h"
 #include "experiment/stats/statistics.h"
 #include "storage/results_log.h"
@@ -76,7 +77,7 @@ std::string summaryTable(const RunReport& r) {
         specWidth = std::max(specWidth, experiment::strategyText(st).size());
     }
     const auto row = [&](const std::string& label, const Tally& t) {
-        const Interval m = experiment::pointsPerGame(t, size);
+        const Interval m = experiment::pointsPerGame(t, c);
         const Interval w = experiment::winShare(t);
         return label + padLeft(std::to_string(t.games), 10) + padLeft(fixed(m.estimate, 4), 10) +
                "  " + padRight(range(m, 4), 20) + padLeft(fixed(w.estimate, 4), 8) + "  " +
@@ -103,7 +104,7 @@ std::string summaryTable(const RunReport& r) {
            "\n";
     for (std::int32_t i = 0; i < c.players; ++i)
         for (std::int32_t j = i + 1; j < c.players; ++j) {
-            const Interval d = experiment::difference(s, i, j, size);
+            const Interval d = experiment::difference(s, i, j, c);
             out += padLeft(std::to_string(i + 1), 4) + " - " + padRight(std::to_string(j + 1), 4) +
                    padLeft(fixed(d.estimate, 4, true), 9) + "  " + padRight(range(d, 4, true), 22) +
                    "+-" + fixed(d.halfWidth(), 4) + "\n";
@@ -123,110 +124,87 @@ std::string summaryTable(const RunReport& r) {
 std::string summaryCsv(const RunReport& r) {
     const experiment::RunConfig& c = configOf(r);
     const RunSums& s = r.result.sums;
-    const std::int32_t size = c.blockSize();
+    const std::string partial = csv::yesNo(r.partial);
     std::string out =
-        "kind,index,name,strategy,games,points_per_game,ci95_low,ci95_high,win_share,"
-        "wilson95_low,wilson95_high,partial\n";
-    const std::string partial = r.partial ? ",1\n" : ",0\n";
-    const auto num = [](double v) { return std::isnan(v) ? std::string() : fixed(v, 6); };
-    const auto row = [&](const std::string& kind, const std::string& index, const std::string& name,
+        "kind,index,name,strategy,games,points_per_game,points_per_game_low,points_per_game_high,"
+        "win_share,win_share_low,win_share_high,partial\n";
+    const auto row = [&](const char* kind, const std::string& index, const std::string& name,
                          const std::string& spec, const Tally& t) {
-        const Interval m = experiment::pointsPerGame(t, size);
+        const Interval m = experiment::pointsPerGame(t, c);
         const Interval w = experiment::winShare(t);
-        std::string quotedName = "\"";
-        for (char ch : name) quotedName += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-        quotedName += "\"";
-        return kind + "," + index + "," + quotedName + "," + spec + "," + std::to_string(t.games) +
-               "," + num(m.estimate) + "," + num(m.low) + "," + num(m.high) + "," +
-               num(w.estimate) + "," + num(w.low) + "," + num(w.high) + partial;
+        return csv::row({kind, index, csv::text(name), csv::text(spec), csv::whole(t.games),
+                         csv::measured(m.estimate), csv::measured(m.low), csv::measured(m.high),
+                         csv::measured(w.estimate), csv::measured(w.low), csv::measured(w.high),
+                         partial});
     };
     for (std::int32_t i = 0; i < c.players; ++i)
-        out += row("strategy", std::to_string(i + 1), c.strategies[i].name,
-                   "\"" + experiment::strategyText(c.strategies[i]) + "\"", s.strategies[i]);
+        out += row("strategy", csv::whole(i + 1), c.strategies[i].name,
+                   experiment::strategyText(c.strategies[i]), s.strategies[i]);
     for (std::int32_t i = 0; i < c.players; ++i)
-        out += row("seat", std::to_string(i + 1), "", "", s.seats[i]);
+        out += row("seat", csv::whole(i + 1), "", "", s.seats[i]);
     for (std::int32_t i = 0; i < c.players; ++i)
         for (std::int32_t j = i + 1; j < c.players; ++j) {
-            const Interval d = experiment::difference(s, i, j, size);
-            out += "difference," + std::to_string(i + 1) + "-" + std::to_string(j + 1) + ",,," +
-                   std::to_string(s.blocks * size) + "," + num(d.estimate) + "," + num(d.low) +
-                   "," + num(d.high) + ",,," + partial;
+            const Interval d = experiment::difference(s, i, j, c);
+            out += csv::row({"difference", csv::whole(i + 1) + "-" + csv::whole(j + 1), "", "",
+                             csv::whole(s.blocks * c.blockSize()), csv::measured(d.estimate),
+                             csv::measured(d.low), csv::measured(d.high), "", "", "", partial});
         }
     return out;
 }
 
 std::string resultJson(const RunReport& r) {
-    using json = nlohmann::ordered_json;
     const experiment::RunConfig& c = configOf(r);
     const RunSums& s = r.result.sums;
     const std::int32_t size = c.blockSize();
-    const auto interval = [](const Interval& i) {
-        return std::isnan(i.low) ? json(nullptr) : json::array({i.low, i.high});
-    };
-    const auto number = [](double v) { return std::isnan(v) ? json(nullptr) : json(v); };
     const auto tally = [&](const Tally& t) {
-        const Interval m = experiment::pointsPerGame(t, size);
-        const Interval w = experiment::winShare(t);
-        return json{{"games", t.games},
+        return Json{{"games", t.games},
                     {"points", static_cast<double>(t.halfPoints) / 2},
-                    {"points_per_game", number(m.estimate)},
-                    {"points_per_game_ci95", interval(m)},
+                    {"points_per_game", estimateJson(experiment::pointsPerGame(t, c))},
                     {"wins", experiment::wins(t)},
-                    {"win_share", number(w.estimate)},
-                    {"win_share_wilson95", interval(w)}};
+                    {"win_share", estimateJson(experiment::winShare(t))}};
     };
 
-    json strategies = json::array(), seats = json::array(), pairs = json::array();
+    Json strategies = Json::array(), seats = Json::array(), pairs = Json::array();
     for (std::int32_t i = 0; i < c.players; ++i) {
-        json t = tally(s.strategies[i]);
+        Json t = tally(s.strategies[i]);
         t["strategy"] = i + 1;
         t["name"] = c.strategies[i].name;
         t["spec"] = experiment::strategyText(c.strategies[i]);
         strategies.push_back(t);
-        json seat = tally(s.seats[i]);
+        Json seat = tally(s.seats[i]);
         seat["seat"] = i + 1;
         seats.push_back(seat);
     }
     for (std::int32_t i = 0; i < c.players; ++i)
-        for (std::int32_t j = i + 1; j < c.players; ++j) {
-            const Interval d = experiment::difference(s, i, j, size);
+        for (std::int32_t j = i + 1; j < c.players; ++j)
             pairs.push_back({{"a", i + 1},
                              {"b", j + 1},
-                             {"difference", number(d.estimate)},
-                             {"ci95", interval(d)}});
-        }
-    json config{{"players", c.players},
-                {"scoring", c.placement ? "placement" : "win"},
-                {"rotate", c.rotate},
-                {"common_dice", c.commonDice},
-                {"games_asked", r.request->gamesAsked},
-                {"games", c.games()},
-                {"blocks", c.blocks},
-                {"block_size", size},
-                {"seed", c.seed},
-                {"seed_drawn", r.request->seedDrawn},
-                {"max_rounds", c.maxRounds}};
-    const json out{
-        {"program", "tessarix-batch"},
-        {"version", TESSARIX_BATCH_VERSION},
-        {"partial", r.partial},
-        {"config", config},
-        {"games_played", gamesPlayed(r)},
-        {"games_counted", s.games},
-        {"blocks_counted", s.blocks},
-        {"cut_games", s.cutGames},
-        {"cut_blocks", s.cutBlocks},
-        {"mean_rounds", number(experiment::meanRounds(s))},
-        {"strategies", strategies},
-        {"seats", seats},
-        {"pairwise", pairs},
-        {"timing",
-         {{"seconds", r.seconds},
-          {"games_per_second", r.seconds > 0 ? json(r.gamesThisRun / r.seconds) : json(nullptr)},
-          {"threads", r.threads},
-          {"processes", r.processes},
-          {"command_line", r.request->commandLine}}}};
-    return out.dump(2) + "\n";
+                             {"difference", estimateJson(experiment::difference(s, i, j, c))}});
+    JsonHead head{"run", r.request->commandLine, r.threads, r.processes};
+    head.partial = r.partial;
+    head.config = {{"players", c.players},
+                   {"scoring", c.placement ? "placement" : "win"},
+                   {"rotate", c.rotate},
+                   {"common_dice", c.commonDice},
+                   {"games_asked", r.request->gamesAsked},
+                   {"games", c.games()},
+                   {"blocks", c.blocks},
+                   {"block_size", size},
+                   {"seed", c.seed},
+                   {"seed_drawn", r.request->seedDrawn},
+                   {"max_rounds", c.maxRounds}};
+    head.seconds = r.seconds;
+    head.timing = {{"games_per_second",
+                    jsonNumber(r.seconds > 0 ? r.gamesThisRun / r.seconds : std::nan(""))}};
+    return jsonText(jsonDocument(head, {{"games_played", gamesPlayed(r)},
+                                        {"games_counted", s.games},
+                                        {"blocks_counted", s.blocks},
+                                        {"cut_games", s.cutGames},
+                                        {"cut_blocks", s.cutBlocks},
+                                        {"mean_rounds", jsonNumber(experiment::meanRounds(s))},
+                                        {"strategies", strategies},
+                                        {"seats", seats},
+                                        {"pairwise", pairs}}));
 }
 
 std::string perGameHead(std::int32_t n) {
@@ -245,14 +223,13 @@ std::string perGameLines(const experiment::RunConfig& c, std::int64_t firstGame,
         const experiment::GameRecord& g = games[i];
         if (g.rounds < 0) continue;
         const std::int64_t game = firstGame + static_cast<std::int64_t>(i);
-        out += std::to_string(game + 1) + "," + std::to_string(g.seed) + "," +
-               std::to_string(g.rounds) + "," + (g.cut ? "1" : "0");
+        out += csv::whole(game + 1) + "," + std::to_string(g.seed) + "," + csv::whole(g.rounds) +
+               "," + csv::yesNo(g.cut);
         for (std::int32_t s = 0; s < n; ++s)
-            out += g.cut ? std::string(",")
-                         : "," + fixed(g.halfPoints[s] / 2.0, g.halfPoints[s] % 2 ? 1 : 0);
+            out += g.cut ? std::string(",") : "," + csv::halves(g.halfPoints[s]);
         const auto k = static_cast<std::int32_t>(game % size);
         for (std::int32_t s = 1; s <= n; ++s)
-            out += "," + std::to_string(experiment::strategyAt(s, k, n) + 1);
+            out += "," + csv::whole(experiment::strategyAt(s, k, n) + 1);
         out += "\n";
     }
     return out;

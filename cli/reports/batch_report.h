@@ -18,9 +18,9 @@ struct BatchRequest {
     bool seedDrawn = false;        // no --seed: config.seed was drawn
     std::int32_t threads = 0;      // of each process; 0: its own cores
     std::string csvPath, perGamePath, logPath, jsonPath;
-    std::string checkpointPath;           // where the run's state goes (empty: none)
-    std::vector<std::string> titleLines;  // from the settings file, for the log
-    std::string commandLine;              // as typed, for the JSON file
+    std::string checkpointPath;            // where the run's state goes (empty: none)
+    std::vector<std::string> titleLines;   // from the settings file, for the log
+    std::vector<std::string> commandLine;  // the arguments as given, for the JSON file
 };
 
 struct RunReport {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <numeric>
 
+#include "cli/reports/csv_text.h"
 #include "experiment/players/strategy_text.h"
 
 namespace cli {
@@ -67,6 +68,10 @@ std::string standingsText(const TournamentReport& report, bool full) {
                         : "",
         c.entries[s.anchor].name.c_str(), report.partial ? ": stopped before the end" : "");
     out += line;
+    if (!s.converged)
+        out += "The rating fit stopped at its cap of " +
+               std::to_string(experiment::kMaxFitIterations) +
+               " steps before it converged: the ratings are those of its last step.\n";
     out += "Rank  " + padded("Name", w) +
            "   Rating  95 % interval      LoS next  Points/game  95 % interval      "
            "Win share  95 % interval    Games\n";
@@ -151,6 +156,7 @@ std::string standingsJson(const TournamentReport& report) {
         {"cut_blocks", s.cutBlocks},
         {"seconds", report.seconds},
         {"interval", "95 %, sandwich over blocks"},
+        {"fit", {{"steps", s.iterations}, {"converged", s.converged}}},
         {"entries", entries}};
     return out.dump(2) + "\n";
 }
@@ -159,20 +165,20 @@ std::string standingsCsv(const TournamentReport& report) {
     const Standings& s = report.standings;
     const experiment::TournamentConfig& c = *report.config;
     std::string out =
-        "rank,name,strategy,rating,rating_low,rating_high,rating_se,points_per_game,points_low,"
-        "points_high,win_share,win_share_low,win_share_high,games,partial\n";
-    const auto number = [](double v) { return std::isnan(v) ? std::string() : format("%.6g", v); };
+        "rank,name,strategy,rating,rating_low,rating_high,rating_se,points_per_game,"
+        "points_per_game_low,points_per_game_high,win_share,win_share_low,win_share_high,games,"
+        "partial\n";
     std::int32_t rank = 0;
     for (const std::int32_t i : rankOrder(s)) {
         const experiment::EntryStanding& e = s.table[i];
-        // Names are letters, digits and - _ . + only; the strategy has commas.
-        out += std::to_string(++rank) + "," + c.entries[i].name + ",\"" +
-               experiment::strategyText(c.entries[i]) + "\"," + number(e.rating.estimate) + "," +
-               number(e.rating.low) + "," + number(e.rating.high) + "," + number(e.ratingSe) + "," +
-               number(e.points.estimate) + "," + number(e.points.low) + "," +
-               number(e.points.high) + "," + number(e.winShare.estimate) + "," +
-               number(e.winShare.low) + "," + number(e.winShare.high) + "," +
-               std::to_string(e.games) + "," + (report.partial ? "true" : "false") + "\n";
+        out += csv::row({csv::whole(++rank), csv::text(c.entries[i].name),
+                         csv::text(experiment::strategyText(c.entries[i])),
+                         csv::measured(e.rating.estimate), csv::measured(e.rating.low),
+                         csv::measured(e.rating.high), csv::measured(e.ratingSe),
+                         csv::measured(e.points.estimate), csv::measured(e.points.low),
+                         csv::measured(e.points.high), csv::measured(e.winShare.estimate),
+                         csv::measured(e.winShare.low), csv::measured(e.winShare.high),
+                         csv::whole(e.games), csv::yesNo(report.partial)});
     }
     return out;
 }

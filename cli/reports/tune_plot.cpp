@@ -22,7 +22,8 @@ ChartPoint mark(double x, const experiment::Interval& i) { return {x, i.estimate
 
 }  // namespace
 
-Chart tuneChart(const experiment::TuneResult& r, std::int32_t blockSize, const std::string& title) {
+Chart tuneChart(const experiment::TuneResult& r, const experiment::RunConfig& field,
+                const std::string& title) {
     Chart chart;
     chart.title = title;
     chart.xLabel = "games played by the search";
@@ -38,9 +39,9 @@ Chart tuneChart(const experiment::TuneResult& r, std::int32_t blockSize, const s
         best.points.push_back({x, row.best});
     }
     chart.series = {estimate, best};
-    const experiment::Interval tuned = experiment::meanOfA(r.validation, blockSize);
-    const experiment::Interval start = experiment::meanOfB(r.validation, blockSize);
-    const experiment::Interval diff = experiment::meanDifference(r.validation, blockSize);
+    const experiment::Interval tuned = experiment::meanOfA(r.validation, field);
+    const experiment::Interval start = experiment::meanOfB(r.validation, field);
+    const experiment::Interval diff = experiment::meanDifference(r.validation, field);
     const double x = static_cast<double>(r.gamesUsed) * 1.04, gap = r.gamesUsed * 0.01;
     ChartSeries tunedMark = series("tuned, validated", kTuned, false);
     ChartSeries startMark = series("start, validated", kStart, false);

@@ -12,7 +12,7 @@
 
 namespace cli {
 
-Chart tuneChart(const experiment::TuneResult& result, std::int32_t blockSize,
+Chart tuneChart(const experiment::TuneResult& result, const experiment::RunConfig& field,
                 const std::string& title);
 
 // The learning curve of a training run: points per game against games trained, each with

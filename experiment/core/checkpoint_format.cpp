@@ -1,8 +1,9 @@
 #include "experiment/core/checkpoint_format.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
+
+#include "experiment/core/number_text.h"
 
 namespace experiment {
 
@@ -224,18 +225,10 @@ std::optional<std::string> checkpointSetting(std::string_view bytes, const Check
 
 std::optional<std::vector<std::int64_t>> checkpointNumbers(std::string_view line,
                                                            bool signedValues) {
-    std::vector<std::int64_t> numbers;
-    while (!line.empty()) {
-        std::int64_t value = 0;
-        const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), value);
-        if (ec != std::errc{} || (value < 0 && !signedValues) || end == line.data())
-            return std::nullopt;
-        numbers.push_back(value);
-        line.remove_prefix(static_cast<std::size_t>(end - line.data()));
-        if (line.empty()) break;
-        if (line.front() != ' ' || line.size() == 1) return std::nullopt;
-        line.remove_prefix(1);
-    }
+    std::optional<std::vector<std::int64_t>> numbers = numbersOf<std::int64_t>(line, ' ');
+    if (numbers && !signedValues)
+        for (const std::int64_t n : *numbers)
+            if (n < 0) return std::nullopt;
     return numbers;
 }
 

@@ -1,10 +1,10 @@
 #include "experiment/model/model_file.h"
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "experiment/core/number_text.h"
 #include "storage/atomic_file.h"
 
 namespace experiment {
@@ -63,8 +63,7 @@ private:
 
 template <class T>
 bool number(std::string_view text, T& value, int base = 10) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    return ec == std::errc{} && end == text.data() + text.size();
+    return readNumber(text, value, base) == NumberRead::Read;
 }
 
 ParsedModel refused(std::string why) { return {std::nullopt, std::move(why)}; }

@@ -179,8 +179,8 @@ TuneResult tune(const TuneConfig& config, BlockPlayer& player, const TuneHooks& 
     return result;
 }
 
-HandedOn handedOn(const TuneResult& result, std::int32_t blockSize) noexcept {
-    const Interval d = meanDifference(result.validation, blockSize);
+HandedOn handedOn(const TuneResult& result, const RunConfig& field) noexcept {
+    const Interval d = meanDifference(result.validation, field);
     // Fewer than two validation blocks give no interval (NaN), hence nothing to go by.
     if (std::isnan(d.low)) return {result.best, Support::NotValidated};
     if (d.low > 0) return {result.best, Support::Better};

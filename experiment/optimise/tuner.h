@@ -80,6 +80,6 @@ struct HandedOn {
     Weights weights{};
     Support support = Support::NotValidated;
 };
-HandedOn handedOn(const TuneResult& result, std::int32_t blockSize) noexcept;
+HandedOn handedOn(const TuneResult& result, const RunConfig& field) noexcept;
 
 }  // namespace experiment

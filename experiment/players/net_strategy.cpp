@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "experiment/core/strategy_registry.h"
+
 namespace experiment {
 
 namespace {
@@ -89,6 +91,9 @@ std::unique_ptr<MoveChooser> NetKind::makeChooser() const {
     return std::make_unique<NetChooser>(model_);
 }
 
+namespace {
+
+// What follows "net:" in a spec: the model file, read now and refused with its reason.
 ParsedStrategy parseNetStrategy(std::string_view rest) {
     if (rest.empty()) return {std::nullopt, "'net:' names no model file; e.g. net:model.net"};
     const std::string path(rest);
@@ -103,5 +108,9 @@ std::string netStrategyForm() {
            "                       values the position after each legal move; it plays\n"
            "                       the best for itself (e.g. net:models/four-players.net)\n";
 }
+
+const bool registered = registerStrategyKind({"net", parseNetStrategy, netStrategyForm});
+
+}  // namespace
 
 }  // namespace experiment

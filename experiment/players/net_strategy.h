@@ -9,11 +9,9 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "experiment/core/strategy.h"
 #include "experiment/model/model_file.h"
-#include "experiment/players/strategy_text.h"
 
 namespace experiment {
 
@@ -42,10 +40,5 @@ private:
     std::shared_ptr<const PositionValue> value_;
     std::uint64_t checksum_;  // of the model's bytes
 };
-
-// What follows "net:" in a spec: the model file, read now and refused with its reason.
-ParsedStrategy parseNetStrategy(std::string_view rest);
-// The lines of --help that describe the learned player's spec.
-std::string netStrategyForm();
 
 }  // namespace experiment

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "experiment/core/number_text.h"
+#include "experiment/core/strategy_registry.h"
 #include "experiment/players/race_value.h"
+#include "experiment/players/strategy_text.h"
 
 namespace experiment {
 
@@ -29,15 +32,12 @@ struct Running {
 
 // A whole number option in [low, high]; false if it is not one.
 bool readInteger(std::string_view text, std::int32_t low, std::int32_t high, std::int32_t& out) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return !text.empty() && ec == std::errc{} && end == text.data() + text.size() && out >= low &&
-           out <= high;
+    return experiment::readNumber(text, out) == NumberRead::Read && out >= low && out <= high;
 }
 
 bool readNumber(std::string_view text, double low, double high, double& out) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return !text.empty() && ec == std::errc{} && end == text.data() + text.size() &&
-           std::isfinite(out) && out >= low && out <= high;
+    return experiment::readNumber(text, out) == NumberRead::Read && std::isfinite(out) &&
+           out >= low && out <= high;
 }
 
 std::string numberText(double v) {
@@ -172,6 +172,9 @@ std::int32_t SearchChooser::choose(const engine::GameState& state,
     return chosen;
 }
 
+namespace {
+
+// What follows "search:" in a spec.
 ParsedStrategy parseSearchStrategy(std::string_view rest) {
     SearchSettings s;
     const std::string spec = "search:" + std::string(rest);
@@ -233,5 +236,9 @@ std::string searchStrategyForm() {
            "                       e.g. search:248,681,553,546,418,571\n"
            "                            search:playouts=2048:rounds=12:random\n";
 }
+
+const bool registered = registerStrategyKind({"search", parseSearchStrategy, searchStrategyForm});
+
+}  // namespace
 
 }  // namespace experiment

@@ -16,11 +16,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
+#include "experiment/core/run_config.h"
 #include "experiment/core/strategy.h"
 #include "experiment/players/playout.h"
-#include "experiment/players/strategy_text.h"
 
 namespace experiment {
 
@@ -82,10 +81,5 @@ private:
     Strategy base_;
     std::shared_ptr<const PositionValue> leaf_;
 };
-
-// What follows "search:" in a spec.
-ParsedStrategy parseSearchStrategy(std::string_view rest);
-// The lines of --help that describe the search player's spec.
-std::string searchStrategyForm();
 
 }  // namespace experiment

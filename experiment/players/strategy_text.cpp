@@ -1,31 +1,26 @@
 #include "experiment/players/strategy_text.h"
 
-#include <charconv>
 #include <vector>
 
-#include "experiment/players/net_strategy.h"
-#include "experiment/players/search_player.h"
+#include "experiment/core/number_text.h"
 
 namespace experiment {
 
 namespace {
 
-using KindParser = ParsedStrategy (*)(std::string_view rest);
-
-// The kinds beyond the window's two, by the name before the first colon.
-struct KindEntry {
-    std::string_view name;
-    KindParser parse;
-};
-constexpr KindEntry kKinds[] = {
-    {"search", parseSearchStrategy},
-    {"net", parseNetStrategy},
-};
+// "net, search": the registered kinds' names.
+std::string kindNames() {
+    std::string names;
+    for (const StrategyKindEntry& kind : strategyKinds())
+        names += (names.empty() ? "" : ", ") + std::string(kind.name);
+    return names;
+}
 
 ParsedStrategy parseWindowKind(std::string_view text) {
     const std::string allowed =
         "'random', six weights Position,GetHome,EnemyPos,Hit,HitDist,"
-        "EnemyDist each 0..1000, search:... or net:FILE";
+        "EnemyDist each 0..1000, or KIND:... of a kind " +
+        kindNames();
     if (text == "random") return {Strategy{{}, engine::TMoveValues{}, nullptr}, {}};
     std::vector<std::int32_t> weights;
     std::size_t start = 0;
@@ -34,8 +29,7 @@ ParsedStrategy parseWindowKind(std::string_view text) {
         const std::string_view part = text.substr(
             start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         std::int32_t w = 0;
-        const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), w);
-        if (part.empty() || ec != std::errc{} || end != part.data() + part.size())
+        if (readNumber(part, w) != NumberRead::Read)
             return {std::nullopt, "'" + std::string(text) + "' is not " + allowed};
         if (w < 0 || w > kMaxWeight)
             return {std::nullopt, "weight " + std::string(part) + " is outside 0..1000"};
@@ -59,13 +53,10 @@ ParsedStrategy parseStrategy(std::string_view text) {
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos) return parseWindowKind(text);
     const std::string_view name = text.substr(0, colon);
-    for (const KindEntry& kind : kKinds)
-        if (kind.name == name) return kind.parse(text.substr(colon + 1));
-    std::string known;
-    for (const KindEntry& kind : kKinds)
-        known += (known.empty() ? "" : ", ") + std::string(kind.name);
+    if (const StrategyKindEntry* kind = findStrategyKind(name))
+        return kind->parse(text.substr(colon + 1));
     return {std::nullopt, "'" + std::string(text) + "': no strategy kind '" + std::string(name) +
-                              "'; known kinds: " + known};
+                              "'; known kinds: " + kindNames()};
 }
 
 std::string strategyText(const engine::TMoveValues& v) {
@@ -81,11 +72,13 @@ std::string strategyText(const Strategy& s) {
 }
 
 std::string strategyForms() {
-    return "A strategy is one of\n"
-           "  random               chance picks the move\n"
-           "  P,G,E,H,D,S          six weights 0..1000: Position, GetHome, EnemyPos,\n"
-           "                       Hit, HitDist, EnemyDist\n" +
-           searchStrategyForm() + netStrategyForm();
+    std::string forms =
+        "A strategy is one of\n"
+        "  random               chance picks the move\n"
+        "  P,G,E,H,D,S          six weights 0..1000: Position, GetHome, EnemyPos,\n"
+        "                       Hit, HitDist, EnemyDist\n";
+    for (const StrategyKindEntry& kind : strategyKinds()) forms += kind.form();
+    return forms;
 }
 
 }  // namespace experiment

@@ -4,22 +4,17 @@
 //   random                      chance picks the move
 //   P,G,E,H,D,S                 six weights Position,GetHome,EnemyPos,Hit,HitDist,EnemyDist,
 //                               each a whole number 0..1000
-//   KIND:...                    a kind beyond the window's two; `search:` (see
-//                               search_player.h) is one
+//   KIND:...                    a kind beyond the window's two, as registered (see
+//                               experiment/core/strategy_registry.h): `search:`, `net:`
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/types.h"
 #include "experiment/core/run_config.h"
+#include "experiment/core/strategy_registry.h"
 
 namespace experiment {
-
-struct ParsedStrategy {
-    std::optional<Strategy> strategy;  // unnamed
-    std::string error;                 // why not, when strategy is empty
-};
 
 ParsedStrategy parseStrategy(std::string_view text);
 

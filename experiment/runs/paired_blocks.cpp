@@ -53,14 +53,18 @@ PairedBlocks playPaired(BlockPlayer& player, RunConfig config, const Strategy& a
     return p;
 }
 
-Interval meanOfA(const PairedBlocks& p, std::int32_t blockSize) noexcept {
-    return blockMean(p.aHalf, p.aSquares, p.blocks, 0.5 / blockSize);
+Interval meanOfA(const PairedBlocks& p, const RunConfig& field) noexcept {
+    return within(blockMean(p.aHalf, p.aSquares, p.blocks, 0.5 / field.blockSize()), 0,
+                  mostPointsPerGame(field));
 }
-Interval meanOfB(const PairedBlocks& p, std::int32_t blockSize) noexcept {
-    return blockMean(p.bHalf, p.bSquares, p.blocks, 0.5 / blockSize);
+Interval meanOfB(const PairedBlocks& p, const RunConfig& field) noexcept {
+    return within(blockMean(p.bHalf, p.bSquares, p.blocks, 0.5 / field.blockSize()), 0,
+                  mostPointsPerGame(field));
 }
-Interval meanDifference(const PairedBlocks& p, std::int32_t blockSize) noexcept {
-    return blockMean(p.diffHalf, p.diffSquares, p.blocks, 0.5 / blockSize);
+Interval meanDifference(const PairedBlocks& p, const RunConfig& field) noexcept {
+    const double most = mostPointsPerGame(field);
+    return within(blockMean(p.diffHalf, p.diffSquares, p.blocks, 0.5 / field.blockSize()), -most,
+                  most);
 }
 
 }  // namespace experiment

@@ -30,9 +30,10 @@ struct PairedBlocks {
 PairedBlocks playPaired(BlockPlayer& player, RunConfig config, const Strategy& a, const Strategy& b,
                         std::int64_t first, std::int64_t last, const PlayOptions& options);
 
-// Points per game: of a, of b, and a minus b, with 95 % intervals over the blocks.
-Interval meanOfA(const PairedBlocks& p, std::int32_t blockSize) noexcept;
-Interval meanOfB(const PairedBlocks& p, std::int32_t blockSize) noexcept;
-Interval meanDifference(const PairedBlocks& p, std::int32_t blockSize) noexcept;
+// Points per game: of a, of b, and a minus b, with 95 % intervals over the blocks of
+// `field`, within what is possible (pointsPerGame, difference).
+Interval meanOfA(const PairedBlocks& p, const RunConfig& field) noexcept;
+Interval meanOfB(const PairedBlocks& p, const RunConfig& field) noexcept;
+Interval meanDifference(const PairedBlocks& p, const RunConfig& field) noexcept;
 
 }  // namespace experiment

@@ -58,8 +58,20 @@ Interval wilson(double successes, double trials, double z, double effectiveTrial
     return r;
 }
 
-Interval pointsPerGame(const Tally& t, std::int32_t blockSize) noexcept {
-    return blockMean(t.halfPoints, t.blockSquares, t.blocks, 0.5 / blockSize);
+double mostPointsPerGame(const RunConfig& run) noexcept {
+    return run.placement ? run.players - 1 : 1;
+}
+
+Interval within(Interval interval, double least, double most) noexcept {
+    // NaN bounds (too few blocks) stay NaN: std::clamp would turn them into a bound.
+    if (interval.low < least) interval.low = least;
+    if (interval.high > most) interval.high = most;
+    return interval;
+}
+
+Interval pointsPerGame(const Tally& t, const RunConfig& run) noexcept {
+    return within(blockMean(t.halfPoints, t.blockSquares, t.blocks, 0.5 / run.blockSize()), 0,
+                  mostPointsPerGame(run));
 }
 
 double wins(const Tally& t) noexcept {
@@ -101,9 +113,11 @@ Interval winShare(const Tally& t) noexcept {
 }
 
 Interval difference(const RunSums& sums, std::int32_t i, std::int32_t j,
-                    std::int32_t blockSize) noexcept {
+                    const RunConfig& run) noexcept {
     const PairTally& p = sums.pair(i, j);
-    return blockMean(p.halfDiff, p.halfDiffSquares, sums.blocks, 0.5 / blockSize);
+    const double most = mostPointsPerGame(run);
+    return within(blockMean(p.halfDiff, p.halfDiffSquares, sums.blocks, 0.5 / run.blockSize()),
+                  -most, most);
 }
 
 double meanRounds(const RunSums& sums) noexcept {

@@ -33,8 +33,16 @@ Interval blockMean(std::int64_t sum, std::int64_t sumSquares, std::int64_t n,
 Interval wilson(double successes, double trials, double z = kZ95,
                 double effectiveTrials = 0) noexcept;
 
-// Mean points per game and its interval; blockSize games make a block.
-Interval pointsPerGame(const Tally& t, std::int32_t blockSize) noexcept;
+// The most points a game gives one player: N - 1 by placement, 1 for the win alone.
+double mostPointsPerGame(const RunConfig& run) noexcept;
+// The interval cut to [least, most], what the mean can be. A t interval over few blocks
+// reaches past the possible (below 0 points a game); no possible mean lies in the part
+// cut off, so the cut loses no coverage, and the estimate is never moved.
+Interval within(Interval interval, double least, double most) noexcept;
+
+// Mean points per game and its interval (within 0..mostPointsPerGame) over the blocks
+// of `run`.
+Interval pointsPerGame(const Tally& t, const RunConfig& run) noexcept;
 // Games won, a win shared by k counting 1/k.
 double wins(const Tally& t) noexcept;
 // The win share and its 95 % interval. One game a block: Wilson's interval. Blocks of
@@ -43,9 +51,10 @@ double wins(const Tally& t) noexcept;
 // samples); a share of 0 or 1 counts the blocks as the trials, blocks without spread
 // give the share itself, and one block gives no interval.
 Interval winShare(const Tally& t) noexcept;
-// Mean points per game of strategy i minus those of j (i < j), paired by block.
+// Mean points per game of strategy i minus those of j (i < j), paired by block, within
+// +-mostPointsPerGame.
 Interval difference(const RunSums& sums, std::int32_t i, std::int32_t j,
-                    std::int32_t blockSize) noexcept;
+                    const RunConfig& run) noexcept;
 double meanRounds(const RunSums& sums) noexcept;
 
 }  // namespace experiment

@@ -271,7 +271,7 @@ std::optional<Interval> measureStrength(const TrainConfig& c, const ValueNetwork
     options.cancel = cancel;
     const RangeResult result = playBlocks(run, 0, run.blocks, options);
     if (result.cancelled) return std::nullopt;
-    return pointsPerGame(result.sums.strategies[0], run.blockSize());
+    return pointsPerGame(result.sums.strategies[0], run);
 }
 
 TrainResult train(const TrainConfig& c, TrainState state, const TrainHooks& hooks) {

@@ -38,6 +38,7 @@ TEST(BatchProgram, GivesTheSameResultsOnOneTwoAndSevenThreads) {
         json j = readJson(path);
         EXPECT_EQ(j["timing"]["threads"], std::stoi(threads));
         j.erase("timing");
+        j.erase("command_line");  // -j differs
         if (first.is_null()) {
             first = j;
             EXPECT_EQ(j["games_played"], 400);
@@ -73,6 +74,7 @@ TEST(BatchProgram, OutputsAgreeWithEachOtherAndTheTotalsAreExact) {
         for (std::string x; std::getline(fields, x, ',');) f.push_back(x);
         ASSERT_EQ(f.size(), 12u) << line;
         EXPECT_EQ(std::stoi(f[0]), ++games);
+        EXPECT_EQ(f[3], "false") << line;
         double total = 0;
         for (int seat = 0; seat < 4; ++seat) {
             points[std::stoi(f[8 + seat]) - 1] += std::stod(f[4 + seat]);
@@ -92,10 +94,16 @@ TEST(BatchProgram, OutputsAgreeWithEachOtherAndTheTotalsAreExact) {
 
     const std::string csv = readBytes(out.file("r.csv"));
     EXPECT_EQ(csv.substr(0, csv.find('\n')),
-              "kind,index,name,strategy,games,points_per_game,ci95_low,ci95_high,win_share,"
-              "wilson95_low,wilson95_high,partial");
-    EXPECT_NE(csv.find("strategy,1,\"Spieler 1\",\"500,1000,200,800,60,600\",204,"),
-              std::string::npos);
+              "kind,index,name,strategy,games,points_per_game,points_per_game_low,"
+              "points_per_game_high,win_share,win_share_low,win_share_high,partial");
+    EXPECT_NE(csv.find("\nstrategy,1,Spieler 1,\"500,1000,200,800,60,600\",204,"),
+              std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\nstrategy,3,Spieler 3,random,204,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\nseat,1,,,204,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\ndifference,1-2,,,204,"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find(' ', csv.find("\nseat")), std::string::npos) << "no spaces: " << csv;
+    EXPECT_NE(csv.find(",false\n"), std::string::npos) << csv;
     EXPECT_NE(r.out.find("Seat (every strategy in turn)"), std::string::npos) << r.out;
 }
 

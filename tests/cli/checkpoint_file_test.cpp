@@ -3,8 +3,6 @@
 // a second run; a drawn seed gives way to the checkpoint's; and the advice after a stop
 // names only a checkpoint that is there.
 
-#include "cli/context/checkpoint_options.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +11,7 @@
 #include <filesystem>
 
 #include "../storage/temp_folder.h"
+#include "cli/context/checkpoint_options.h"
 #include "cli/context/context.h"
 #include "cli/context/option_values.h"
 
@@ -34,12 +33,15 @@ cli::Shared shared(bool seedDrawn) {
 }
 
 // Plans `file` for --checkpoint `path` (or --resume); the reader takes anything.
-void plan(CheckpointFile& file, cli::Context& context, const std::string& path,
-          bool resume = false, std::uint64_t* seed = nullptr) {
+void plan(CheckpointFile& file, cli::Context& context, const std::string& path, bool resume = false,
+          std::uint64_t* seed = nullptr) {
     CheckpointOptions o;
     (resume ? o.resume : o.checkpoint) = path;
     file.plan(
-        context, o, kKind, [seed](std::uint64_t s) { if (seed) *seed = s; },
+        context, o, kKind,
+        [seed](std::uint64_t s) {
+            if (seed) *seed = s;
+        },
         [](std::string_view, bool) { return std::string(); });
 }
 
@@ -50,7 +52,7 @@ std::string checkpointWithSeed(const std::string& seed) {
 TEST(CheckpointFile, AFailedWriteIsToldOnceAndTheNextIsTriedAllTheSame) {
     TempFolder folder;
     const std::string path = folder.file("c.ckpt");
-    cli::Context context(shared(false), "test");
+    cli::Context context(shared(false), {"test"});
     CheckpointFile file;
     plan(file, context, path);
     file.write("one\n");
@@ -67,17 +69,16 @@ TEST(CheckpointFile, AFailedWriteIsToldOnceAndTheNextIsTriedAllTheSame) {
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(file.failed());
     EXPECT_EQ(readBytes(path), "four\n");
-    EXPECT_EQ(told,
-              "tessarix-batch: cannot write the checkpoint " + path +
-                  "; the one before is kept, and the next is tried all the same\n"
-                  "tessarix-batch: the checkpoint " +
-                  path + " is written again\n");
+    EXPECT_EQ(told, "tessarix-batch: cannot write the checkpoint " + path +
+                        "; the one before is kept, and the next is tried all the same\n"
+                        "tessarix-batch: the checkpoint " +
+                        path + " is written again\n");
 }
 
 TEST(CheckpointFile, AGrowingOneIsAppendedToAndAFailedAppendUndone) {
     TempFolder folder;
     const std::string path = folder.file("c.ckpt");
-    cli::Context context(shared(false), "test");
+    cli::Context context(shared(false), {"test"});
     CheckpointFile file;
     plan(file, context, path);
     const std::string first(300, 'a'), second = first + std::string(400, 'b');
@@ -119,7 +120,8 @@ TEST(CheckpointFile, ASecondRunOnTheSameFileIsRefusedUnderAnyOfItsNames) {
     const std::string path = folder.file("c.ckpt");
     const std::string link = folder.file("link.ckpt");
     std::filesystem::create_symlink(path, link);  // dangling until the first write
-    cli::Context one(shared(false), "test"), two(shared(false), "test"), three(shared(false), "t");
+    cli::Context one(shared(false), {"test"}), two(shared(false), {"test"}),
+        three(shared(false), {"test"});
     auto first = std::make_unique<CheckpointFile>();
     plan(*first, one, path);
     for (const std::string& name : {path, link}) {
@@ -145,7 +147,7 @@ TEST(CheckpointFile, WithoutASeedGivenTheCheckpointsSeedIsTaken) {
     const std::string path = folder.file("c.ckpt");
     std::ofstream(path) << checkpointWithSeed("123");
     for (const bool drawn : {true, false}) {
-        cli::Context context(shared(drawn), "test");
+        cli::Context context(shared(drawn), {"test"});
         CheckpointFile file;
         std::uint64_t seed = 5;
         plan(file, context, path, true, &seed);
@@ -159,7 +161,7 @@ TEST(CheckpointFile, AFileTooLargeForACheckpointIsRefusedSayingSo) {
     const std::string path = folder.file("c.ckpt");
     std::ofstream(path) << "x";
     std::filesystem::resize_file(path, std::uintmax_t{16} * 1024 * 1024 + 1);
-    cli::Context context(shared(false), "test");
+    cli::Context context(shared(false), {"test"});
     CheckpointFile file;
     try {
         plan(file, context, path);
@@ -179,8 +181,9 @@ TEST(CheckpointFile, TheAdviceNamesOnlyACheckpointThatIsThere) {
         std::string advice;
     };
     const Case cases[] = {
-        {false, false, false, "Stopped before the first checkpoint was written: nothing to "
-                              "continue from; the same options start afresh.\n"},
+        {false, false, false,
+         "Stopped before the first checkpoint was written: nothing to "
+         "continue from; the same options start afresh.\n"},
         {false, false, true, "To continue: the same options with --resume " + path + "\n"},
         {true, false, true,
          "To continue: the same options with --resume " + path + " (it holds the seed, 9)\n"},
@@ -189,7 +192,7 @@ TEST(CheckpointFile, TheAdviceNamesOnlyACheckpointThatIsThere) {
     };
     for (const Case& k : cases) {
         std::filesystem::remove(path);
-        cli::Context context(shared(k.seedDrawn), "test");
+        cli::Context context(shared(k.seedDrawn), {"test"});
         CheckpointFile file;
         CheckpointOptions o;
         o.checkpoint = path;
@@ -201,7 +204,8 @@ TEST(CheckpointFile, TheAdviceNamesOnlyACheckpointThatIsThere) {
         EXPECT_EQ(file.advice("A run", 9), k.advice);
     }
     CheckpointFile none;
-    EXPECT_EQ(none.advice("A run", 9), "A run with --checkpoint FILE can be continued after a stop.\n");
+    EXPECT_EQ(none.advice("A run", 9),
+              "A run with --checkpoint FILE can be continued after a stop.\n");
 }
 
 }  // namespace

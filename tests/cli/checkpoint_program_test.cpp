@@ -43,8 +43,8 @@ TEST(CheckpointProgram, ASecondRunOnACheckpointInUseIsRefusedInOneLine) {
         testing_support::Program first(io, with(command, {"--checkpoint", checkpoint}));
         ASSERT_TRUE(waitFor(checkpoint + ".lock")) << command[0];
         const std::string json = out.file("second.json");
-        const auto second =
-            testing_support::run(other, with(command, {"--checkpoint", checkpoint, "--json", json}));
+        const auto second = testing_support::run(
+            other, with(command, {"--checkpoint", checkpoint, "--json", json}));
         EXPECT_EQ(second.status, 2) << command[0];
         EXPECT_EQ(second.out, "");
         EXPECT_NE(second.err.find("--checkpoint: " + checkpoint +
@@ -64,8 +64,7 @@ TEST(CheckpointProgram, ARunWhoseSeedWasDrawnContinuesWithTheSameOptions) {
     const std::vector<std::string> commands[] = {
         {"-n", "3", "--rotate", "--games", "60000", "--strategy", kTuned},
         {"match", "-n", "3", "--candidate", kTuned, "--baseline", kHandSet, "--games", "16000"},
-        {"tune", "--players", "2", "--budget", "40000", "--eval-games", "200", "--validate",
-         "400"},
+        {"tune", "--players", "2", "--budget", "40000", "--eval-games", "200", "--validate", "400"},
     };
     for (const auto& command : commands) {
         TempFolder io, out;
@@ -77,12 +76,12 @@ TEST(CheckpointProgram, ARunWhoseSeedWasDrawnContinuesWithTheSameOptions) {
         stopped.signal(SIGTERM);
         const auto first = stopped.wait();
         ASSERT_EQ(first.status, 143) << first.out << first.err;
-        const std::string advice = "To continue: the same options with --resume " + checkpoint +
-                                   " (it holds the seed, ";
+        const std::string advice =
+            "To continue: the same options with --resume " + checkpoint + " (it holds the seed, ";
         const auto at = first.out.find(advice);
         ASSERT_NE(at, std::string::npos) << first.out;
-        const std::string seed = first.out.substr(at + advice.size(),
-                                                  first.out.find(')', at) - at - advice.size());
+        const std::string seed =
+            first.out.substr(at + advice.size(), first.out.find(')', at) - at - advice.size());
 
         const auto resumed = testing_support::run(
             io, with(command, {"-j", "2", "--resume", checkpoint, "--json", out.file("r.json")}));

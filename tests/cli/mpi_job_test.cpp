@@ -57,6 +57,7 @@ const std::vector<std::string> kComparison = {"--players",  "4",
 json withoutTiming(const std::string& path) {
     json j = json::parse(readBytes(path));
     j.erase("timing");
+    j.erase("command_line");
     return j;
 }
 
@@ -203,7 +204,15 @@ pid_t rankProcess(pid_t launcher, int rank) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = readBytes((entry.path() / "stat").string());
+        // Processes of other tests come and go while /proc is walked: one that ended
+        // between the listing and the read is simply not the one sought.
+        std::string stat, environment;
+        try {
+            stat = readBytes((entry.path() / "stat").string());
+            environment = readBytes((entry.path() / "environ").string());
+        } catch (const std::exception&) {
+            continue;
+        }
         const std::size_t close = stat.rfind(')');
         if (close == std::string::npos) continue;
         std::istringstream fields(stat.substr(close + 2));
@@ -211,7 +220,6 @@ pid_t rankProcess(pid_t launcher, int rank) {
         pid_t parent = 0;
         fields >> state >> parent;
         if (parent != launcher) continue;
-        std::string environment = readBytes((entry.path() / "environ").string());
         for (char& c : environment)
             if (c == '\0') c = '\n';
         if (("\n" + environment).find("\n" + wanted + "\n") != std::string::npos)
@@ -287,7 +295,7 @@ TEST(MpiJob, CtrlCToMpirunKeepsEveryFileOfARun) {
     job.signal(SIGINT);
     const auto r = job.wait();
     EXPECT_NE(r.out.find("PARTIAL: stopped after"), std::string::npos) << r.out << r.err;
-    EXPECT_NE(readBytes(out.file("s.csv")).find(",1\n"), std::string::npos);
+    EXPECT_NE(readBytes(out.file("s.csv")).find(",true\n"), std::string::npos);
     EXPECT_NE(readBytes(log).find(", partial\r\n"), std::string::npos);
     const std::string lines = readBytes(games);
     EXPECT_EQ(lines.back(), '\n');  // every line whole

@@ -68,7 +68,7 @@ TEST(TournamentProgram, PrintsTheRatingListAndWritesItsFiles) {
 
     const std::string csv = readBytes(out.file("t.csv"));
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);
-    EXPECT_NE(csv.find(",random,\"random\",0,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",random,random,0.000000,"), std::string::npos) << csv;
 
     ::unsetenv("DISPLAY");
     QImage image(QString::fromStdString(out.file("t.png")));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -37,7 +38,7 @@ TEST(TrainProgram, WritesAModelThatOtherCommandsPlayAndItsLearningCurve) {
 
     const std::vector<std::string> rows = lines(readBytes(curve));
     ASSERT_EQ(rows.size(), 4u) << readBytes(curve);
-    EXPECT_EQ(rows[0], "games,points,ci_low,ci_high");
+    EXPECT_EQ(rows[0], "games,points_per_game,points_per_game_low,points_per_game_high");
     EXPECT_TRUE(rows[1].starts_with("0,")) << rows[1];
     EXPECT_TRUE(rows[3].starts_with("64,")) << rows[3];
 
@@ -59,7 +60,7 @@ TEST(TrainProgram, AStopKeepsTheLastWholeModelAndExitsWithTheSignal) {
         testing_support::Program program(
             io, {"train", "--players", "4", "--games", "100000000", "--batch", "16", "--hidden",
                  "4", "--seed", "3", "--model", model});
-        ASSERT_TRUE(program.waitForError("tessarix-batch train:"));
+        ASSERT_TRUE(program.waitForError("hidden units"));
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         program.signal(signal);
         const auto r = program.wait();
@@ -75,7 +76,16 @@ TEST(TrainProgram, RefusesBadOptionsBeforeTraining) {
         {{"--model", out.file("none/m.net")}, "--model"},
         {{}, "--model"},
         {{"--model", out.file("m.net"), "--lambda", "1.5"}, "--lambda"},
-        {{"--model", out.file("m.net"), "--opponent", "net:x"}, "--opponent"},
+        {{"--model", out.file("m.net"), "--train-against", "net:x"}, "--train-against"},
+        {{"--model", out.file("m.net"), "--curve-field", "search:random"}, "--curve-field"},
+        // One file for two options: the second would overwrite the first.
+        {{"--model", out.file("m.net"), "--curve", out.file("m.net")}, "--curve"},
+        {{"--model", out.file("m.net"), "--checkpoint", out.file("m.net")}, "--checkpoint"},
+        {{"--model", out.file("m.net"), "--curve", out.file("c"), "--plot", out.file("c")},
+         "--plot"},
+        // What the other commands offer and training does not.
+        {{"--model", out.file("m.net"), "--json", out.file("t.json")}, "--json"},
+        {{"--model", out.file("m.net"), "--scoring", "win"}, "--scoring"},
     };
     for (const auto& [extra, option] : cases) {
         std::vector<std::string> args = kTinyTrain;
@@ -83,7 +93,44 @@ TEST(TrainProgram, RefusesBadOptionsBeforeTraining) {
         const auto r = run(io, args);
         EXPECT_EQ(r.status, 2) << option << ": " << r.err;
         EXPECT_NE(r.err.find(option), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(out.entries().empty()) << option;
     }
 }
+
+// Scripts read standard output: a model that could not be written is never said to be.
+TEST(TrainProgram, AModelThatCannotBeWrittenIsNotSaidToBe) {
+    TempFolder io, out;
+    const std::string model = out.file("gone.net");
+    testing_support::Program program(
+        io, {"train", "--players", "4", "--games", "100000000", "--batch", "16", "--hidden", "4",
+             "--seed", "3", "--model", model});
+    ASSERT_TRUE(program.waitForError("hidden units"));
+    // A folder in the model's place: the final write is refused.
+    std::filesystem::create_directory(model);
+    program.signal(SIGINT);
+    const auto r = program.wait();
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_EQ(r.out.find("model written"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("the model could not be written to " + model), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("cannot write the model " + model), std::string::npos) << r.err;
+}
+
+#ifdef TESSARIX_MPIEXEC
+// Every process of a job would train the same model and write the same files.
+TEST(TrainProgram, AJobOfSeveralProcessesIsRefused) {
+    TempFolder io, out;
+    const std::string model = out.file("m.net");
+    testing_support::Program job(
+        io, {TESSARIX_MPIEXEC, "--oversubscribe", "-np", "2", TESSARIX_BATCH_PROGRAM},
+        with(kTinyTrain, {"--model", model}),
+        {"OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1",
+         "ASAN_OPTIONS=detect_leaks=0"});
+    const auto r = job.wait();
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("train runs in one process"), std::string::npos) << r.err;
+    EXPECT_TRUE(out.entries().empty());
+}
+#endif
 
 }  // namespace

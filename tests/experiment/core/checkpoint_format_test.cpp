@@ -91,8 +91,8 @@ TEST(CheckpointFormat, AGrowingOneDropsOnlyACutAppend) {
     ASSERT_TRUE(whole.state) << whole.error;
     EXPECT_EQ(*whole.state, (std::vector<std::string>{"1", "2", "3"}));
     for (const std::size_t cut : {std::size_t{1}, std::size_t{5}, text.size() - first.size()}) {
-        const auto body = experiment::readCheckpoint(text.substr(0, text.size() - cut), kGrowing,
-                                                     key());
+        const auto body =
+            experiment::readCheckpoint(text.substr(0, text.size() - cut), kGrowing, key());
         ASSERT_TRUE(body.state) << cut << ": " << body.error;
         EXPECT_EQ(*body.state, (std::vector<std::string>{"1", "2"})) << cut;
     }

@@ -139,6 +139,9 @@ TEST(Tuner, HandsOnWhatTheValidationSupports) {
     experiment::TuneResult r;
     r.best = {1, 2, 3, 4, 5, 6};
     r.start = {500, 500, 500, 500, 500, 500};
+    experiment::RunConfig field;
+    field.players = 2;
+    field.rotate = true;
     // Block differences in half points per block of 2 games: +2, +4 (clearly better);
     // -2, +2 (not); one block only (no interval).
     const auto blocks = [&](std::initializer_list<std::int64_t> diffs) {
@@ -150,14 +153,14 @@ TEST(Tuner, HandsOnWhatTheValidationSupports) {
         }
     };
     blocks({2, 4, 3, 3});
-    EXPECT_EQ(experiment::handedOn(r, 2).support, experiment::Support::Better);
-    EXPECT_EQ(experiment::handedOn(r, 2).weights, r.best);
+    EXPECT_EQ(experiment::handedOn(r, field).support, experiment::Support::Better);
+    EXPECT_EQ(experiment::handedOn(r, field).weights, r.best);
     blocks({-2, 2, 1, -1});
-    EXPECT_EQ(experiment::handedOn(r, 2).support, experiment::Support::NotBetter);
-    EXPECT_EQ(experiment::handedOn(r, 2).weights, r.start);
+    EXPECT_EQ(experiment::handedOn(r, field).support, experiment::Support::NotBetter);
+    EXPECT_EQ(experiment::handedOn(r, field).weights, r.start);
     blocks({4});
-    EXPECT_EQ(experiment::handedOn(r, 2).support, experiment::Support::NotValidated);
-    EXPECT_EQ(experiment::handedOn(r, 2).weights, r.best);
+    EXPECT_EQ(experiment::handedOn(r, field).support, experiment::Support::NotValidated);
+    EXPECT_EQ(experiment::handedOn(r, field).weights, r.best);
 }
 
 TEST(Tuner, CmaEsUsesItsBudgetButForLessThanOneGeneration) {

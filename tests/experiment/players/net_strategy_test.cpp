@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/position.h"
+#include "experiment/players/strategy_text.h"
 #include "testing/seeded_series.h"
 
 namespace {

@@ -56,4 +56,16 @@ TEST(StrategyText, RefusesWhatCannotBeRead) {
     }
 }
 
+TEST(StrategyText, EveryKindOfThePlayersRoomIsRegisteredAndInTheHelp) {
+    // The room is linked whole, so its kinds are there although nothing here names them.
+    const std::string forms = experiment::strategyForms();
+    const std::string unknown = experiment::parseStrategy("nosuch:1").error;
+    for (const char* name : {"net", "search"}) {
+        EXPECT_NE(experiment::findStrategyKind(name), nullptr) << name;
+        EXPECT_NE(forms.find(std::string("\n  ") + name + ":"), std::string::npos) << name;
+        EXPECT_NE(unknown.find(name), std::string::npos) << unknown;
+    }
+    EXPECT_NE(unknown.find("known kinds: "), std::string::npos) << unknown;
+}
+
 }  // namespace

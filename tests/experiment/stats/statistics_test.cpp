@@ -16,6 +16,13 @@ namespace {
 using experiment::GameOutcome;
 using experiment::RunSums;
 
+experiment::RunConfig table(std::int32_t players, bool rotate) {
+    experiment::RunConfig c;
+    c.players = players;
+    c.rotate = rotate;
+    return c;
+}
+
 GameOutcome game(std::initializer_list<double> points, std::int64_t rounds = 10) {
     GameOutcome g;
     g.rounds = rounds;
@@ -32,9 +39,10 @@ TEST(Statistics, MeansIntervalsAndPairedDifferencesOfUnrotatedGames) {
     for (const GameOutcome& g : games) s.addBlock(std::span(&g, 1));
 
     // Strategy 1: 2, 2, 0.5, 1 -> mean 1.375, sample variance 0.5625, t(3) = 3.18245.
-    const auto m = experiment::pointsPerGame(s.strategies[0], 1);
+    const auto m = experiment::pointsPerGame(s.strategies[0], table(3, false));
     EXPECT_DOUBLE_EQ(m.estimate, 1.375);
-    EXPECT_NEAR(m.halfWidth(), 3.18245 * std::sqrt(0.5625 / 4), 1e-12);
+    EXPECT_NEAR(m.low, 1.375 - 3.18245 * std::sqrt(0.5625 / 4), 1e-12);
+    EXPECT_EQ(m.high, 2);  // 2.57 by Student's t, cut at the 2 points a game can give
     // Wins: games 1, 2 alone -> 2 of 4; strategy 2 wins games 3 and 4.
     EXPECT_DOUBLE_EQ(experiment::wins(s.strategies[0]), 2);
     const auto w = experiment::winShare(s.strategies[0]);
@@ -42,9 +50,14 @@ TEST(Statistics, MeansIntervalsAndPairedDifferencesOfUnrotatedGames) {
     EXPECT_NEAR(w.low, 0.15003, 1e-5);  // Wilson, n = 4, p = 0.5
     EXPECT_NEAR(w.high, 0.84997, 1e-5);
     // 1 minus 2 per game: 1, 2, -1.5, -1 -> mean 0.125, variance 8.1875 / 3.
-    const auto d = experiment::difference(s, 0, 1, 1);
+    const auto d = experiment::difference(s, 0, 1, table(3, false));
     EXPECT_DOUBLE_EQ(d.estimate, 0.125);
-    EXPECT_NEAR(d.halfWidth(), 3.18245 * std::sqrt(8.1875 / 3 / 4), 1e-12);
+    // 0.125 +- 2.63 by Student's t, cut to the -2..+2 a difference can be.
+    EXPECT_NEAR(experiment::blockMean(s.pair(0, 1).halfDiff, s.pair(0, 1).halfDiffSquares, 4, 0.5)
+                    .halfWidth(),
+                3.18245 * std::sqrt(8.1875 / 3 / 4), 1e-12);
+    EXPECT_EQ(d.low, -2);
+    EXPECT_EQ(d.high, 2);
     EXPECT_DOUBLE_EQ(experiment::meanRounds(s), 25);
     EXPECT_EQ(s.seats[2].halfPoints, 3);  // seat 3: 0 + 1 + 0.5 + 0
 }
@@ -63,15 +76,57 @@ TEST(Statistics, RotatedBlocksCountPerStrategyAndTheirSpreadIsBetweenBlocks) {
     EXPECT_EQ(s.seats[0].halfPoints, 2 * (6 + 3));
     EXPECT_EQ(s.seats[0].games, 6);
     // S1 per game: block means 1 and 2 -> 1.5, spread of block totals (3, 6): var 4.5.
-    const auto m = experiment::pointsPerGame(s.strategies[0], 3);
+    // The t interval of two blocks, 1.5 +- 6.35, reaches far past the 0..2 points a game
+    // can give: it is cut there.
+    const auto m = experiment::pointsPerGame(s.strategies[0], table(3, true));
     EXPECT_DOUBLE_EQ(m.estimate, 1.5);
-    EXPECT_NEAR(m.halfWidth(), 12.7062 * std::sqrt(4.5 / 2) / 3, 1e-9);
-    // S1 - S3 per block: 0 and 6 -> per game 1, var of block differences 18.
-    const auto d = experiment::difference(s, 0, 2, 3);
+    const experiment::Tally& t = s.strategies[0];
+    EXPECT_NEAR(experiment::blockMean(t.halfPoints, t.blockSquares, t.blocks, 0.5 / 3).halfWidth(),
+                12.7062 * std::sqrt(4.5 / 2) / 3, 1e-9);
+    EXPECT_DOUBLE_EQ(m.low, 0);
+    EXPECT_DOUBLE_EQ(m.high, 2);
+    // S1 - S3 per block: 0 and 6 -> per game 1, var of block differences 18; +-12.7 is cut
+    // to the -2..+2 a difference can be.
+    const auto d = experiment::difference(s, 0, 2, table(3, true));
     EXPECT_DOUBLE_EQ(d.estimate, 1.0);
-    EXPECT_NEAR(d.halfWidth(), 12.7062 * std::sqrt(18.0 / 2) / 3, 1e-9);
+    EXPECT_DOUBLE_EQ(d.low, -2);
+    EXPECT_DOUBLE_EQ(d.high, 2);
     // S1 wins block 1's game in which it sits in seat 1, and all three of block 2.
     EXPECT_DOUBLE_EQ(experiment::wins(s.strategies[0]), 4);
+}
+
+TEST(Statistics, IntervalsStayWithinWhatIsPossible) {
+    // Ten games of which strategy 1 takes points in one: 0.1 +- 0.226 by Student's t,
+    // below 0 unless cut; the top end stays where it is.
+    // Two players by placement and three by the win alone: 1 point a game at the most.
+    struct Case {
+        std::int32_t players;
+        bool placement;
+        double most;
+    };
+    for (const Case c : {Case{2, true, 1.0}, Case{3, false, 1.0}}) {
+        RunSums s(c.players);
+        for (int g = 0; g < 10; ++g) {
+            const GameOutcome o = g == 0 ? game({1, 0, 0}) : game({0, 1, 0});
+            s.addBlock(std::span(&o, 1));
+        }
+        experiment::RunConfig run = table(c.players, false);
+        run.placement = c.placement;
+        const auto m = experiment::pointsPerGame(s.strategies[0], run);
+        EXPECT_DOUBLE_EQ(m.estimate, 0.1);
+        EXPECT_EQ(m.low, 0);
+        EXPECT_NEAR(m.high, 0.1 + 2.26216 * std::sqrt(0.1 / 10), 1e-5);
+        const auto other = experiment::pointsPerGame(s.strategies[1], run);
+        EXPECT_EQ(other.high, c.most);
+        EXPECT_NEAR(other.low, 0.9 - 2.26216 * std::sqrt(0.1 / 10), 1e-5);
+        const auto d = experiment::difference(s, 0, 1, run);
+        EXPECT_DOUBLE_EQ(d.estimate, -0.8);
+        EXPECT_EQ(d.low, -c.most);
+    }
+    // Too few blocks for an interval: nothing to cut, still none.
+    const auto none = experiment::within(experiment::Interval{0.5, NAN, NAN}, 0, 1);
+    EXPECT_TRUE(std::isnan(none.low) && std::isnan(none.high));
+    EXPECT_EQ(experiment::mostPointsPerGame(table(32, false)), 31);
 }
 
 TEST(Statistics, TiesOnTopShareTheWin) {
