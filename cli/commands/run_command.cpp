@@ -7,6 +7,7 @@
 #include "cli/context/context.h"
 #include "cli/context/option_values.h"
 #include "cli/context/settings_check.h"
+#include "cli/context/wording.h"
 #include "cli/reports/batch_report.h"
 #include "engine/date_time.h"
 #include "engine/default_random.h"
@@ -17,6 +18,7 @@
 #include "storage/atomic_file.h"
 #include "storage/results_log.h"
 #include "storage/settings.h"
+#include "storage/write_error.h"
 
 namespace cli {
 
@@ -29,15 +31,17 @@ const char* const kExamples =
 (whole numbers 0..1000, as the window's player dialog keeps them).
 
 Examples:
-  Two weight sets against two random players, every strategy in every seat in turn:
+  Two weight sets against two random players, every strategy in every seat:
     tessarix-batch --players 4 --strategy 500,1000,200,800,60,600 \
         --strategy 100,50,0,300,0,200 --games 100000 --rotate --seed 1
   The players set up in the window, a million games, results appended to a log:
     tessarix-batch --settings tessarix.ini --games 1000000 --log tessarix.log
   Win-only scoring, results as JSON:
-    tessarix-batch run -n 3 --scoring win --strategy 100,0,0,0,0,0 --json out.json
+    tessarix-batch run -n 3 --scoring win --strategy 100,0,0,0,0,0 \
+        --json out.json
   A long run that can be stopped and continued (the same options):
-    tessarix-batch -n 4 --rotate --games 100000000 --seed 1 --checkpoint run.ckpt
+    tessarix-batch -n 4 --rotate --games 100000000 --seed 1 \
+        --checkpoint run.ckpt
     tessarix-batch -n 4 --rotate --games 100000000 --seed 1 --resume run.ckpt)";
 
 class RunCommand final : public Command {
@@ -56,7 +60,8 @@ public:
                        "Strategy of the next seat, from seat 1 on; repeat\n"
                        "for further seats; seats not named play at random\n"
                        "(or as the settings file says)\n"
-                       "  e.g. --strategy random --strategy 500,1000,200,800,60,600")
+                       "  e.g. --strategy random\n"
+                       "       --strategy 500,1000,200,800,60,600")
             ->type_name("SPEC")
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         app.add_option("--seat", raw_.seats,
@@ -190,7 +195,13 @@ void RunCommand::prepare(Context& context) {
 
     if (!raw_.csv.empty()) files.addOutput("--csv", raw_.csv, OutputKind::Whole);
     if (!raw_.perGame.empty()) files.addOutput("--per-game", raw_.perGame, OutputKind::Stream);
-    if (!raw_.log.empty()) files.addOutput("--log", raw_.log, OutputKind::Append);
+    if (!raw_.log.empty()) {
+        files.addOutput("--log", raw_.log, OutputKind::Append);
+        // Appending to a file of another kind (a model, a CSV) would damage it.
+        if (const std::string reason = storage::notResultsLogFileReason(raw_.log); !reason.empty())
+            throw BadInput("--log: " + raw_.log + " is no results log (" + reason +
+                           "); allowed: a results log or a new file");
+    }
     r.csvPath = raw_.csv;
     r.perGamePath = raw_.perGame;
     r.logPath = raw_.log;
@@ -216,16 +227,16 @@ int RunCommand::execute(Context& context) {
     const experiment::RunConfig& config = request.config;
     for (const std::string& line : warnings_) context.warn(line);
     if (config.games() != request.gamesAsked)
-        context.warn(std::to_string(request.gamesAsked) + " games rounded up to " +
+        context.warn(counted(request.gamesAsked, "game", "games") + " rounded up to " +
                      std::to_string(config.games()) + ", whole blocks of " +
                      std::to_string(config.blockSize()));
-    context.note("playing " + std::to_string(config.games()) + " games on " + context.workers() +
-                 ", seed " + std::to_string(config.seed));
+    context.note("playing " + counted(config.games(), "game", "games") + " on " +
+                 context.workers() + ", seed " + std::to_string(config.seed));
     if (checkpoint_.seedTaken())
         context.note("the seed " + std::to_string(config.seed) + " is that of the checkpoint");
     if (from_.nextBlock > 0)
         context.note("continuing from " + checkpoint_.resumedFrom() + ", " +
-                     std::to_string(from_.nextBlock * config.blockSize()) + " games done");
+                     counted(from_.nextBlock * config.blockSize(), "game", "games") + " done");
 
     bool written = true;
     StreamFile perGame;
@@ -282,6 +293,9 @@ int RunCommand::execute(Context& context) {
                 context.warn("no game completed, nothing appended to the log");
             else
                 storage::appendResultsLog(request.logPath, block);
+        } catch (const storage::WriteError& e) {
+            context.warn(e.english("append to the results log"));
+            written = false;
         } catch (const std::exception& e) {
             context.warn(e.what());
             written = false;

@@ -7,6 +7,7 @@
 #include "cli/context/context.h"
 #include "cli/context/field_options.h"
 #include "cli/context/option_values.h"
+#include "cli/context/wording.h"
 #include "cli/reports/chart.h"
 #include "cli/reports/csv_text.h"
 #include "cli/reports/tune_plot.h"
@@ -35,15 +36,16 @@ The same options and seed give the same model, byte for byte, on any number of t
 Training runs in one process: started by mpirun or srun it is refused.
 
 Examples:
-  The model in models/, 400 000 games, a curve point every 25 000 (2 000 games each):
-    tessarix-batch train --players 4 --games 400000 --seed 1 -j 2 --model four.net \
-        --curve-every 25000 --curve-games 2000 --curve curve.csv --plot curve.png \
-        --checkpoint train.ckpt
+  400 000 games, a curve point every 25 000 games (of 2 000 games each):
+    tessarix-batch train --players 4 --games 400000 --seed 1 -j 2 \
+        --model four.net --curve-every 25000 --curve-games 2000 \
+        --curve curve.csv --plot curve.png --checkpoint train.ckpt
   Continue it after a stop (the same options; the result is the same):
     ... the same options with --resume train.ckpt
   Play it:
-    tessarix-batch match --candidate net:four.net --baseline 248,681,553,546,418,571 \
-        --opponent 248,681,553,546,418,571 --opponent 248,681,553,546,418,571
+    tessarix-batch match --candidate net:four.net \
+        --baseline 248,681,553,546,418,571 --opponent 248,681,553,546,418,571 \
+        --opponent 248,681,553,546,418,571
 
 After a stop the model of the last whole batch is written, and said to be partial.)";
 
@@ -196,16 +198,17 @@ int TrainCommand::execute(Context& context) {
     const experiment::TrainConfig& c = config_;
     const std::int32_t threads =
         context.shared().threads > 0 ? context.shared().threads : allCores();
-    context.note(std::to_string(c.players) + " players, " + std::to_string(c.games) +
-                 " games in batches of " + std::to_string(c.batchGames) + ", " +
-                 std::to_string(c.hidden) + " hidden units, seed " + std::to_string(c.seed) +
+    context.note(std::to_string(c.players) + " players, " + counted(c.games, "game", "games") +
+                 " in batches of " + std::to_string(c.batchGames) + ", " +
+                 counted(c.hidden, "hidden unit", "hidden units") + ", seed " +
+                 std::to_string(c.seed) +
                  (checkpoint_.seedTaken()      ? " (the checkpoint's)"
                   : context.shared().seedDrawn ? " (drawn)"
                                                : "") +
                  ", " + context.workers());
     if (from_)
         context.note("continuing from " + checkpoint_.resumedFrom() + ", " +
-                     std::to_string(from_->gamesDone) + " games done");
+                     counted(from_->gamesDone, "game", "games") + " done");
 
     experiment::TrainHooks hooks;
     hooks.threads = threads;
@@ -221,7 +224,7 @@ int TrainCommand::execute(Context& context) {
         if (!s.curve.empty() && s.curve.back().games == s.gamesDone) saveCheckpoint(s);
     };
     hooks.onCurvePoint = [&](const experiment::CurvePoint& p) {
-        context.note("after " + std::to_string(p.games) + " games: " +
+        context.note("after " + counted(p.games, "game", "games") + ": " +
                      intervalText(p.points, false) + " points a game against the curve field");
     };
     const experiment::TrainResult result =
@@ -241,15 +244,17 @@ int TrainCommand::execute(Context& context) {
                                   std::to_string(s.gamesDone) + " games, seed " +
                                   std::to_string(c.seed) + ", against " +
                                   std::to_string(c.players - 1) + " x " + c.curveField.name;
-        if (!writeChartPng(raw_.plot, curveChart(s.curve, (c.players - 1) / 2.0, title))) {
-            context.warn("cannot write " + raw_.plot);
+        if (const storage::WriteOutcome plot =
+                writeChartPng(raw_.plot, curveChart(s.curve, (c.players - 1) / 2.0, title));
+            !plot) {
+            context.warn("cannot write " + raw_.plot + ": " + plot.failure);
             written = false;
         }
     }
     std::string out;
     if (result.cancelled)
         out += "PARTIAL: training was stopped; the model holds the last whole batch\n";
-    out += "Trained " + std::to_string(s.gamesDone) + " games; " +
+    out += "Trained " + counted(s.gamesDone, "game", "games") + "; " +
            (modelWritten ? "model written to " + raw_.model
                          : "the model could not be written to " + raw_.model) +
            "\n";

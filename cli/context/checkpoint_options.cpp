@@ -104,7 +104,7 @@ void declareCheckpointOptions(CLI::App& app, CheckpointOptions& o, const std::st
     app.add_option("--resume", o.resume,
                    "Continue from this checkpoint (the same options as the\n"
                    "run that wrote it; without --seed its seed); ends\n"
-                   "exactly as the uninterrupted run would")
+                   "exactly as the uninterrupted run would\n  e.g. --resume state.ckpt")
         ->type_name("FILE");
 }
 
@@ -160,26 +160,33 @@ void CheckpointFile::plan(Context& context, const CheckpointOptions& o,
     written_ = resumedFrom_ == path_;
 }
 
-void CheckpointFile::wrote(bool ok, const std::string& why) {
-    if (!ok && !failed_ && warn_)
-        warn_("cannot write the checkpoint " + path_ + (why.empty() ? "" : ": " + why) +
-              "; the one before is kept, and the next is tried all the same");
-    if (ok && failed_ && warn_) warn_("the checkpoint " + path_ + " is written again");
+void CheckpointFile::wrote(bool ok, const std::string& why, std::string* told) {
+    const auto tell = [&](const std::string& line) {
+        if (told != nullptr)
+            *told = line;
+        else if (warn_)
+            warn_(line);
+    };
+    if (!ok && !failed_)
+        tell("cannot write the checkpoint " + path_ + (why.empty() ? "" : ": " + why) +
+             "; the one before is kept, and the next is tried all the same");
+    if (ok && failed_) tell("the checkpoint " + path_ + " is written again");
     failed_ = !ok;
     written_ = written_ || ok;
 }
 
-void CheckpointFile::write(std::string_view text) {
+void CheckpointFile::write(std::string_view text, std::string* told) {
     if (path_.empty()) return;
     if (text.size() > storage::kMaxFileSize) {
-        wrote(false, "it would be " + std::to_string(text.size() >> 20) + " MiB, more than the " +
-                         std::to_string(storage::kMaxFileSize >> 20) +
-                         " MiB a checkpoint may have");
+        wrote(false,
+              "it would be " + std::to_string(text.size() >> 20) + " MiB, more than the " +
+                  std::to_string(storage::kMaxFileSize >> 20) + " MiB a checkpoint may have",
+              told);
         return;
     }
-    const bool ok = storage::writeFileAtomically(path_, text);
-    onDisk_ = ok ? text.size() : 0;
-    wrote(ok, {});
+    const storage::WriteOutcome outcome = storage::writeFileAtomically(path_, text);
+    onDisk_ = outcome ? text.size() : 0;
+    wrote(static_cast<bool>(outcome), outcome.failure, told);
 }
 
 bool CheckpointFile::append(std::string_view text) {

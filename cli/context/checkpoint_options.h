@@ -60,8 +60,9 @@ public:
     bool seedTaken() const noexcept { return seedTaken_; }
 
     // Writes a checkpoint whole, replacing the last one in one step. One larger than any
-    // reader takes (16 MiB) is not written: the last one stays.
-    void write(std::string_view text);
+    // reader takes (16 MiB) is not written: the last one stays. What there is to tell goes
+    // to `told` when given (for a writer on another thread), else to standard error.
+    void write(std::string_view text, std::string* told = nullptr);
     // The same for a checkpoint that only grows: `text` begins with what the last write
     // wrote, and only the rest is appended to the file.
     void grow(std::string_view text);
@@ -77,7 +78,7 @@ public:
 private:
     struct Lock;
     bool append(std::string_view text);
-    void wrote(bool ok, const std::string& why);
+    void wrote(bool ok, const std::string& why, std::string* told = nullptr);
 
     std::function<void(const std::string&)> warn_;
     std::string path_, resumedFrom_;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "cli/context/wording.h"
 #include "cli/reports/csv_text.h"
 #include "cli/reports/report_json.h"
 #include "experiment/players/strategy_text.h"
@@ -46,9 +47,9 @@ std::string headline(const RunReport& r) {
     const experiment::RunConfig& c = configOf(r);
     std::string line = "tessarix-batch " TESSARIX_BATCH_VERSION ": " + std::to_string(c.players) +
                        " players, " + (c.placement ? "placement" : "win-only") + " scoring, " +
-                       std::to_string(c.games()) + " games";
+                       counted(c.games(), "game", "games");
     if (c.rotate)
-        line += " (" + std::to_string(c.blocks) + " blocks of " + std::to_string(c.players) +
+        line += " (" + counted(c.blocks, "block", "blocks") + " of " + std::to_string(c.players) +
                 ", seats rotated" + (c.commonDice ? "" : ", independent dice") + ")";
     line += ", seed " + std::to_string(c.seed);
     if (r.request->seedDrawn) line += " (drawn; replay with --seed " + std::to_string(c.seed) + ")";
@@ -110,14 +111,15 @@ std::string summaryTable(const RunReport& r) {
                    "+-" + fixed(d.halfWidth(), 4) + "\n";
         }
     out += "\nRounds per game: " + fixed(experiment::meanRounds(s), 1) + " on average over " +
-           std::to_string(s.games) + " games counted";
+           counted(s.games, "game", "games") + " counted";
     if (s.cutGames > 0)
         out += "; " + std::to_string(s.cutGames) + " games cut at " + std::to_string(c.maxRounds) +
                " rounds, their " + std::to_string(s.cutBlocks) + " blocks (" +
                std::to_string(s.cutBlocks * size) + " games) left out";
-    out += "\nPlayed " + std::to_string(r.gamesThisRun) + " games in " + fixed(r.seconds, 2) +
+    out += "\nPlayed " + counted(r.gamesThisRun, "game", "games") + " in " + fixed(r.seconds, 2) +
            " s on " + r.workers + ": " +
-           fixed(r.seconds > 0 ? r.gamesThisRun / r.seconds : NAN, 0) + " games/s\n";
+           (r.seconds > 0 ? rateText(static_cast<double>(r.gamesThisRun) / r.seconds) : "n/a") +
+           " games/s\n";
     return out;
 }
 

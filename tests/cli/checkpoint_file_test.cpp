@@ -69,10 +69,12 @@ TEST(CheckpointFile, AFailedWriteIsToldOnceAndTheNextIsTriedAllTheSame) {
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(file.failed());
     EXPECT_EQ(readBytes(path), "four\n");
-    EXPECT_EQ(told, "tessarix-batch: cannot write the checkpoint " + path +
-                        "; the one before is kept, and the next is tried all the same\n"
-                        "tessarix-batch: the checkpoint " +
-                        path + " is written again\n");
+    EXPECT_EQ(told,
+              "tessarix-batch: cannot write the checkpoint " + path +
+                  ": a folder of that name is in the way; the one before is kept, and the next "
+                  "is tried all the same\n"
+                  "tessarix-batch: the checkpoint " +
+                  path + " is written again\n");
 }
 
 TEST(CheckpointFile, AGrowingOneIsAppendedToAndAFailedAppendUndone) {
@@ -120,11 +122,11 @@ TEST(CheckpointFile, ASecondRunOnTheSameFileIsRefusedUnderAnyOfItsNames) {
     const std::string path = folder.file("c.ckpt");
     const std::string link = folder.file("link.ckpt");
     std::filesystem::create_symlink(path, link);  // dangling until the first write
-    cli::Context one(shared(false), {"test"}), two(shared(false), {"test"}),
-        three(shared(false), {"test"});
+    cli::Context one(shared(false), {"test"}), three(shared(false), {"test"});
     auto first = std::make_unique<CheckpointFile>();
     plan(*first, one, path);
     for (const std::string& name : {path, link}) {
+        cli::Context two(shared(false), {"test"});
         CheckpointFile second;
         try {
             plan(second, two, name);
