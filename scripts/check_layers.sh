@@ -17,7 +17,7 @@ declare -A MAY=(
   [distributed/protocol]="experiment/core experiment/stats experiment/model experiment/players experiment/runs"
   [distributed]="experiment/core experiment/stats experiment/model experiment/players experiment/runs"
   [cli/context]="experiment"
-  [cli/reports]="experiment"
+  [cli/reports]="experiment cli/context"
   [cli/commands]="experiment cli/context cli/reports"
   [cli/program]="experiment distributed cli/context cli/reports cli/commands"
 )

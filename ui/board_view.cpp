@@ -15,6 +15,8 @@ namespace {
 const QEvent::Type FlushEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 // Beyond this many changed shapes one rectangle round them all is cheaper to hand over.
 constexpr std::size_t kManyChanges = 64;
+// The side of the smallest field that keeps a pixel of its fill inside its outline.
+constexpr int kSmallestOutlinedField = 3;
 
 template <class T>
 T& itemAt(const support::TCollection& list, int index) {
@@ -185,7 +187,15 @@ void BoardView::paintEvent(QPaintEvent* event) {
     const QPen outline(Qt::black, 0);  // cosmetic: one pixel at any size
     painter.setPen(outline);
     const auto drawField = [&](const FieldShape& shape) {
-        if (shape.rect.width() <= 0 || !shape.rect.intersects(area)) return;
+        if (shape.rect.isEmpty() || !shape.rect.intersects(area)) return;
+        // A square too small to hold a pixel of fill inside the outline would show
+        // the outline alone, or nothing at all, and the figure on it would vanish:
+        // such a field is its fill alone.
+        if (shape.rect.width() < kSmallestOutlinedField ||
+            shape.rect.height() < kSmallestOutlinedField) {
+            painter.fillRect(shape.rect, toQColor(shape.fill));
+            return;
+        }
         painter.setBrush(toQColor(shape.fill));
         // The outline stays inside the shape's square.
         painter.drawEllipse(shape.rect.adjusted(0, 0, -1, -1));

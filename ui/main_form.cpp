@@ -43,6 +43,14 @@ namespace {
 constexpr int kTitleHeight = 33;
 constexpr int kPanelWidth = 101;
 constexpr int kGaugeHeight = 16;
+constexpr int kPanelFrame = 1;  // the panel's raised edge, inside which the gauge stands
+// The narrowest gap that the panel leaves between two of its controls.
+constexpr int kNarrowestGap = 2;
+// The window may shrink as long as the gauge, which keeps to the bottom of the panel,
+// stays below the lowest control instead of covering it; narrower than the panel the
+// controls would be cut off at the left.
+constexpr QSize kMinimumClientSize(kPanelWidth, kTitleHeight + lowestPanelEdge() + kNarrowestGap +
+                                                    kGaugeHeight + kPanelFrame);
 // The window is 653 x 480 outside, which leaves a board of side 420.
 const QSize kClientSize = clientSizeOf(653, 480);
 
@@ -79,6 +87,14 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// Whether a window of the program may put itself in front by itself, as the results
+// window does after a game: not over a modal box, which waits for an answer that the
+// user could no longer see nor give by clicking the covering window away, and not
+// while the user works in another program.
+bool mayComeToFront() {
+    return QApplication::activeModalWidget() == nullptr && QApplication::activeWindow() != nullptr;
+}
 
 }  // namespace
 
@@ -122,6 +138,7 @@ void TMainForm::createControls() {
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
+    setMinimumSize(kMinimumClientSize);
     resize(kClientSize);
 
     TitleMemo = new QPlainTextEdit(this);
@@ -344,7 +361,8 @@ void TMainForm::FormResize() {
     TitleMemo->setGeometry(0, 0, w, kTitleHeight);
     const int below = std::max(0, h - kTitleHeight);
     MainOptionsPanel->setGeometry(w - kPanelWidth, kTitleHeight, kPanelWidth, below);
-    GamesGauge->setGeometry(1, below - 1 - kGaugeHeight, kPanelWidth - 2, kGaugeHeight);
+    GamesGauge->setGeometry(kPanelFrame, below - kPanelFrame - kGaugeHeight,
+                            kPanelWidth - 2 * kPanelFrame, kGaugeHeight);
     const int side = h - kTitleHeight;
     GamePanel->setGeometry(0, kTitleHeight, std::max(0, side), std::max(0, side));
     LayoutBoard(State.PlayerCount, State.FigureCount);
@@ -485,9 +503,10 @@ void TMainForm::IntervallEditChange() { loop_.IntervallEditChange(IntervallEdit-
 
 void TMainForm::GameCounterEditChange() { GamesGauge->setMaxValue(GameCounterEdit->value()); }
 
-void TMainForm::GameCounterEditDblClick() { showResultWindow(); }
+// The user asks for the window: it comes to the front.
+void TMainForm::GameCounterEditDblClick() { showResultWindow(true); }
 
-void TMainForm::ShowResultBtnClick() { showResultWindow(); }
+void TMainForm::ShowResultBtnClick() { showResultWindow(true); }
 
 void TMainForm::ValueBtnClick() { showMoveValuesDialog(this, State); }
 
@@ -517,9 +536,9 @@ TResultForm& TMainForm::resultWindow() {
     return *ResultForm;
 }
 
-void TMainForm::showResultWindow() {
+void TMainForm::showResultWindow(bool toFront) {
     TResultForm& w = resultWindow();
-    w.bringUp();
+    w.bringUp(toFront);
     w.ShowResults();
 }
 
@@ -538,7 +557,8 @@ void TMainForm::EndSeries() {
     loop_.seriesEnded();
     StartBtn->setText(QStringLiteral("Start"));
     const double endTime = clock_.now();
-    showResultWindow();
+    // Timer play goes on while a modal box is open, so a series may end under one.
+    showResultWindow(mayComeToFront());
     // A log that cannot be written throws after play has stopped; the engine then
     // ends the series all the same and the guard shows the message.
     storage::appendResultsLog(files_.resultsLog,
@@ -564,7 +584,7 @@ void TMainForm::refreshDisplay() {
     if (pendingMoveNo_) ZugNo->setText(QString::number(*std::exchange(pendingMoveNo_, {})));
     const bool bringUp = std::exchange(resultsBringUp_, false);
     if (std::exchange(resultsPending_, false) && ResultForm) {
-        if (bringUp) ResultForm->bringUp();
+        if (bringUp) ResultForm->bringUp(mayComeToFront());
         // The redraw comes late, when the next game may already be counted: it shows
         // the series as it stood when the last game ended.
         ResultForm->ShowResults(resultsGameNo_);

@@ -160,7 +160,8 @@ private:
     void guarded(const std::function<void()>& handler);
     // The results window, made (hidden) if there is none.
     TResultForm& resultWindow();
-    void showResultWindow();
+    // Shows and redraws the results window, made if need be; in front with `toFront`.
+    void showResultWindow(bool toFront);
     engine::Colour colour(int index) const;
     void scheduleRefresh();
 

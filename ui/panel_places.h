@@ -36,6 +36,15 @@ inline constexpr ControlPlace kPanelPlaces[] = {
 };
 // clang-format on
 
+// How far down the panel its controls reach: the lowest bottom edge of a control with a
+// size in the table (the labels, sized by their text, all stand higher).
+consteval int lowestPanelEdge() {
+    int lowest = 0;
+    for (const ControlPlace& place : kPanelPlaces)
+        lowest = place.y + place.height > lowest ? place.y + place.height : lowest;
+    return lowest;
+}
+
 // The place of the control named `name`. Evaluated while compiling: a name the table
 // lacks is a compile error, not a control at 0, 0.
 consteval ControlPlace panelPlace(std::string_view name) {

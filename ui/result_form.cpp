@@ -152,11 +152,17 @@ void TResultForm::ShowResults(std::int32_t games) {
     }
 }
 
-void TResultForm::bringUp() {
+void TResultForm::bringUp(bool toFront) {
+    const bool appears = isHidden();
     show();
-    // show() leaves a window that is already visible wherever it is in the stack,
-    // perhaps behind the main window.
-    raise();
+    if (toFront)
+        // show() leaves a window that is already visible wherever it is in the stack,
+        // perhaps behind the main window.
+        raise();
+    else if (appears)
+        // A window manager may map a new window above all others, a modal box or
+        // another program's window among them, whatever focus the window asks for.
+        lower();
 }
 
 QRect TResultForm::labelGeometry(int p) const { return ResultLabels.at(p - 1)->geometry(); }

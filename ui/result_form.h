@@ -89,9 +89,11 @@ public:
     // comes after the next game has already been counted).
     void ShowResults() { ShowResults(state_.GameNo); }
     void ShowResults(std::int32_t games);
-    // Shows the window and puts it in front of the other windows; the keyboard focus
-    // stays where it is, so that play can be watched without interrupting the user.
-    void bringUp();
+    // Shows the window and, with `toFront`, puts it in front of the other windows;
+    // the keyboard focus stays where it is, so that play can be watched without
+    // interrupting the user. Without `toFront` a window already shown keeps its place
+    // in the stack, and one that appears now goes to the bottom of it.
+    void bringUp(bool toFront);
 
     double MaxResult() const { return maxResult_; }
     int playerCount() const { return static_cast<int>(ResultLabels.size()); }

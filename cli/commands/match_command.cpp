@@ -8,6 +8,7 @@
 #include "cli/context/context.h"
 #include "cli/context/field_options.h"
 #include "cli/context/option_values.h"
+#include "cli/context/wording.h"
 #include "cli/reports/report_json.h"
 #include "experiment/core/number_text.h"
 #include "experiment/players/strategy_text.h"
@@ -118,7 +119,8 @@ void MatchCommand::prepare(Context& context) {
     experiment::MatchConfig& c = config_;
     if (raw_.candidate.empty() || raw_.baseline.empty())
         throw BadInput(std::string(raw_.candidate.empty() ? "--candidate" : "--baseline") +
-                       ": missing; allowed: 'random' or six weights, e.g. 500,1000,200,800,60,600");
+                       ": missing; allowed: a strategy of any kind (see --help), e.g. "
+                       "500,1000,200,800,60,600");
     c.field = buildField(shared, raw_.opponents);
     c.candidate = strategyOption("--candidate", raw_.candidate);
     c.baseline = strategyOption("--baseline", raw_.baseline);
@@ -250,19 +252,19 @@ int MatchCommand::execute(Context& context) {
                 ? std::string("H0 accepted: the data favour a difference of at most ") + d0 +
                       " over one of at least " + d1 + " (the estimate is below)"
                 : "no decision within the games allowed";
-        std::printf("%s after %lld games each (%lld blocks): LLR %s, bounds [%.3f, %.3f]\n",
-                    verdict.c_str(), static_cast<long long>(games),
-                    static_cast<long long>(total.blocks), llrText(t.llr).c_str(),
-                    experiment::sprtLowerBound(sp), experiment::sprtUpperBound(sp));
+        std::printf("%s after %lld games each (%s): LLR %s, bounds [%.3f, %.3f]\n", verdict.c_str(),
+                    static_cast<long long>(games), counted(total.blocks, "block", "blocks").c_str(),
+                    llrText(t.llr).c_str(), experiment::sprtLowerBound(sp),
+                    experiment::sprtUpperBound(sp));
         if (t.zeroSpread && total.blocks > 1)
             std::printf("Every block gave the same difference: the test decided on it alone\n");
     } else {
-        std::printf("%lld games each (%lld blocks of %d)\n", static_cast<long long>(games),
-                    static_cast<long long>(total.blocks), size);
+        std::printf("%lld games each (%s of %d)\n", static_cast<long long>(games),
+                    counted(total.blocks, "block", "blocks").c_str(), size);
     }
     if (total.cutBlocks > 0)
-        std::printf("%lld blocks with a game cut at the round limit left out\n",
-                    static_cast<long long>(total.cutBlocks));
+        std::printf("%s with a game cut at the round limit left out\n",
+                    counted(total.cutBlocks, "block", "blocks").c_str());
     std::printf(
         "Points per game, 95%% CI over blocks:\n  candidate   %s\n  baseline    %s\n"
         "  candidate - baseline   %s   (paired by block)\n",

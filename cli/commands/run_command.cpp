@@ -7,6 +7,7 @@
 #include "cli/context/context.h"
 #include "cli/context/option_values.h"
 #include "cli/context/settings_check.h"
+#include "cli/context/wording.h"
 #include "cli/reports/batch_report.h"
 #include "engine/date_time.h"
 #include "engine/default_random.h"
@@ -17,6 +18,7 @@
 #include "storage/atomic_file.h"
 #include "storage/results_log.h"
 #include "storage/settings.h"
+#include "storage/write_error.h"
 
 namespace cli {
 
@@ -29,15 +31,17 @@ const char* const kExamples =
 (whole numbers 0..1000, as the window's player dialog keeps them).
 
 Examples:
-  Two weight sets against two random players, every strategy in every seat in turn:
+  Two weight sets against two random players, every strategy in every seat:
     tessarix-batch --players 4 --strategy 500,1000,200,800,60,600 \
         --strategy 100,50,0,300,0,200 --games 100000 --rotate --seed 1
   The players set up in the window, a million games, results appended to a log:
     tessarix-batch --settings tessarix.ini --games 1000000 --log tessarix.log
   Win-only scoring, results as JSON:
-    tessarix-batch run -n 3 --scoring win --strategy 100,0,0,0,0,0 --json out.json
+    tessarix-batch run -n 3 --scoring win --strategy 100,0,0,0,0,0 \
+        --json out.json
   A long run that can be stopped and continued (the same options):
-    tessarix-batch -n 4 --rotate --games 100000000 --seed 1 --checkpoint run.ckpt
+    tessarix-batch -n 4 --rotate --games 100000000 --seed 1 \
+        --checkpoint run.ckpt
     tessarix-batch -n 4 --rotate --games 100000000 --seed 1 --resume run.ckpt)";
 
 class RunCommand final : public Command {
@@ -56,7 +60,8 @@ public:
                        "Strategy of the next seat, from seat 1 on; repeat\n"
                        "for further seats; seats not named play at random\n"
                        "(or as the settings file says)\n"
-                       "  e.g. --strategy random --strategy 500,1000,200,800,60,600")
+                       "  e.g. --strategy random\n"
+                       "       --strategy 500,1000,200,800,60,600")
             ->type_name("SPEC")
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         app.add_option("--seat", raw_.seats,
@@ -106,6 +111,7 @@ private:
     std::vector<std::string> warnings_;
     experiment::RunState from_;
     std::string resumedFrom_;
+    std::int64_t perGameKeep_ = -1;  // bytes of the per-game file kept on going on
 };
 
 void RunCommand::prepare(Context& context) {
@@ -190,7 +196,13 @@ void RunCommand::prepare(Context& context) {
 
     if (!raw_.csv.empty()) files.addOutput("--csv", raw_.csv, OutputKind::Whole);
     if (!raw_.perGame.empty()) files.addOutput("--per-game", raw_.perGame, OutputKind::Stream);
-    if (!raw_.log.empty()) files.addOutput("--log", raw_.log, OutputKind::Append);
+    if (!raw_.log.empty()) {
+        files.addOutput("--log", raw_.log, OutputKind::Append);
+        // Appending to a file of another kind (a model, a CSV) would damage it.
+        if (const std::string reason = storage::notResultsLogFileReason(raw_.log); !reason.empty())
+            throw BadInput("--log: " + raw_.log + " is no results log (" + reason +
+                           "); allowed: a results log or a new file");
+    }
     r.csvPath = raw_.csv;
     r.perGamePath = raw_.perGame;
     r.logPath = raw_.log;
@@ -205,6 +217,17 @@ void RunCommand::prepare(Context& context) {
         });
     r.checkpointPath = plan.path;
     resumedFrom_ = plan.resumedFrom;
+
+    // Going on from a checkpoint, the per-game file keeps the games up to it.
+    if (!r.perGamePath.empty() && from_.nextBlock > 0) {
+        const ContinuePoint point = continuePoint(
+            r.perGamePath, perGameHead(c.players), from_.nextBlock * c.blockSize(),
+            [&](std::string_view line) { return perGameLineBelongs(c, line); });
+        if (!point.error.empty())
+            throw BadInput("--per-game: " + r.perGamePath + " cannot be continued: " +
+                           point.error + "; allowed: this run's per-game file, or a new one");
+        perGameKeep_ = point.keep;
+    }
 }
 
 int RunCommand::execute(Context& context) {
@@ -212,21 +235,21 @@ int RunCommand::execute(Context& context) {
     const experiment::RunConfig& config = request.config;
     for (const std::string& line : warnings_) context.warn(line);
     if (config.games() != request.gamesAsked)
-        context.warn(std::to_string(request.gamesAsked) + " games rounded up to " +
+        context.warn(counted(request.gamesAsked, "game", "games") + " rounded up to " +
                      std::to_string(config.games()) + ", whole blocks of " +
                      std::to_string(config.blockSize()));
-    context.note("playing " + std::to_string(config.games()) + " games on " + context.workers() +
-                 ", seed " + std::to_string(config.seed));
+    context.note("playing " + counted(config.games(), "game", "games") + " on " +
+                 context.workers() + ", seed " + std::to_string(config.seed));
     if (from_.nextBlock > 0)
         context.note("continuing from " + resumedFrom_ + ", " +
-                     std::to_string(from_.nextBlock * config.blockSize()) + " games done");
+                     counted(from_.nextBlock * config.blockSize(), "game", "games") + " done");
 
     bool written = true;
     StreamFile perGame;
     if (!request.perGamePath.empty()) {
-        written = perGame.open(request.perGamePath) && perGame.write(perGameHead(config.players)) &&
-                  perGame.flush();
-        if (!written) context.warn("cannot write " + request.perGamePath);
+        written = perGame.reopen(request.perGamePath, perGameHead(config.players), perGameKeep_);
+        if (!written)
+            context.warn("cannot write " + request.perGamePath + ": " + perGame.failure());
     }
     bool checkpointFailed = false;
 
@@ -239,8 +262,9 @@ int RunCommand::execute(Context& context) {
         hooks.play.progress = [&progress](std::int64_t done) { progress.show(done); };
     hooks.onGames = [&](std::int64_t firstGame, const std::vector<experiment::GameRecord>& games) {
         if (perGame.failed()) return;
-        if (!perGame.write(perGameLines(config, firstGame, games)) || !perGame.flush())
-            context.warn("cannot write " + request.perGamePath + "; its lines so far are kept");
+        if (!perGame.write(perGameLines(config, firstGame, games)))
+            context.warn("cannot write " + request.perGamePath + ": " + perGame.failure() +
+                         "; its lines so far are kept");
     };
     hooks.onSegment = [&](const experiment::RunState& state) {
         if (request.checkpointPath.empty() || checkpointFailed) return;
@@ -281,6 +305,9 @@ int RunCommand::execute(Context& context) {
                 context.warn("no game completed, nothing appended to the log");
             else
                 storage::appendResultsLog(request.logPath, block);
+        } catch (const storage::WriteError& e) {
+            context.warn(e.english("append to the results log"));
+            written = false;
         } catch (const std::exception& e) {
             context.warn(e.what());
             written = false;

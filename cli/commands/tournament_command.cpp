@@ -2,12 +2,19 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <set>
+#include <thread>
+#include <utility>
 
 #include "cli/context/checkpoint_options.h"
 #include "cli/context/context.h"
 #include "cli/context/option_values.h"
+#include "cli/context/wording.h"
 #include "cli/reports/chart.h"
 #include "cli/reports/tournament_report.h"
 #include "experiment/players/strategy_text.h"
@@ -25,20 +32,22 @@ constexpr std::size_t kMaxNameLength = 32;
 // enough not to slow the play.
 constexpr std::chrono::seconds kCheckpointEvery{30};
 
-const char* const kExamples = R"(
-Every table plays blocks of N games on shared dice, the entries one seat further in each
-game. The ratings come from the placements by the Plackett-Luce model on the Elo scale
+const char* const kExamples =
+    R"(Every table plays blocks of N games on shared dice, the entries one seat further in each
+game: the seats always rotate. The ratings come from the placements by the Plackett-Luce model on the Elo scale
 (400 points: ten times the odds of placing first of a pair), the anchor at 0; intervals
 are 95 % over blocks, LoS is the likelihood that one entry is stronger than another. A
 tie (players home in the same round) leaves their order open and says nothing else.
 
 Examples:
   Four strategies at tables of 4, 100 000 games:
-    tessarix-batch tournament --entry random=random --entry hand=500,1000,200,800,60,600 \
-        --entry pos=100,0,0,0,0,0 --entry tuned4=248,681,553,546,418,571 --games 100000 --seed 1
+    tessarix-batch tournament --entry random=random \
+        --entry hand=500,1000,200,800,60,600 --entry pos=100,0,0,0,0,0 \
+        --entry tuned4=248,681,553,546,418,571 --games 100000 --seed 1
   One candidate against a pool, resumable:
-    tessarix-batch tournament --gauntlet new --entry new=340,316,557,132,474,860 \
-        --entry random=random --entry hand=500,1000,200,800,60,600 --checkpoint t.ckpt
+    tessarix-batch tournament --gauntlet new \
+        --entry new=340,316,557,132,474,860 --entry random=random \
+        --entry hand=500,1000,200,800,60,600 --checkpoint t.ckpt
     tessarix-batch tournament ...the same options... --resume t.ckpt)";
 
 bool validName(const std::string& name) {
@@ -66,6 +75,82 @@ std::string gamesText(std::int64_t n) {
     return out;
 }
 
+// Work the play need not wait for, done in order on a thread of its own: the fits of the
+// interim lists and the writing of checkpoints, each from a copy of the state. What a job
+// gives back is taken up on the calling thread between visits, which prints it.
+class SideWork {
+public:
+    struct Outcome {
+        std::string text;     // to print
+        std::string warning;  // to warn of
+        double fitSeconds = -1;
+        std::int64_t keptVisits = -1;  // a checkpoint of so many visits was written
+        bool failed = false, tooLarge = false;
+    };
+    using Job = std::function<Outcome()>;
+
+    SideWork() : thread_([this] { run(); }) {}
+    ~SideWork() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        posted_.notify_all();
+        thread_.join();
+    }
+    SideWork(const SideWork&) = delete;
+    SideWork& operator=(const SideWork&) = delete;
+
+    void post(Job job) {
+        {
+            const std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+            ++pending_;
+        }
+        posted_.notify_all();
+    }
+    // The outcomes of the jobs finished so far, in their order; with `all`, of every job.
+    std::vector<Outcome> take(bool all) {
+        std::unique_lock lock(mutex_);
+        if (all) finished_.wait(lock, [&] { return pending_ == 0; });
+        return std::exchange(done_, {});
+    }
+
+private:
+    void run() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                posted_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+                if (jobs_.empty()) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            Outcome outcome;
+            try {
+                outcome = job();
+            } catch (const std::exception& e) {
+                outcome.warning = e.what();
+            }
+            {
+                const std::lock_guard lock(mutex_);
+                done_.push_back(std::move(outcome));
+                --pending_;
+            }
+            finished_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable posted_, finished_;
+    std::deque<Job> jobs_;
+    std::vector<Outcome> done_;
+    std::int64_t pending_ = 0;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 class TournamentCommand final : public Command {
 public:
     std::string name() const override { return "tournament"; }
@@ -74,17 +159,23 @@ public:
                "with 95 % intervals, the likelihood of superiority of every pair and\n"
                "how often each placed before each other.";
     }
-    SharedDefaults sharedDefaults() const override { return {4, true, ""}; }
+    SharedDefaults sharedDefaults() const override {
+        SharedDefaults d;
+        // The seats always rotate: --no-rotate is refused with the reason, not listed.
+        d.rotationInHelp = false;
+        return d;
+    }
     void declare(CLI::App& app) override {
         app.add_option("--entry", raw_.entries,
-                       "An entry: a name and a strategy ('random' or six\n"
-                       "weights); repeat, at least 2\n"
+                       "An entry: a name and a strategy of any kind (see\n"
+                       "below); repeat, at least 2\n"
                        "  e.g. --entry tuned4=248,681,553,546,418,571")
             ->type_name("NAME=SPEC")
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         app.add_option("--games", raw_.games,
                        "Games to play (default 200000), rounded up to whole\n"
-                       "rounds of the schedule so every entry plays as often")
+                       "rounds of the schedule so every entry plays as often\n"
+                       "  e.g. --games 100000")
             ->type_name("G");
         app.add_option("--gauntlet", raw_.gauntlet,
                        "This entry sits at every table, the others fill the\n"
@@ -92,21 +183,24 @@ public:
             ->type_name("NAME");
         app.add_option("--anchor", raw_.anchor,
                        "The entry rated 0 (default: the first playing at\n"
-                       "random, else the first)")
+                       "random, else the first)\n  e.g. --anchor random")
             ->type_name("NAME");
         app.add_option("--table-blocks", raw_.tableBlocks,
                        "Blocks a table plays on each visit, 1..4096\n(default: " +
-                           std::to_string(experiment::kVisitGames) + " games worth)")
+                           std::to_string(experiment::kVisitGames) +
+                           " games worth)\n  e.g. --table-blocks 64")
             ->type_name("B");
         app.add_option("--interim", raw_.interim,
                        "Print the standings every G games (default: a tenth\n"
-                       "of the games; 0 never)")
+                       "of the games; 0 never)\n  e.g. --interim 0")
             ->type_name("G");
-        app.add_option("--csv", raw_.csv, "Write the rating list as CSV")->type_name("FILE");
-        app.add_option("--plot", raw_.plot, "Draw the ratings with their intervals (PNG)")
+        app.add_option("--csv", raw_.csv, "Write the rating list as CSV\n  e.g. --csv ratings.csv")
+            ->type_name("FILE");
+        app.add_option("--plot", raw_.plot,
+                       "Draw the ratings with their intervals (PNG)\n  e.g. --plot ratings.png")
             ->type_name("FILE");
         declareCheckpointOptions(app, raw_.state, "the placements of the whole table visits");
-        app.footer(kExamples);
+        app.footer(std::string(kExamples) + "\n\n" + experiment::strategyForms());
     }
     void prepare(Context& context) override;
     int execute(Context& context) override;
@@ -124,15 +218,16 @@ private:
     std::optional<experiment::TournamentState> from_;
     std::string checkpointPath_, resumedFrom_;
 
-    bool writePlot(const TournamentReport& report) const;
+    storage::WriteOutcome writePlot(const TournamentReport& report) const;
 };
 
 void TournamentCommand::prepare(Context& context) {
     const Shared& shared = context.shared();
     experiment::TournamentConfig& c = config_;
     if (raw_.entries.size() < 2)
-        throw BadInput("--entry: " + std::to_string(raw_.entries.size()) +
-                       " entries; a tournament needs at least 2, e.g. --entry random=random "
+        throw BadInput("--entry: " +
+                       counted(static_cast<std::int64_t>(raw_.entries.size()), "entry", "entries") +
+                       "; a tournament needs at least 2, e.g. --entry random=random "
                        "--entry hand=500,1000,200,800,60,600");
     if (!shared.rotate)
         throw BadInput("--no-rotate: a tournament always rotates the seats of a table");
@@ -188,27 +283,11 @@ void TournamentCommand::prepare(Context& context) {
     resumedFrom_ = plan.resumedFrom;
 }
 
-bool TournamentCommand::writePlot(const TournamentReport& report) const {
-    const experiment::TournamentConfig& c = config_;
-    Chart chart;
-    chart.title = std::to_string(c.entries.size()) + " entries at tables of " +
-                  std::to_string(c.players) + ", " + gamesText(report.standings.games) + " games" +
-                  (report.partial ? " (PARTIAL)" : "");
-    chart.xLabel = "entries, best first";
-    chart.yLabel = "rating, 95 % interval";
-    ChartSeries ratings;
-    ratings.colour = 0xC82828;
-    ratings.line = false;
-    ratings.marks = true;
-    double x = 0;
-    for (const std::int32_t i : rankOrder(report.standings)) {
-        const experiment::Interval& r = report.standings.table[i].rating;
-        ++x;
-        chart.xTicks.push_back({x, c.entries[i].name});
-        if (std::isnan(r.estimate)) continue;
-        ratings.points.push_back({x, r.estimate, r.low, r.high});
-    }
-    chart.series.push_back(std::move(ratings));
+storage::WriteOutcome TournamentCommand::writePlot(const TournamentReport& report) const {
+    Chart chart = ratingChart(report);
+    chart.title = std::to_string(config_.entries.size()) + " entries at tables of " +
+                  std::to_string(config_.players) + ", " + gamesText(report.standings.games) +
+                  " games" + (report.partial ? " (PARTIAL)" : "");
     return writeChartPng(raw_.plot, chart);
 }
 
@@ -248,62 +327,113 @@ int TournamentCommand::execute(Context& context) {
     };
     const std::int64_t resumedGames = playedGames(state.placements);
 
-    bool checkpointFailed = false;
-    const auto writeCheckpoint = [&](const experiment::TournamentState& s) {
-        if (checkpointPath_.empty() || checkpointFailed) return;
-        if (!storage::writeFileAtomically(checkpointPath_, experiment::checkpointText(c, s))) {
-            context.warn("cannot write the checkpoint " + checkpointPath_);
-            checkpointFailed = true;
+    bool checkpointFailed = false, checkpointTooLarge = false;
+    std::int64_t keptVisits = state.visitsDone;  // those of the checkpoint last written
+    // The checkpoint of `s`, as a job; one its own reader would refuse is not written.
+    const auto checkpointJob = [&, path = checkpointPath_](experiment::TournamentState s) {
+        return [&c, path, s = std::move(s)] {
+            SideWork::Outcome o;
+            const std::string text = experiment::checkpointText(c, s);
+            if (text.size() > storage::kMaxFileSize) {
+                o.warning = "the checkpoint would be " + std::to_string(text.size() >> 20) +
+                            " MiB, more than the " + std::to_string(storage::kMaxFileSize >> 20) +
+                            " MiB a checkpoint may have; " + path + " keeps the last one written";
+                o.tooLarge = true;
+            } else if (!storage::writeFileAtomically(path, text)) {
+                o.warning = "cannot write the checkpoint " + path;
+                o.failed = true;
+            } else {
+                o.keptVisits = s.visitsDone;
+            }
+            return o;
+        };
+    };
+    ProgressDisplay& progress = context.progress();
+    const auto takeUp = [&](const std::vector<SideWork::Outcome>& outcomes) {
+        for (const SideWork::Outcome& o : outcomes) {
+            if (!o.text.empty() && !context.shared().quiet) {
+                progress.clear();
+                std::printf("\n%s", o.text.c_str());
+                std::fflush(stdout);
+            }
+            if (!o.warning.empty()) {
+                progress.clear();
+                context.warn(o.warning);
+            }
+            if (o.fitSeconds >= 0) progress.planAfter(o.fitSeconds);
+            if (o.keptVisits >= 0) keptVisits = o.keptVisits;
+            checkpointFailed |= o.failed;
+            checkpointTooLarge |= o.tooLarge;
         }
     };
 
-    ProgressDisplay& progress = context.progress();
     progress.plan(planned - resumedGames);
     experiment::TournamentCallbacks callbacks;
     if (progress.on()) callbacks.progress = [&](std::int64_t games) { progress.show(games); };
     std::int64_t nextInterim = interim_ > 0 ? (resumedGames / interim_ + 1) * interim_ : INT64_MAX;
     auto lastCheckpoint = std::chrono::steady_clock::now();
+    SideWork side;
     callbacks.afterVisit = [&](const experiment::TournamentState& s) {
+        takeUp(side.take(false));
         const std::int64_t games = playedGames(s.placements);
-        if (std::chrono::steady_clock::now() - lastCheckpoint >= kCheckpointEvery) {
-            writeCheckpoint(s);
+        if (!checkpointPath_.empty() && !checkpointFailed && !checkpointTooLarge &&
+            std::chrono::steady_clock::now() - lastCheckpoint >= kCheckpointEvery) {
+            side.post(checkpointJob(s));
             lastCheckpoint = std::chrono::steady_clock::now();
         }
         if (games < nextInterim || games >= planned) return;
         nextInterim = (games / interim_ + 1) * interim_;
         if (context.shared().quiet) return;
-        const TournamentReport interim{&c, experiment::rate(s.placements, anchor_), planned,
-                                       elapsed(), false};
-        progress.clear();
-        std::printf("\n%s", standingsText(interim, false).c_str());
-        std::fflush(stdout);
+        side.post([&c, anchor = anchor_, planned, seconds = elapsed(), p = s.placements] {
+            const auto begin = std::chrono::steady_clock::now();
+            const TournamentReport interim{&c, experiment::rate(p, anchor), planned, seconds,
+                                           false};
+            SideWork::Outcome o;
+            o.text = standingsText(interim, false);
+            o.fitSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            return o;
+        });
     };
 
     const experiment::TournamentResult result = experiment::playTournament(
         context.player(), c, std::move(state), context.playOptions(), callbacks);
+    takeUp(side.take(true));
     progress.clear();
-    writeCheckpoint(result.state);
+    if (!checkpointPath_.empty() && !checkpointFailed && !checkpointTooLarge) {
+        side.post(checkpointJob(result.state));
+        takeUp(side.take(true));
+    }
 
-    const TournamentReport report{&c, experiment::rate(result.completed, anchor_), planned,
-                                  elapsed(), result.cancelled};
+    const TournamentReport report{&c,
+                                  experiment::rate(result.completed, anchor_),
+                                  planned,
+                                  elapsed(),
+                                  result.cancelled,
+                                  gamesAsked_,
+                                  context.shared().seedDrawn};
     std::printf("\n%s", standingsText(report, true).c_str());
     if (result.cancelled && checkpointPath_.empty())
         std::printf("A tournament with --checkpoint FILE can be continued after a stop.\n");
     else if (result.cancelled && !checkpointFailed)
         std::printf("To continue: the same options with --resume %s (%lld whole visits kept)\n",
-                    checkpointPath_.c_str(), static_cast<long long>(result.state.visitsDone));
+                    checkpointPath_.c_str(), static_cast<long long>(keptVisits));
     std::fflush(stdout);
 
     OutputFiles& outputs = context.outputs();
     bool written = true;
     if (!context.shared().jsonPath.empty())
-        written = outputs.writeWhole(context.shared().jsonPath, standingsJson(report));
+        written =
+            outputs.writeWhole(context.shared().jsonPath,
+                               standingsJson(report, {"tournament", context.arguments(),
+                                                      context.threads(), context.processes()}));
     if (!raw_.csv.empty()) written = outputs.writeWhole(raw_.csv, standingsCsv(report)) && written;
-    if (!raw_.plot.empty() && !writePlot(report)) {
-        context.warn("cannot write " + raw_.plot);
-        written = false;
-    }
-    return context.finish(written && !checkpointFailed);
+    if (!raw_.plot.empty())
+        if (const storage::WriteOutcome plot = writePlot(report); !plot) {
+            context.warn("cannot write " + raw_.plot + ": " + plot.failure);
+            written = false;
+        }
+    return context.finish(written && !checkpointFailed && !checkpointTooLarge);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "cli/context/context.h"
 #include "cli/context/field_options.h"
 #include "cli/context/option_values.h"
+#include "cli/context/wording.h"
 #include "cli/reports/chart.h"
+#include "cli/reports/csv_text.h"
 #include "cli/reports/tune_plot.h"
 #include "experiment/players/strategy_text.h"
 #include "experiment/training/value_training.h"
@@ -31,15 +33,16 @@ The same options and seed give the same model, byte for byte, on any number of t
 Training runs in one process: started by mpirun or srun it is refused.
 
 Examples:
-  The model in models/, 400 000 games, a curve point every 25 000 (2 000 games each):
-    tessarix-batch train --players 4 --games 400000 --seed 1 -j 2 --model four.net \
-        --curve-every 25000 --curve-games 2000 --curve curve.csv --plot curve.png \
-        --checkpoint train.ckpt
+  400 000 games, a curve point every 25 000 games (of 2 000 games each):
+    tessarix-batch train --players 4 --games 400000 --seed 1 -j 2 \
+        --model four.net --curve-every 25000 --curve-games 2000 \
+        --curve curve.csv --plot curve.png --checkpoint train.ckpt
   Continue it after a stop (the same options; the result is the same):
     ... the same options with --resume train.ckpt
   Play it:
-    tessarix-batch match --candidate net:four.net --baseline 248,681,553,546,418,571 \
-        --opponent 248,681,553,546,418,571 --opponent 248,681,553,546,418,571
+    tessarix-batch match --candidate net:four.net \
+        --baseline 248,681,553,546,418,571 --opponent 248,681,553,546,418,571 \
+        --opponent 248,681,553,546,418,571
 
 After a stop the model of the last whole batch is written, and said to be partial.)";
 
@@ -52,14 +55,11 @@ experiment::Strategy windowStrategy(const std::string& option, const std::string
 }
 
 std::string curveCsv(const experiment::TrainState& state) {
-    std::string csv = "games,points,ci_low,ci_high\n";
-    char line[160];
-    for (const experiment::CurvePoint& p : state.curve) {
-        std::snprintf(line, sizeof line, "%lld,%.6f,%.6f,%.6f\n", static_cast<long long>(p.games),
-                      p.points.estimate, p.points.low, p.points.high);
-        csv += line;
-    }
-    return csv;
+    std::string out = "games,points_per_game,points_per_game_low,points_per_game_high\n";
+    for (const experiment::CurvePoint& p : state.curve)
+        out += csv::row({csv::whole(p.games), csv::measured(p.points.estimate),
+                         csv::measured(p.points.low), csv::measured(p.points.high)});
+    return out;
 }
 
 class TrainCommand final : public Command {
@@ -196,13 +196,14 @@ int TrainCommand::execute(Context& context) {
     const experiment::TrainConfig& c = config_;
     const std::int32_t threads =
         context.shared().threads > 0 ? context.shared().threads : allCores();
-    context.note(std::to_string(c.players) + " players, " + std::to_string(c.games) +
-                 " games in batches of " + std::to_string(c.batchGames) + ", " +
-                 std::to_string(c.hidden) + " hidden units, seed " + std::to_string(c.seed) +
-                 (context.shared().seedDrawn ? " (drawn)" : "") + ", " + context.workers());
+    context.note(std::to_string(c.players) + " players, " + counted(c.games, "game", "games") +
+                 " in batches of " + std::to_string(c.batchGames) + ", " +
+                 counted(c.hidden, "hidden unit", "hidden units") + ", seed " +
+                 std::to_string(c.seed) + (context.shared().seedDrawn ? " (drawn)" : "") + ", " +
+                 context.workers());
     if (from_)
-        context.note("continuing from " + resumedFrom_ + ", " + std::to_string(from_->gamesDone) +
-                     " games done");
+        context.note("continuing from " + resumedFrom_ + ", " +
+                     counted(from_->gamesDone, "game", "games") + " done");
 
     experiment::TrainHooks hooks;
     hooks.threads = threads;
@@ -224,7 +225,7 @@ int TrainCommand::execute(Context& context) {
         if (!s.curve.empty() && s.curve.back().games == s.gamesDone) saveCheckpoint(s);
     };
     hooks.onCurvePoint = [&](const experiment::CurvePoint& p) {
-        context.note("after " + std::to_string(p.games) + " games: " +
+        context.note("after " + counted(p.games, "game", "games") + ": " +
                      intervalText(p.points, false) + " points a game against the curve field");
     };
     const experiment::TrainResult result =
@@ -244,15 +245,17 @@ int TrainCommand::execute(Context& context) {
                                   std::to_string(s.gamesDone) + " games, seed " +
                                   std::to_string(c.seed) + ", against " +
                                   std::to_string(c.players - 1) + " x " + c.curveField.name;
-        if (!writeChartPng(raw_.plot, curveChart(s.curve, (c.players - 1) / 2.0, title))) {
-            context.warn("cannot write " + raw_.plot);
+        if (const storage::WriteOutcome plot =
+                writeChartPng(raw_.plot, curveChart(s.curve, (c.players - 1) / 2.0, title));
+            !plot) {
+            context.warn("cannot write " + raw_.plot + ": " + plot.failure);
             written = false;
         }
     }
     std::string out;
     if (result.cancelled)
         out += "PARTIAL: training was stopped; the model holds the last whole batch\n";
-    out += "Trained " + std::to_string(s.gamesDone) + " games; " +
+    out += "Trained " + counted(s.gamesDone, "game", "games") + "; " +
            (modelWritten ? "model written to " + raw_.model
                          : "the model could not be written to " + raw_.model) +
            "\n";

@@ -9,6 +9,7 @@
 #include "cli/context/option_values.h"
 #include "cli/context/settings_slot.h"
 #include "cli/reports/chart.h"
+#include "cli/reports/csv_text.h"
 #include "cli/reports/report_json.h"
 #include "cli/reports/tune_plot.h"
 #include "experiment/optimise/tuner.h"
@@ -31,7 +32,7 @@ The search maximises the tuned strategy's points per game; every iteration plays
 candidates on the same seeds, and the validation on seeds the search never saw.
 
 Examples:
-  Against three random players, seats rotated, 200 000 games, a trace and a checkpoint:
+  Three random opponents, seats rotated, 200 000 games, a trace and a checkpoint:
     tessarix-batch tune --players 4 --budget 200000 --seed 1 --trace trace.csv \
         --checkpoint tune.ckpt
   Continue it after an interruption (the same options; the result is the same):
@@ -79,13 +80,16 @@ public:
                        "Weights to start from (default 500 each)\n"
                        "  e.g. --start 500,1000,200,800,60,600")
             ->type_name("W");
-        app.add_option("--lower", raw_.lower, "Lower bounds of the weights (default 0 each)")
+        app.add_option("--lower", raw_.lower,
+                       "Lower bounds of the weights (default 0 each)\n  e.g. --lower 0,0,0,0,0,100")
             ->type_name("W");
-        app.add_option("--upper", raw_.upper, "Upper bounds of the weights (default 1000 each)")
+        app.add_option("--upper", raw_.upper,
+                       "Upper bounds of the weights (default 1000 each)\n  e.g. --upper "
+                       "1000,1000,1000,1000,1000,900")
             ->type_name("W");
         app.add_option("--validate", raw_.validate,
                        "Games of the final check, for the result and the start\n"
-                       "each, on fresh seeds (default 40000; 0: none)")
+                       "each, on fresh seeds (default 40000; 0: none)\n  e.g. --validate 100000")
             ->type_name("G");
         app.add_option("--trace", raw_.trace,
                        "Write iteration, games, estimate, best so far and the\n"
@@ -102,7 +106,8 @@ public:
                        "file's other lines stay as they are\n"
                        "  e.g. --write-settings tessarix.ini --slot 1")
             ->type_name("FILE");
-        app.add_option("--slot", raw_.slot, "The player 1..32 that --write-settings sets")
+        app.add_option("--slot", raw_.slot,
+                       "The player 1..32 that --write-settings sets\n  e.g. --slot 2")
             ->type_name("P");
         declareCheckpointOptions(app, raw_.state, "the search's state after every iteration");
         app.footer(std::string(kExamples) + "\n" + experiment::strategyForms());
@@ -187,17 +192,16 @@ void TuneCommand::prepare(Context& context) {
 }
 
 std::string traceCsv(const experiment::TuneResult& result) {
-    std::string csv =
+    std::string out =
         "iteration,games,estimate,best,Position,GetHome,EnemyPos,Hit,HitDist,EnemyDist\n";
-    char line[256];
     for (const experiment::TraceRow& row : result.trace) {
         const auto& w = row.current;
-        std::snprintf(line, sizeof line, "%lld,%lld,%.6f,%.6f,%d,%d,%d,%d,%d,%d\n",
-                      static_cast<long long>(row.iteration), static_cast<long long>(row.games),
-                      row.estimate, row.best, w[0], w[1], w[2], w[3], w[4], w[5]);
-        csv += line;
+        out +=
+            csv::row({csv::whole(row.iteration), csv::whole(row.games), csv::measured(row.estimate),
+                      csv::measured(row.best), csv::whole(w[0]), csv::whole(w[1]), csv::whole(w[2]),
+                      csv::whole(w[3]), csv::whole(w[4]), csv::whole(w[5])});
     }
-    return csv;
+    return out;
 }
 
 std::string TuneCommand::report(const experiment::TuneResult& result) const {
@@ -354,8 +358,10 @@ int TuneCommand::execute(Context& context) {
                                   c.method + ": " + std::to_string(c.field.players) + " players, " +
                                   std::to_string(result.gamesUsed) + " games, seed " +
                                   std::to_string(c.seed);
-        if (!writeChartPng(plotPath_, tuneChart(result, c.field, title))) {
-            context.warn("cannot write " + plotPath_);
+        if (const storage::WriteOutcome plot =
+                writeChartPng(plotPath_, tuneChart(result, c.field, title));
+            !plot) {
+            context.warn("cannot write " + plotPath_ + ": " + plot.failure);
             written = false;
         }
     }
@@ -370,7 +376,7 @@ int TuneCommand::execute(Context& context) {
             writePlayerWeights(settingsPath_, slot_,
                                experiment::valuesOf(experiment::handedOn(result, c.field).weights));
         } catch (const storage::WriteError& e) {
-            context.warn(e.what());
+            context.warn("--write-settings: " + e.english());
             written = false;
         }
     }

@@ -16,7 +16,7 @@ void declareCheckpointOptions(CLI::App& app, CheckpointOptions& o, const std::st
     app.add_option("--resume", o.resume,
                    "Continue from this checkpoint (the same options as the\n"
                    "run that wrote it); ends exactly as the uninterrupted\n"
-                   "run would")
+                   "run would\n  e.g. --resume state.ckpt")
         ->type_name("FILE");
 }
 

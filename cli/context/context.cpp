@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli/context/option_values.h"
+#include "cli/context/wording.h"
 #include "experiment/core/stop_signals.h"
 
 namespace cli {
@@ -42,13 +43,13 @@ std::string Context::workers() const {
 void Context::note(const std::string& line) {
     if (shared_.quiet) return;
     progress_.clear();
-    std::fprintf(stderr, "tessarix-batch: %s\n", line.c_str());
+    std::fprintf(stderr, "tessarix-batch: %s\n", withLongWordsShortened(line).c_str());
     std::fflush(stderr);
 }
 
 void Context::warn(const std::string& line) {
     progress_.clear();
-    std::fprintf(stderr, "tessarix-batch: %s\n", line.c_str());
+    std::fprintf(stderr, "tessarix-batch: %s\n", withLongWordsShortened(line).c_str());
     std::fflush(stderr);
 }
 

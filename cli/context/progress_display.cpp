@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/context/wording.h"
+
 namespace cli {
 
 namespace {
@@ -10,8 +12,19 @@ constexpr std::chrono::seconds kPipeInterval{5};
 }  // namespace
 
 std::string clockText(double seconds) {
+    constexpr double kDay = 86'400, kYear = 365.25 * kDay;
+    char text[48];
+    // Beyond four days a clock is hard to read and says more than is known.
+    if (!(seconds < 1e6 * kYear)) return "more than a million years";
+    if (seconds >= 2 * kYear) {
+        std::snprintf(text, sizeof text, "%.0f years", seconds / kYear);
+        return text;
+    }
+    if (seconds >= 4 * kDay) {
+        std::snprintf(text, sizeof text, "%.0f days", seconds / kDay);
+        return text;
+    }
     const auto s = static_cast<long long>(seconds + 0.5);
-    char text[32];
     if (s >= 3600)
         std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
     else
@@ -31,11 +44,9 @@ void ProgressDisplay::show(std::int64_t done, const std::string& figure) {
     const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
     std::string line = std::to_string(done);
     if (total_ > 0) line += " / " + std::to_string(total_);
-    char rateText[48];
-    std::snprintf(rateText, sizeof rateText, " games  %.0f games/s", rate);
-    line += rateText;
+    line += " games  " + cli::rateText(rate) + " games/s";
     if (total_ > 0 && rate > 0 && done <= total_)
-        line += "  " + clockText(static_cast<double>(total_ - done) / rate) + " left";
+        line += "  " + clockText(static_cast<double>(total_ - done) / rate + after_) + " left";
     if (!figure_.empty()) line += "  " + figure_;
     if (terminal_)
         std::fprintf(stderr, "\r%s\033[K", line.c_str());

@@ -24,6 +24,10 @@ void declareSharedOptions(CLI::App& app, SharedOptions& o, const SharedDefaults&
         app.add_flag("--no-rotate", o.noRotate,
                      std::string("Without seat rotation") + (d.rotate ? "" : " (default)") +
                          ": every game on its own\nseed, each strategy in its starting seat");
+        if (!d.rotationInHelp) {
+            app.get_option("--rotate")->group("");
+            app.get_option("--no-rotate")->group("");
+        }
     }
     app.add_option("--seed", o.seed,
                    "Seed, 0..2^64-1 (decimal or 0x...); drawn and printed\n"

@@ -23,6 +23,9 @@ struct SharedDefaults {
     // The shared options a command offers besides players, seed, threads, the round limit,
     // quiet and progress: scoring, the choice of seat rotation, a JSON result.
     bool scoring = true, rotation = true, json = true;
+    // Whether --rotate and --no-rotate are listed in the help (a command that always
+    // rotates takes them, to refuse --no-rotate with its reason).
+    bool rotationInHelp = true;
     std::int64_t maxRounds = experiment::kDefaultMaxRounds;
     // What a cut game means to the command, in its help.
     std::string cutNote = "a block\nwith a cut game is left out of the statistics";

@@ -1,15 +1,18 @@
 #include "cli/program/command_registry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string_view>
 
+#include "cli/commands/check_player_command.h"
 #include "cli/commands/match_command.h"
 #include "cli/commands/run_command.h"
 #include "cli/commands/tournament_command.h"
 #include "cli/commands/train_command.h"
 #include "cli/commands/tune_command.h"
 #include "cli/context/option_values.h"
+#include "cli/context/wording.h"
 #include "cli/reports/chart.h"
 #include "experiment/tune/tune_checkpoint.h"
 
@@ -28,30 +31,58 @@ std::vector<std::unique_ptr<Command>> makeCommands() {
     commands.push_back(makeMatchCommand());
     commands.push_back(makeTournamentCommand());
     commands.push_back(makeTrainCommand());
+    commands.push_back(makeCheckPlayerCommand());
     return commands;
 }
 
 namespace {
 
+// The width the help is laid out for: a terminal's, and a page's.
+constexpr std::size_t kHelpWidth = 80;
+constexpr std::size_t kOptionColumn = 30;
+
+// Every summary whole, each filled to the width beside its command's name.
 std::string commandList(const std::vector<std::unique_ptr<Command>>& commands) {
+    // The summaries start in one column, past the longest name.
+    std::size_t indent = 14;
+    for (const auto& c : commands) indent = std::max(indent, c->name().size() + 3);
     std::string list = "Subcommands (tessarix-batch SUBCOMMAND --help for each):\n";
     for (const auto& c : commands) {
-        std::string summary = c->summary();
-        summary = summary.substr(0, summary.find('\n'));
-        list += "  " + c->name() +
-                std::string(c->name().size() < 12 ? 12 - c->name().size() : 1, ' ') + summary +
-                "\n";
+        const std::string summary = filled(c->summary(), kHelpWidth - indent);
+        std::string head = "  " + c->name();
+        head.resize(std::max(indent, head.size() + 1), ' ');
+        std::size_t at = 0;
+        while (at < summary.size()) {
+            const std::size_t end = summary.find('\n', at);
+            list += (at == 0 ? head : std::string(indent, ' ')) +
+                    summary.substr(at, end == std::string::npos ? end : end - at) + "\n";
+            at = end == std::string::npos ? summary.size() : end + 1;
+        }
     }
     return list + "Options without a subcommand mean 'run'.";
 }
 
-// An option for a file given as an empty word ("--csv ''") would write nothing silently.
-void refuseEmptyFiles(const CLI::App& app) {
+// Option texts are written with breaks where they were first laid out; they are filled
+// again to the column left beside the options' names.
+class HelpFormatter final : public CLI::Formatter {
+public:
+    std::string make_option_desc(const CLI::Option* option) const override {
+        return filled(option->get_description(), kHelpWidth - get_column_width());
+    }
+};
+
+// An option given as an empty word ("-n ''", "--csv ''") would read as one not given and
+// run with the default, or write nothing, without a word.
+void refuseEmptyValues(const CLI::App& app) {
     for (const CLI::Option* option : app.get_options()) {
-        if (option->get_type_name() != "FILE" || option->count() == 0) continue;
-        for (const std::string& value : option->results())
-            if (value.empty())
+        if (option->count() == 0 || option->get_type_size_max() == 0) continue;
+        for (const std::string& value : option->results()) {
+            if (!value.empty()) continue;
+            if (option->get_type_name() == "FILE")
                 throw BadInput(option->get_name() + ": an empty path; allowed: a file name");
+            throw BadInput(option->get_name() + ": an empty value; allowed: " +
+                           option->get_type_name() + " (see --help), or the option left out");
+        }
     }
 }
 
@@ -71,7 +102,7 @@ Invocation parseInvocation(int argc, const char* const* argv) {
         if (first == commands[i]->name()) chosen = i, named = true;
     if (!named && argc > 1 && !first.starts_with("-")) {
         result.status = 2;
-        result.err = "tessarix-batch: '" + std::string(first) + "' is no subcommand; allowed: " +
+        result.err = "tessarix-batch: '" + shortened(first) + "' is no subcommand; allowed: " +
                      [&] {
                          std::string names;
                          for (const auto& c : commands)
@@ -83,22 +114,26 @@ Invocation parseInvocation(int argc, const char* const* argv) {
     }
     Command& command = *commands[chosen];
     const std::string programName = named ? "tessarix-batch " + command.name() : "tessarix-batch";
-    CLI::App app{"tessarix-batch " TESSARIX_BATCH_VERSION " " + command.name() + ": " +
-                     command.summary() + (named ? "" : "\n\n" + commandList(commands)),
+    CLI::App app{filled("tessarix-batch " TESSARIX_BATCH_VERSION " " + command.name() + ": " +
+                            command.summary(),
+                        kHelpWidth) +
+                     (named ? "" : "\n\n" + commandList(commands)),
                  programName};
-    app.get_formatter()->column_width(34);
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.get_formatter()->column_width(kOptionColumn);
     app.set_version_flag("-V,--version", "tessarix-batch " TESSARIX_BATCH_VERSION);
     SharedOptions raw;
     const SharedDefaults defaults = command.sharedDefaults();
     declareSharedOptions(app, raw, defaults);
     command.declare(app);
-    app.footer(app.get_footer() + (app.get_footer().empty() ? "" : "\n\n") + kExitStatuses);
+    app.footer(filled(app.get_footer() + (app.get_footer().empty() ? "" : "\n\n") + kExitStatuses,
+                      kHelpWidth));
     try {
         if (named)
             app.parse(argc - 1, argv + 1);
         else
             app.parse(argc, argv);
-        refuseEmptyFiles(app);
+        refuseEmptyValues(app);
         result.context = std::make_unique<Context>(buildShared(raw, defaults),
                                                    std::vector<std::string>(argv, argv + argc));
         if (!result.context->shared().jsonPath.empty())
@@ -115,11 +150,11 @@ Invocation parseInvocation(int argc, const char* const* argv) {
         result.context.reset();
     } catch (const CLI::ParseError& e) {
         result.status = 2;
-        result.err = programName + ": " + e.what() + " (see --help)\n";
+        result.err = programName + ": " + withLongWordsShortened(e.what()) + " (see --help)\n";
         result.context.reset();
     } catch (const BadInput& e) {
         result.status = 2;
-        result.err = programName + ": " + e.what() + "\n";
+        result.err = programName + ": " + withLongWordsShortened(e.what()) + "\n";
         result.context.reset();
     }
     return result;

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
+#include "cli/context/wording.h"
+#include "cli/reports/csv_text.h"
 #include "cli/reports/report_json.h"
 #include "experiment/players/strategy_text.h"
 #include "experiment/stats/statistics.h"
@@ -45,9 +48,9 @@ std::string headline(const RunReport& r) {
     const experiment::RunConfig& c = configOf(r);
     std::string line = "tessarix-batch " TESSARIX_BATCH_VERSION ": " + std::to_string(c.players) +
                        " players, " + (c.placement ? "placement" : "win-only") + " scoring, " +
-                       std::to_string(c.games()) + " games";
+                       counted(c.games(), "game", "games");
     if (c.rotate)
-        line += " (" + std::to_string(c.blocks) + " blocks of " + std::to_string(c.players) +
+        line += " (" + counted(c.blocks, "block", "blocks") + " of " + std::to_string(c.players) +
                 ", seats rotated" + (c.commonDice ? "" : ", independent dice") + ")";
     line += ", seed " + std::to_string(c.seed);
     if (r.request->seedDrawn) line += " (drawn; replay with --seed " + std::to_string(c.seed) + ")";
@@ -109,48 +112,45 @@ std::string summaryTable(const RunReport& r) {
                    "+-" + fixed(d.halfWidth(), 4) + "\n";
         }
     out += "\nRounds per game: " + fixed(experiment::meanRounds(s), 1) + " on average over " +
-           std::to_string(s.games) + " games counted";
+           counted(s.games, "game", "games") + " counted";
     if (s.cutGames > 0)
         out += "; " + std::to_string(s.cutGames) + " games cut at " + std::to_string(c.maxRounds) +
                " rounds, their " + std::to_string(s.cutBlocks) + " blocks (" +
                std::to_string(s.cutBlocks * size) + " games) left out";
-    out += "\nPlayed " + std::to_string(r.gamesThisRun) + " games in " + fixed(r.seconds, 2) +
+    out += "\nPlayed " + counted(r.gamesThisRun, "game", "games") + " in " + fixed(r.seconds, 2) +
            " s on " + r.workers + ": " +
-           fixed(r.seconds > 0 ? r.gamesThisRun / r.seconds : NAN, 0) + " games/s\n";
+           (r.seconds > 0 ? rateText(static_cast<double>(r.gamesThisRun) / r.seconds) : "n/a") +
+           " games/s\n";
     return out;
 }
 
 std::string summaryCsv(const RunReport& r) {
     const experiment::RunConfig& c = configOf(r);
     const RunSums& s = r.result.sums;
-    const std::int32_t size = c.blockSize();
+    const std::string partial = csv::yesNo(r.partial);
     std::string out =
-        "kind,index,name,strategy,games,points_per_game,ci95_low,ci95_high,win_share,"
-        "wilson95_low,wilson95_high,partial\n";
-    const std::string partial = r.partial ? ",1\n" : ",0\n";
-    const auto num = [](double v) { return std::isnan(v) ? std::string() : fixed(v, 6); };
-    const auto row = [&](const std::string& kind, const std::string& index, const std::string& name,
+        "kind,index,name,strategy,games,points_per_game,points_per_game_low,points_per_game_high,"
+        "win_share,win_share_low,win_share_high,partial\n";
+    const auto row = [&](const char* kind, const std::string& index, const std::string& name,
                          const std::string& spec, const Tally& t) {
         const Interval m = experiment::pointsPerGame(t, c);
         const Interval w = experiment::winShare(t);
-        std::string quotedName = "\"";
-        for (char ch : name) quotedName += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-        quotedName += "\"";
-        return kind + "," + index + "," + quotedName + "," + spec + "," + std::to_string(t.games) +
-               "," + num(m.estimate) + "," + num(m.low) + "," + num(m.high) + "," +
-               num(w.estimate) + "," + num(w.low) + "," + num(w.high) + partial;
+        return csv::row({kind, index, csv::text(name), csv::text(spec), csv::whole(t.games),
+                         csv::measured(m.estimate), csv::measured(m.low), csv::measured(m.high),
+                         csv::measured(w.estimate), csv::measured(w.low), csv::measured(w.high),
+                         partial});
     };
     for (std::int32_t i = 0; i < c.players; ++i)
-        out += row("strategy", std::to_string(i + 1), c.strategies[i].name,
-                   "\"" + experiment::strategyText(c.strategies[i]) + "\"", s.strategies[i]);
+        out += row("strategy", csv::whole(i + 1), c.strategies[i].name,
+                   experiment::strategyText(c.strategies[i]), s.strategies[i]);
     for (std::int32_t i = 0; i < c.players; ++i)
-        out += row("seat", std::to_string(i + 1), "", "", s.seats[i]);
+        out += row("seat", csv::whole(i + 1), "", "", s.seats[i]);
     for (std::int32_t i = 0; i < c.players; ++i)
         for (std::int32_t j = i + 1; j < c.players; ++j) {
             const Interval d = experiment::difference(s, i, j, c);
-            out += "difference," + std::to_string(i + 1) + "-" + std::to_string(j + 1) + ",,," +
-                   std::to_string(s.blocks * size) + "," + num(d.estimate) + "," + num(d.low) +
-                   "," + num(d.high) + ",,," + partial;
+            out += csv::row({"difference", csv::whole(i + 1) + "-" + csv::whole(j + 1), "", "",
+                             csv::whole(s.blocks * c.blockSize()), csv::measured(d.estimate),
+                             csv::measured(d.low), csv::measured(d.high), "", "", "", partial});
         }
     return out;
 }
@@ -226,17 +226,28 @@ std::string perGameLines(const experiment::RunConfig& c, std::int64_t firstGame,
         const experiment::GameRecord& g = games[i];
         if (g.rounds < 0) continue;
         const std::int64_t game = firstGame + static_cast<std::int64_t>(i);
-        out += std::to_string(game + 1) + "," + std::to_string(g.seed) + "," +
-               std::to_string(g.rounds) + "," + (g.cut ? "1" : "0");
+        out += csv::whole(game + 1) + "," + std::to_string(g.seed) + "," + csv::whole(g.rounds) +
+               "," + csv::yesNo(g.cut);
         for (std::int32_t s = 0; s < n; ++s)
-            out += g.cut ? std::string(",")
-                         : "," + fixed(g.halfPoints[s] / 2.0, g.halfPoints[s] % 2 ? 1 : 0);
+            out += g.cut ? std::string(",") : "," + csv::halves(g.halfPoints[s]);
         const auto k = static_cast<std::int32_t>(game % size);
         for (std::int32_t s = 1; s <= n; ++s)
-            out += "," + std::to_string(experiment::strategyAt(s, k, n) + 1);
+            out += "," + csv::whole(experiment::strategyAt(s, k, n) + 1);
         out += "\n";
     }
     return out;
+}
+
+bool perGameLineBelongs(const experiment::RunConfig& c, std::string_view line) {
+    const std::size_t comma = line.find(',');
+    const std::size_t next = line.find(',', comma + 1);
+    if (comma == std::string_view::npos || next == std::string_view::npos) return false;
+    const std::string game(line.substr(0, comma)), seed(line.substr(comma + 1, next - comma - 1));
+    char* end = nullptr;
+    const long long number = std::strtoll(game.c_str(), &end, 10);
+    if (*end != '\0' || number < 1) return false;
+    const unsigned long long value = std::strtoull(seed.c_str(), &end, 10);
+    return *end == '\0' && !seed.empty() && value == experiment::gameSeed(c, number - 1);
 }
 
 std::string resultsLogBlock(const RunReport& r) {

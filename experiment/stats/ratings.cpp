@@ -13,8 +13,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Enough to keep an entry that never won (or never lost) finite, too little to move a
 // rating measurably once it has played a few hundred games.
 constexpr double kRidge = 1e-4;
-constexpr std::int32_t kMaxIterations = 100;
 constexpr double kStepTolerance = 1e-10;
+// Relative to the log-likelihood: a promised rise smaller than this is rounding.
+constexpr double kGainResolution = 1e-14;
 
 // The log-likelihood of one game with its gradient and Hessian over the game's players
 // (members 0..n-1, best first), their strengths relative to the best of them.
@@ -29,6 +30,26 @@ struct Terms {
         logLik = 0;
         std::fill(grad.begin(), grad.end(), 0.0);
         std::fill(hess.begin(), hess.end(), 0.0);
+    }
+};
+
+// What evaluating a game needs besides its result, made once per fit so that a game costs
+// no allocation.
+struct Scratch {
+    Terms one, terms;
+    std::vector<double> gamma, g, h;
+    std::vector<char> left, rest;
+    std::vector<std::int32_t> group;
+
+    explicit Scratch(std::int32_t n)
+        : one(n),
+          terms(n),
+          gamma(static_cast<std::size_t>(n)),
+          g(static_cast<std::size_t>(n)),
+          h(static_cast<std::size_t>(n * n)),
+          left(static_cast<std::size_t>(n)),
+          rest(static_cast<std::size_t>(n)) {
+        group.reserve(static_cast<std::size_t>(n));
     }
 };
 
@@ -51,33 +72,39 @@ void draw(const std::vector<double>& gamma, const std::vector<char>& left, std::
     }
 }
 
-// The tied members `group` leave the field `left` first, in an order the tie hides: the
-// log of the sum over their orders, with its derivatives (those of a log-sum-exp).
-void drawTied(const std::vector<double>& gamma, const std::vector<char>& left,
-              std::vector<std::int32_t> group, Terms& out) {
+// The tied members `x.group` leave the field `x.left` first, in an order the tie hides: the
+// log of the sum over their orders, with its derivatives (those of a log-sum-exp). Two
+// passes over the orders, the first for the largest term, so none has to be kept.
+void drawTied(Scratch& x, Terms& out) {
     const std::int32_t n = out.n;
+    std::vector<std::int32_t>& group = x.group;
     if (static_cast<std::int32_t>(group.size()) > kExactTie) {
-        for (std::int32_t t : group) draw(gamma, left, t, out);
+        for (std::int32_t t : group) draw(x.gamma, x.left, t, out);
         return;
     }
-    std::vector<Terms> orders;
     std::sort(group.begin(), group.end());
-    do {
-        Terms one(n);
-        std::vector<char> rest = left;
+    const auto order = [&] {
+        x.one.clear();
+        x.rest = x.left;
         for (std::int32_t t : group) {
-            draw(gamma, rest, t, one);
-            rest[t] = 0;
+            draw(x.gamma, x.rest, t, x.one);
+            x.rest[t] = 0;
         }
-        orders.push_back(std::move(one));
+    };
+    double top = -std::numeric_limits<double>::infinity();
+    do {
+        order();
+        top = std::max(top, x.one.logLik);
     } while (std::next_permutation(group.begin(), group.end()));
 
-    double top = -std::numeric_limits<double>::infinity();
-    for (const Terms& o : orders) top = std::max(top, o.logLik);
     double total = 0;
-    std::vector<double> g(static_cast<std::size_t>(n), 0.0),
-        h(static_cast<std::size_t>(n * n), 0.0);
-    for (const Terms& o : orders) {
+    std::vector<double>& g = x.g;
+    std::vector<double>& h = x.h;
+    std::fill(g.begin(), g.end(), 0.0);
+    std::fill(h.begin(), h.end(), 0.0);
+    do {
+        order();
+        const Terms& o = x.one;
         const double w = std::exp(o.logLik - top);
         total += w;
         for (std::int32_t m = 0; m < n; ++m) {
@@ -85,7 +112,7 @@ void drawTied(const std::vector<double>& gamma, const std::vector<char>& left,
             for (std::int32_t k = 0; k < n; ++k)
                 h[m * n + k] += w * (o.hess[m * n + k] + o.grad[m] * o.grad[k]);
         }
-    }
+    } while (std::next_permutation(group.begin(), group.end()));
     out.logLik += top + std::log(total);
     for (std::int32_t m = 0; m < n; ++m) g[m] /= total;
     for (std::int32_t m = 0; m < n; ++m) {
@@ -95,29 +122,29 @@ void drawTied(const std::vector<double>& gamma, const std::vector<char>& left,
     }
 }
 
-// One cell's game under the strengths beta (by entry).
-void evaluate(const Placements& p, std::int64_t cell, const std::vector<double>& beta, Terms& out) {
+// One cell's game under the strengths beta (by entry), into x.terms.
+void evaluate(const Placements& p, std::int64_t cell, const std::vector<double>& beta, Scratch& x) {
     const std::int32_t n = p.players();
     const auto entries = p.cellEntries(cell);
     const auto half = p.cellHalf(cell);
+    Terms& out = x.terms;
     out.clear();
     double top = -std::numeric_limits<double>::infinity();
     for (std::int32_t m = 0; m < n; ++m) top = std::max(top, beta[entries[m]]);
-    std::vector<double> gamma(static_cast<std::size_t>(n));
-    for (std::int32_t m = 0; m < n; ++m) gamma[m] = std::exp(beta[entries[m]] - top);
-    std::vector<char> left(static_cast<std::size_t>(n), 1);
+    for (std::int32_t m = 0; m < n; ++m) x.gamma[m] = std::exp(beta[entries[m]] - top);
+    std::fill(x.left.begin(), x.left.end(), 1);
     for (std::int32_t m = 0; m < n;) {
         std::int32_t end = m + 1;
         while (end < n && half[end] == half[m]) ++end;
         if (end == n) break;  // those left last: every order of them is the same outcome
         if (end == m + 1) {
-            draw(gamma, left, m, out);
+            draw(x.gamma, x.left, m, out);
         } else {
-            std::vector<std::int32_t> group(static_cast<std::size_t>(end - m));
-            std::iota(group.begin(), group.end(), m);
-            drawTied(gamma, left, group, out);
+            x.group.resize(static_cast<std::size_t>(end - m));
+            std::iota(x.group.begin(), x.group.end(), m);
+            drawTied(x, out);
         }
-        for (std::int32_t k = m; k < end; ++k) left[k] = 0;
+        for (std::int32_t k = m; k < end; ++k) x.left[k] = 0;
         m = end;
     }
 }
@@ -162,16 +189,16 @@ struct Total {
     std::vector<double> grad, hess;
 };
 
-Total total(const Placements& p, const std::vector<double>& beta) {
+void total(const Placements& p, const std::vector<double>& beta, Scratch& x, Total& t) {
     const std::int32_t k = p.entries(), n = p.players();
-    Total t;
+    t.logLik = 0;
     t.grad.assign(static_cast<std::size_t>(k), 0.0);
     t.hess.assign(static_cast<std::size_t>(k * k), 0.0);
-    Terms terms(n);
+    const Terms& terms = x.terms;
     for (std::int64_t c = 0; c < p.cells(); ++c) {
-        evaluate(p, c, beta, terms);
         const auto games = static_cast<double>(p.cellGames(c));
         if (games == 0) continue;
+        evaluate(p, c, beta, x);
         const auto entries = p.cellEntries(c);
         t.logLik += games * terms.logLik;
         for (std::int32_t m = 0; m < n; ++m) {
@@ -185,33 +212,24 @@ Total total(const Placements& p, const std::vector<double>& beta) {
         t.grad[i] -= kRidge * beta[i];
         t.hess[i * k + i] -= kRidge;
     }
-    return t;
 }
 
 // Mean of x per unit g over blocks (a ratio), with its 95 % interval.
-struct RatioSums {
-    long double x = 0, xx = 0, xg = 0, g = 0, gg = 0;
-    std::int64_t blocks = 0;
-    void add(double xb, double gb) {
-        x += xb, xx += xb * xb, xg += xb * gb, g += gb, gg += gb * gb;
-        ++blocks;
-    }
-    Interval interval(double scale) const {
-        Interval r;
-        if (blocks < 1 || g <= 0) return r;
-        const long double mean = x / g;
-        r.estimate = static_cast<double>(mean) * scale;
-        if (blocks < 2) return r;
-        const long double n = static_cast<long double>(blocks);
-        const long double spread =
-            std::max<long double>(0, xx - 2 * mean * xg + mean * mean * gg) * n / (n - 1);
-        const double half =
-            studentT95(blocks - 1) * static_cast<double>(std::sqrt(spread) / g) * scale;
-        r.low = r.estimate - half;
-        r.high = r.estimate + half;
-        return r;
-    }
-};
+Interval ratioInterval(const BlockRatioSums& r, double scale) {
+    Interval out;
+    if (r.blocks < 1 || r.g <= 0) return out;
+    const long double mean = r.x / r.g;
+    out.estimate = static_cast<double>(mean) * scale;
+    if (r.blocks < 2) return out;
+    const long double n = static_cast<long double>(r.blocks);
+    const long double spread =
+        std::max<long double>(0, r.xx - 2 * mean * r.xg + mean * mean * r.gg) * n / (n - 1);
+    const double half =
+        studentT95(r.blocks - 1) * static_cast<double>(std::sqrt(spread) / r.g) * scale;
+    out.low = out.estimate - half;
+    out.high = out.estimate + half;
+    return out;
+}
 
 }  // namespace
 
@@ -264,8 +282,11 @@ Standings rate(const Placements& p, std::int32_t anchor, CovarianceFrom from) {
     const auto f = static_cast<std::int32_t>(free.size());
     std::vector<double> beta(static_cast<std::size_t>(k), 0.0);
     std::vector<double> info(static_cast<std::size_t>(f * f));
-    Total t = total(p, beta);
-    for (s.iterations = 0; s.iterations < kMaxIterations; ++s.iterations) {
+    std::vector<double> step(static_cast<std::size_t>(k)), tried(beta.size());
+    Scratch scratch(n);
+    Total t, next;
+    total(p, beta, scratch, t);
+    for (s.iterations = 0; s.iterations < kMaxFitIterations; ++s.iterations) {
         // A tie's log-likelihood is not concave everywhere: where the information is not
         // positive definite, damp it towards a gradient step.
         double damping = 0;
@@ -276,11 +297,12 @@ Standings rate(const Placements& p, std::int32_t anchor, CovarianceFrom from) {
             if (invert(info, f)) break;
             damping = damping == 0 ? 1e-3 : damping * 10;
         }
-        std::vector<double> step(static_cast<std::size_t>(k), 0.0);
-        double largest = 0;
+        std::fill(step.begin(), step.end(), 0.0);
+        double largest = 0, gain = 0;
         for (std::int32_t a = 0; a < f; ++a) {
             for (std::int32_t b = 0; b < f; ++b) step[free[a]] += info[a * f + b] * t.grad[free[b]];
             largest = std::max(largest, std::abs(step[free[a]]));
+            gain += step[free[a]] * t.grad[free[a]];
         }
         if (largest < kStepTolerance) {
             s.converged = true;
@@ -288,12 +310,10 @@ Standings rate(const Placements& p, std::int32_t anchor, CovarianceFrom from) {
         }
         // Backtrack until the likelihood does not fall.
         double length = 1;
-        Total next;
-        std::vector<double> tried(beta.size());
         bool rose = false;
         for (int halvings = 0; halvings < 50 && !rose; ++halvings, length /= 2) {
             for (std::size_t i = 0; i < beta.size(); ++i) tried[i] = beta[i] + length * step[i];
-            next = total(p, tried);
+            total(p, tried, scratch, next);
             rose = next.logLik >= t.logLik;
         }
         if (!rose) {
@@ -301,8 +321,15 @@ Standings rate(const Placements& p, std::int32_t anchor, CovarianceFrom from) {
             s.converged = true;
             break;
         }
-        beta = tried;
-        t = std::move(next);
+        beta.swap(tried);
+        std::swap(t, next);
+        // The rise this step promised (twice the quadratic model's) is below what a sum of
+        // this many terms resolves: further steps would only follow its rounding.
+        if (gain <= kGainResolution * std::max(1.0, std::abs(t.logLik))) {
+            ++s.iterations;
+            s.converged = true;
+            break;
+        }
     }
 
     // Bread: the inverse information at the fit.
@@ -312,34 +339,35 @@ Standings rate(const Placements& p, std::int32_t anchor, CovarianceFrom from) {
     std::vector<double> cov(static_cast<std::size_t>(f * f), kNaN);
     if (invertible && from == CovarianceFrom::IndependentGames) cov = info;
     if (invertible && from == CovarianceFrom::Blocks && p.blocks() > 1) {
-        // Meat: the spread of the blocks' scores.
-        std::vector<std::vector<double>> cellGrad(static_cast<std::size_t>(p.cells()));
-        Terms terms(n);
+        // Meat: the spread of the blocks' scores. A block's score is the sum of its games'
+        // gradients, so the sum of its outer products is one over the pairs of cells that
+        // met in a block, each by how often.
+        std::vector<double> cellGrad(static_cast<std::size_t>(p.cells() * n));
         for (std::int64_t c = 0; c < p.cells(); ++c) {
-            evaluate(p, c, beta, terms);
-            cellGrad[c] = terms.grad;
+            evaluate(p, c, beta, scratch);
+            std::copy(scratch.terms.grad.begin(), scratch.terms.grad.end(),
+                      cellGrad.begin() + c * n);
         }
-        std::vector<double> position(static_cast<std::size_t>(k), -1);
+        std::vector<std::int32_t> position(static_cast<std::size_t>(k), -1);
         for (std::int32_t a = 0; a < f; ++a) position[free[a]] = a;
         std::vector<double> meat(static_cast<std::size_t>(f * f), 0.0);
-        std::vector<double> score(static_cast<std::size_t>(f), 0.0);
-        std::vector<std::int32_t> touched;
-        for (std::int64_t b = 0; b < p.blocks(); ++b) {
-            touched.clear();
-            for (std::uint32_t c : p.blockCells(b)) {
-                const auto e = p.cellEntries(c);
-                for (std::int32_t m = 0; m < n; ++m) {
-                    const auto a = static_cast<std::int32_t>(position[e[m]]);
-                    if (a < 0) continue;
-                    if (score[a] == 0) touched.push_back(a);
-                    score[a] += cellGrad[c][m];
+        for (const CellPair& pair : p.cellPairs()) {
+            const auto ea = p.cellEntries(pair.first);
+            const auto eb = p.cellEntries(pair.second);
+            const double* ga = cellGrad.data() + std::int64_t{pair.first} * n;
+            const double* gb = cellGrad.data() + std::int64_t{pair.second} * n;
+            const auto count = static_cast<double>(pair.count);
+            for (std::int32_t m = 0; m < n; ++m) {
+                const std::int32_t a = position[ea[m]];
+                if (a < 0) continue;
+                for (std::int32_t l = 0; l < n; ++l) {
+                    const std::int32_t b = position[eb[l]];
+                    if (b < 0) continue;
+                    const double v = count * ga[m] * gb[l];
+                    meat[a * f + b] += v;
+                    if (pair.first != pair.second) meat[b * f + a] += v;
                 }
             }
-            std::sort(touched.begin(), touched.end());
-            touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-            for (std::int32_t a : touched)
-                for (std::int32_t c : touched) meat[a * f + c] += score[a] * score[c];
-            for (std::int32_t a : touched) score[a] = 0;
         }
         const double blocks = static_cast<double>(p.blocks());
         const double small = blocks / (blocks - 1);
@@ -383,33 +411,9 @@ Standings rate(const Placements& p, std::int32_t anchor, CovarianceFrom from) {
         }
 
     // Points and wins per game, each block one sample.
-    std::vector<RatioSums> points(static_cast<std::size_t>(k)), wins(static_cast<std::size_t>(k));
-    std::vector<double> x(static_cast<std::size_t>(k)), w(static_cast<std::size_t>(k)),
-        g(static_cast<std::size_t>(k));
-    for (std::int64_t b = 0; b < p.blocks(); ++b) {
-        std::fill(x.begin(), x.end(), 0.0);
-        std::fill(w.begin(), w.end(), 0.0);
-        std::fill(g.begin(), g.end(), 0.0);
-        for (std::uint32_t c : p.blockCells(b)) {
-            const auto e = p.cellEntries(c);
-            const auto h = p.cellHalf(c);
-            std::int32_t onTop = 1;
-            while (onTop < n && h[onTop] == h[0]) ++onTop;
-            for (std::int32_t m = 0; m < n; ++m) {
-                x[e[m]] += h[m];
-                g[e[m]] += 1;
-                if (m < onTop) w[e[m]] += 1.0 / onTop;
-            }
-        }
-        for (std::int32_t i = 0; i < k; ++i) {
-            if (g[i] == 0) continue;
-            points[i].add(x[i], g[i]);
-            wins[i].add(w[i], g[i]);
-        }
-    }
     for (std::int32_t i = 0; i < k; ++i) {
-        s.table[i].points = points[i].interval(0.5);
-        s.table[i].winShare = wins[i].interval(1.0);
+        s.table[i].points = ratioInterval(p.pointSums(i), 0.5);
+        s.table[i].winShare = ratioInterval(p.winSums(i), 1.0);
     }
     return s;
 }

@@ -20,12 +20,16 @@
 // synthetic games of 12 entries without ties, minorisation-maximisation reached the same
 // ratings (within 2e-5 points) in 23 cheap passes, 8 ms, Newton in 6, 80 ms; Newton is
 // kept because the intervals need its Hessian anyway and it takes the tie terms as they
-// are, where MM would need an EM step around them. A fit of half a million games with its
-// intervals costs 0.15 s, nothing beside playing them.
+// are, where MM would need an EM step around them. It stops when a step is below 1e-10 or
+// when the rise a step promises is below what the sum of the games' log-likelihoods can
+// resolve (beyond that point Newton steps of 1e-8 only follow rounding), and says when it
+// ran to its cap instead (`converged`). The fit costs a pass over the distinct outcomes
+// per step, whatever the number of games.
 //
 // Intervals: the games of a block share their dice and are not independent; blocks are.
 // The covariance of the ratings is the sandwich of the inverse information around the
-// spread of the blocks' scores (each block's gradient of its log-likelihood at the fit),
+// spread of the blocks' scores (each block's gradient of its log-likelihood at the fit,
+// summed over the pairs of outcomes that met in a block),
 // which is right whatever the correlation within a block; the coverage test shows it
 // covers 95 %. The plain inverse information, right only for independent games, is kept
 // for comparison.
@@ -39,6 +43,7 @@
 namespace experiment {
 
 inline constexpr std::int32_t kExactTie = 7;
+inline constexpr std::int32_t kMaxFitIterations = 100;
 inline constexpr double kEloScale = 173.71779276130073;  // 400 / ln 10
 
 enum class CovarianceFrom { Blocks, IndependentGames };
@@ -61,8 +66,8 @@ struct Standings {
     std::vector<std::int64_t> before, tied;
     std::vector<double> covariance;
     std::int64_t games = 0, blocks = 0, cutBlocks = 0;
-    std::int32_t iterations = 0;
-    bool converged = false;
+    std::int32_t iterations = 0;  // Newton steps of the fit
+    bool converged = false;       // false: it stopped at kMaxFitIterations
 
     double los(std::int32_t i, std::int32_t j) const { return superiority[i * entries + j]; }
     // Share of the meetings of i and j in which i placed before j, a tie counting half.

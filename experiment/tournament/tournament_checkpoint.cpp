@@ -1,5 +1,6 @@
 #include "experiment/tournament/tournament_checkpoint.h"
 
+#include <cmath>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -11,7 +12,8 @@ namespace experiment {
 
 namespace {
 
-constexpr std::string_view kHead = "tessarix-batch tournament checkpoint 1";
+constexpr std::string_view kHeadV1 = "tessarix-batch tournament checkpoint 1";
+constexpr std::string_view kHead = "tessarix-batch tournament checkpoint 2";
 
 // What fixes the games: every setting but the number of rounds, one per line.
 std::string definition(const TournamentConfig& c) {
@@ -43,29 +45,78 @@ bool readCount(std::string_view line, std::string_view name, std::int64_t& value
     return true;
 }
 
+// A sum over blocks, exactly: its 64-bit mantissa and binary exponent ("13p-2" is 3.25).
+// Every sum kept is at least 0.
+std::string exactText(long double v) {
+    if (v == 0) return "0p0";
+    int exponent = 0;
+    const long double fraction = std::frexp(v, &exponent);
+    auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    exponent -= 64;
+    while ((mantissa & 1) == 0) mantissa >>= 1, ++exponent;
+    return std::to_string(mantissa) + "p" + std::to_string(exponent);
+}
+
+bool readExact(std::string_view text, long double& v) {
+    const std::size_t p = text.find('p');
+    if (p == std::string_view::npos) return false;
+    const auto mantissa = numberOf<std::uint64_t>(text.substr(0, p));
+    const auto exponent = numberOf<std::int32_t>(text.substr(p + 1));
+    if (!mantissa || !exponent || *exponent < -16000 || *exponent > 16000) return false;
+    v = std::ldexp(static_cast<long double>(*mantissa), *exponent);
+    return std::isfinite(v);
+}
+
+// blocks x xx xg g gg
+std::string sumsText(const BlockRatioSums& r) {
+    return std::to_string(r.blocks) + " " + exactText(r.x) + " " + exactText(r.xx) + " " +
+           exactText(r.xg) + " " + exactText(r.g) + " " + exactText(r.gg);
+}
+
+// Those of the points, then those of the wins.
+bool readSums(std::string_view line, BlockRatioSums& points, BlockRatioSums& wins) {
+    std::vector<std::string_view> parts;
+    for (std::size_t at = 0;;) {
+        const std::size_t space = line.find(' ', at);
+        parts.push_back(line.substr(at, space == std::string_view::npos ? space : space - at));
+        if (space == std::string_view::npos) break;
+        at = space + 1;
+    }
+    if (parts.size() != 12) return false;
+    for (int half = 0; half < 2; ++half) {
+        BlockRatioSums& r = half == 0 ? points : wins;
+        const auto blocks = numberOf<std::int64_t>(parts[half * 6]);
+        if (!blocks || *blocks < 0) return false;
+        r.blocks = *blocks;
+        long double* sums[] = {&r.x, &r.xx, &r.xg, &r.g, &r.gg};
+        for (int i = 0; i < 5; ++i)
+            if (!readExact(parts[half * 6 + 1 + i], *sums[i])) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string checkpointText(const TournamentConfig& config, const TournamentState& state) {
     const Placements& p = state.placements;
-    const std::int32_t n = p.players();
     std::string text = std::string(kHead) + "\n" + definition(config);
     text += "visits=" + std::to_string(state.visitsDone) + "\n";
+    text += "blocks=" + std::to_string(p.blocks()) + "\n";
     text += "cut-blocks=" + std::to_string(p.cutBlocks()) + "\n";
     text += "cells=" + std::to_string(p.cells()) + "\n";
     for (std::int64_t c = 0; c < p.cells(); ++c) {
-        std::string line;
-        for (std::uint8_t e : p.cellEntries(c)) line += std::to_string(e) + " ";
-        for (std::int32_t m = 0; m < n; ++m)
-            line += std::to_string(p.cellHalf(c)[m]) + (m + 1 < n ? " " : "\n");
-        text += line;
+        for (std::uint8_t e : p.cellEntries(c)) text += std::to_string(e) + " ";
+        for (std::int8_t h : p.cellHalf(c)) text += std::to_string(h) + " ";
+        text += std::to_string(p.cellGames(c)) + "\n";
     }
-    text += "blocks=" + std::to_string(p.blocks()) + "\n";
-    for (std::int64_t b = 0; b < p.blocks(); ++b) {
-        std::string line;
-        for (std::int32_t m = 0; m < n; ++m)
-            line += std::to_string(p.blockCells(b)[m]) + (m + 1 < n ? " " : "\n");
-        text += line;
-    }
+    const std::vector<CellPair> pairs = p.cellPairs();
+    text += "pairs=" + std::to_string(pairs.size()) + "\n";
+    for (const CellPair& pair : pairs)
+        text += std::to_string(pair.first) + " " + std::to_string(pair.second) + " " +
+                std::to_string(pair.count) + "\n";
+    text += "sums=" + std::to_string(p.entries()) + "\n";
+    for (std::int32_t i = 0; i < p.entries(); ++i)
+        text += sumsText(p.pointSums(i)) + " " + sumsText(p.winSums(i)) + "\n";
     return text + "end\n";
 }
 
@@ -78,7 +129,16 @@ ParsedTournament parseTournamentCheckpoint(std::string_view bytes, const Tournam
         lines.push_back(bytes.substr(start, end == std::string_view::npos ? end : end - start));
         start = end == std::string_view::npos ? bytes.size() : end + 1;
     }
-    if (lines.empty() || lines[0] != kHead) return {std::nullopt, "it is no tournament checkpoint"};
+    // Version 1 listed every block's cells; it is read into the same record.
+    const bool listsBlocks = !lines.empty() && lines[0] == kHeadV1;
+    if (lines.empty() || (lines[0] != kHead && !listsBlocks)) {
+        const std::string_view family = kHead.substr(0, kHead.rfind(' ') + 1);
+        if (!lines.empty() && lines[0].starts_with(family))
+            return {std::nullopt, "it is a tournament checkpoint of format " +
+                                      std::string(lines[0].substr(family.size())) +
+                                      "; this program reads formats 1 and 2"};
+        return {std::nullopt, "it is no tournament checkpoint"};
+    }
     const auto damaged = [](std::size_t line, const std::string& what) {
         return ParsedTournament{
             std::nullopt, "it is damaged (" + what + " at line " + std::to_string(line + 1) + ")"};
@@ -97,21 +157,25 @@ ParsedTournament parseTournamentCheckpoint(std::string_view bytes, const Tournam
     }
 
     const std::int32_t n = config.players;
+    const auto k = static_cast<std::int32_t>(config.entries.size());
     const std::int64_t perVisit = config.blocksPerVisit();
     TournamentState state = startTournament(config);
     Placements& p = state.placements;
     std::int64_t visits = 0, cut = 0, cells = 0, blocks = 0;
-    if (at >= lines.size() || !readCount(lines[at], "visits", visits))
-        return damaged(at, "no visit count");
-    if (++at >= lines.size() || !readCount(lines[at], "cut-blocks", cut))
-        return damaged(at, "no count of cut blocks");
-    if (++at >= lines.size() || !readCount(lines[at], "cells", cells))
-        return damaged(at, "no cell count");
+    const auto count = [&](std::string_view name, std::int64_t& value) {
+        return ++at < lines.size() && readCount(lines[at], name, value);
+    };
+    --at;
+    if (!count("visits", visits)) return damaged(at, "no visit count");
+    if (!listsBlocks && !count("blocks", blocks)) return damaged(at, "no block count");
+    if (!count("cut-blocks", cut)) return damaged(at, "no count of cut blocks");
+    if (!count("cells", cells)) return damaged(at, "no cell count");
+    const std::size_t cellNumbers = static_cast<std::size_t>(2 * n + (listsBlocks ? 0 : 1));
     std::vector<std::int64_t> v;
     std::vector<std::uint8_t> entries(static_cast<std::size_t>(n));
     std::vector<std::int8_t> half(static_cast<std::size_t>(n));
     for (std::int64_t c = 0; c < cells; ++c) {
-        if (++at >= lines.size() || !readNumbers(lines[at], v, static_cast<std::size_t>(2 * n)))
+        if (++at >= lines.size() || !readNumbers(lines[at], v, cellNumbers))
             return damaged(at, "a bad cell");
         for (std::int32_t m = 0; m < n; ++m) {
             if (v[m] < 0 || v[m] > 255 || v[n + m] < 0 || v[n + m] > 127)
@@ -119,26 +183,45 @@ ParsedTournament parseTournamentCheckpoint(std::string_view bytes, const Tournam
             entries[m] = static_cast<std::uint8_t>(v[m]);
             half[m] = static_cast<std::int8_t>(v[n + m]);
         }
-        if (!p.addCell(entries, half)) return damaged(at, "a bad cell");
+        if (!p.addCell(entries, half, listsBlocks ? 0 : v[2 * n])) return damaged(at, "a bad cell");
     }
-    if (++at >= lines.size() || !readCount(lines[at], "blocks", blocks))
-        return damaged(at, "no block count");
-    std::vector<std::uint32_t> block(static_cast<std::size_t>(n));
-    for (std::int64_t b = 0; b < blocks; ++b) {
-        if (++at >= lines.size() || !readNumbers(lines[at], v, static_cast<std::size_t>(n)))
-            return damaged(at, "a bad block");
-        for (std::int32_t m = 0; m < n; ++m) {
-            if (v[m] < 0 || v[m] >= cells) return damaged(at, "a bad block");
-            block[m] = static_cast<std::uint32_t>(v[m]);
+    if (listsBlocks) {
+        if (!count("blocks", blocks)) return damaged(at, "no block count");
+        std::vector<std::uint32_t> block(static_cast<std::size_t>(n));
+        for (std::int64_t b = 0; b < blocks; ++b) {
+            if (++at >= lines.size() || !readNumbers(lines[at], v, static_cast<std::size_t>(n)))
+                return damaged(at, "a bad block");
+            for (std::int32_t m = 0; m < n; ++m) {
+                if (v[m] < 0 || v[m] >= cells) return damaged(at, "a bad block");
+                block[m] = static_cast<std::uint32_t>(v[m]);
+            }
+            p.addBlockOfCells(block);
         }
-        p.addBlockOfCells(block);
+    } else {
+        std::int64_t pairs = 0, sums = 0;
+        if (!count("pairs", pairs)) return damaged(at, "no count of pairs");
+        for (std::int64_t i = 0; i < pairs; ++i) {
+            if (++at >= lines.size() || !readNumbers(lines[at], v, 3) || v[0] < 0 || v[1] < 0 ||
+                v[0] >= cells || v[1] >= cells ||
+                !p.addCellPair(
+                    {static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]), v[2]}))
+                return damaged(at, "a bad pair of cells");
+        }
+        if (!count("sums", sums) || sums != k) return damaged(at, "no sums of its entries");
+        for (std::int32_t i = 0; i < k; ++i) {
+            BlockRatioSums points, wins;
+            if (++at >= lines.size() || !readSums(lines[at], points, wins))
+                return damaged(at, "bad sums");
+            p.setSums(i, points, wins);
+        }
     }
-    p.addCutBlocks(cut);
+    if (++at >= lines.size() || lines[at] != "end" || at + 1 != lines.size())
+        return damaged(at, "no end after its record");
+    if (const std::string wrong = p.complete(blocks, cut); !wrong.empty())
+        return damaged(at, wrong);
     __extension__ using Wide = __int128;
     if (Wide{blocks} + cut != Wide{visits} * perVisit)
         return damaged(at, "blocks that are not those of its visits");
-    if (++at >= lines.size() || lines[at] != "end" || at + 1 != lines.size())
-        return damaged(at, "no end after its blocks");
     state.visitsDone = visits;
     return {std::move(state), {}};
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The checkpoint of a tournament: its definition and the placements of its whole visits,
-// as text. Since every visit is the same games whoever plays it, that is the whole state:
+// The checkpoint of a tournament: its definition and the placements of its whole visits
+// (their distinct outcomes with counts, the pairs of outcomes met in a block, the entries'
+// sums over blocks; see Placements), as text that grows with the outcomes seen, not with
+// the games. Since every visit is the same games whoever plays it, that is the whole state:
 // a resumed tournament plays on from the next visit and ends where the uninterrupted one
 // would, bit for bit. A checkpoint may be resumed with more rounds than it was written for.
 

@@ -39,7 +39,13 @@ protected:
         writeBytes(out_.file("binary.ini"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
         writeBytes(out_.file("text.txt"), "just some words\n");
         writeBytes(out_.file("garbage.ckpt"), "not a checkpoint\n");
+        writeBytes(out_.file("model.net"), "tessarix-model 1\nplayers 4\n");
+        writeBytes(out_.file("notes.log"), "a note\r\n");
         std::filesystem::create_directory(out_.file("folder"));
+        // One file under another name, and links leading where another option writes.
+        std::filesystem::create_symlink("kept.json", out_.file("link.json"));
+        std::filesystem::create_symlink("c2.ckpt", out_.file("pg.csv"));
+        std::filesystem::create_symlink(out_.file("folder/../c3.ckpt"), out_.file("abs.json"));
         ::mkfifo(out_.file("fifo").c_str(), 0600);
         // A tuning checkpoint of seed 1 (4 players, spsa, 2 evaluations of 1000 games).
         experiment::TuneConfig c;
@@ -132,6 +138,16 @@ TEST_F(CommandLine, RunRefusesBadInput) {
             {{"--csv", "OUT/kept.json"}, "--csv: OUT/kept.json is the file of --json too"},
             {{"--csv", "OUT/./kept.json"}, "is the file of --json too"},
             {{"--settings", "OUT/kept.json"}, "is the file of --json too"},
+            {{"--csv", "OUT/link.json"}, "--csv: OUT/link.json is the file of --json too"},
+            {{"--per-game", "OUT/pg.csv", "--checkpoint", "OUT/c2.ckpt"},
+             "--checkpoint: OUT/c2.ckpt is the file of --per-game too"},
+            {{"--json", "OUT/abs.json", "--checkpoint", "OUT/c3.ckpt"},
+             "--checkpoint: OUT/c3.ckpt is the file of --json too"},
+            {{"--log", "OUT/model.net"},
+             "--log: OUT/model.net is no results log (its lines do not end in CR LF); allowed: "
+             "a results log or a new file"},
+            {{"--log", "OUT/notes.log"}, "is no results log (no series header"},
+            {{"--log", "OUT/binary.ini"}, "is no results log (it holds binary data)"},
             {{"--resume", "OUT/garbage.ckpt"}, "--resume: OUT/garbage.ckpt is not used and left"},
             {{"--checkpoint", "OUT/garbage.ckpt"}, "it is no run checkpoint"},
             {{"--threads", "0"}, "--threads: 0 is out of range"},
@@ -211,8 +227,121 @@ TEST_F(CommandLine, TuneAndMatchRefuseBadInput) {
          {{"match", "--candidate", good, "--baseline", "random", "--resume", "OUT/garbage.ckpt"},
           "it is no match checkpoint"},
          {{"match", "--candidate", good, "--baseline", "random", "--json", "OUT/fifo"},
-          "--json: cannot write OUT/fifo: it is a FIFO"}},
+          "--json: cannot write OUT/fifo: it is a FIFO"},
+         {{"match", "--candidate", good, "--baseline", "random", "--json", "OUT/abs.json",
+           "--checkpoint", "OUT/c3.ckpt"},
+          "--checkpoint: OUT/c3.ckpt is the file of --json too"},
+         {{"tune", "--trace", "OUT/pg.csv", "--checkpoint", "OUT/c2.ckpt"},
+          "--checkpoint: OUT/c2.ckpt is the file of --trace too"},
+         {{"tournament", "--entry", "a=random", "--entry", "b=random", "--csv", "OUT/link.json",
+           "--json", "OUT/kept.json"},
+          "is the file of --json too"},
+         {{"tournament", "--entry", "a=random", "--entry", "b=random", "--plot", "OUT/pg.csv",
+           "--checkpoint", "OUT/c2.ckpt"},
+          "--checkpoint: OUT/c2.ckpt is the file of --plot too"},
+         {{"train", "--model", "OUT/m.net", "--curve", "OUT/m.net"},
+          "--curve: OUT/m.net is the file of --model too"},
+         {{"train", "--model", "OUT/pg.csv", "--checkpoint", "OUT/c2.ckpt"},
+          "--checkpoint: OUT/c2.ckpt is the file of --model too"},
+         {{"train", "--model", "OUT/m.net", "--curve", "OUT/abs.json", "--plot", "OUT/c3.ckpt"},
+          "--plot: OUT/c3.ckpt is the file of --curve too"}},
         {});
+}
+
+// An empty word would otherwise read as an option not given and run with the default.
+TEST_F(CommandLine, EveryOptionRefusesAnEmptyValue) {
+    const std::string tournament = "tournament --entry a=random --entry b=random";
+    refuses(
+        {
+            {{"-n", ""}, "--players: an empty value; allowed: N"},
+            {{"--scoring", ""}, "--scoring: an empty value; allowed: placement|win"},
+            {{"--seed", ""}, "--seed: an empty value"},
+            {{"-j", ""}, "--threads: an empty value"},
+            {{"--max-rounds", ""}, "--max-rounds: an empty value"},
+            {{"--strategy", "random", "--strategy", ""}, "--strategy: an empty value"},
+            {{"--seat", ""}, "--seat: an empty value"},
+            {{"--games", ""}, "--games: an empty value"},
+            {{"tune", "--method", ""}, "--method: an empty value"},
+            {{"tune", "--start", ""}, "--start: an empty value"},
+            {{"match", "--candidate", "random", "--baseline", "random", "--sprt", ""},
+             "--sprt: an empty value"},
+            {{"match", "--candidate", "", "--baseline", "random"}, "--candidate: an empty value"},
+            {{"tournament", "--entry", "a=random", "--entry", "b=random", "--anchor", ""},
+             "--anchor: an empty value"},
+            {{"tournament", "--entry", "a=random", "--entry", ""}, "--entry: an empty value"},
+            {{"train", "--model", "OUT/m.net", "--games", ""}, "--games: an empty value"},
+            {{"train", "--model", "OUT/m.net", "--lambda", ""}, "--lambda: an empty value"},
+            {{"train", "--model", ""}, "--model: an empty path"},
+        },
+        {});
+}
+
+// A word of any length given on the command line comes back in a message short enough to
+// read, and still says what was wrong with it.
+TEST_F(CommandLine, AVeryLongArgumentIsShortenedInTheMessage) {
+    const std::string huge(100'000, '7');
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--players", huge},
+             {"--strategy", huge},
+             {"--" + huge},
+             {huge},
+             {"match", "--candidate", "random", "--baseline", "random", "--sprt", huge}}) {
+        const cli::Invocation r = parse(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_LT(r.err.size(), 400u) << r.err.substr(0, 400);
+        EXPECT_NE(r.err.find(" characters)"), std::string::npos) << r.err.substr(0, 400);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    }
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? end : end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+// The help is read in a terminal of 80 columns: every line fits, every summary is whole,
+// every option that takes a value shows an example, and nothing is listed that the
+// command refuses.
+TEST_F(CommandLine, HelpFitsTheColumnAndShowsAnExampleForEveryOptionWithAValue) {
+    const cli::Invocation program = parse({"--help"});
+    for (const char* command : {"run", "tune", "match", "tournament", "train"}) {
+        const cli::Invocation r = parse({command, "--help"});
+        std::string option;
+        bool example = true, inOptions = false;
+        const auto optionDone = [&] {
+            EXPECT_TRUE(example) << command << " " << option << " has no example";
+        };
+        for (const std::string& line : linesOf(r.out)) {
+            EXPECT_LE(line.size(), 80u) << command << ": " << line;
+            if (line == "Options:") inOptions = true;
+            if (!inOptions) continue;
+            if (line.empty()) break;
+            if (line.starts_with("  -")) {
+                optionDone();
+                option = line.substr(2, line.find(' ', 2) - 2);
+                // A flag takes no value: its name says it all.
+                example = line.find(' ', 2) == std::string::npos ||
+                          line.find_first_not_of(' ', line.find(' ', 2)) == std::string::npos ||
+                          line[line.find(' ', 2) + 1] == ' ';
+            }
+            if (line.find("e.g.") != std::string::npos) example = true;
+        }
+        optionDone();
+        EXPECT_EQ(r.out.find("'random' or six weights"), std::string::npos) << command;
+        // The summary stands whole in the program's help.
+        const std::string summary = linesOf(r.out)[1];
+        EXPECT_NE(program.out.find(summary.substr(summary.rfind(' ') + 1)), std::string::npos)
+            << command << ": " << summary;
+    }
+    for (const std::string& line : linesOf(program.out)) EXPECT_LE(line.size(), 80u) << line;
+    EXPECT_EQ(parse({"tournament", "--help"}).out.find("--no-rotate"), std::string::npos);
+    EXPECT_NE(parse({"run", "--help"}).out.find("--no-rotate"), std::string::npos);
 }
 
 TEST_F(CommandLine, GoodLinesReachACommandAndHelpAndVersionEndAtOnce) {

@@ -298,7 +298,7 @@ TEST(MpiJob, CtrlCToMpirunKeepsEveryFileOfARun) {
     job.signal(SIGINT);
     const auto r = job.wait();
     EXPECT_NE(r.out.find("PARTIAL: stopped after"), std::string::npos) << r.out << r.err;
-    EXPECT_NE(readBytes(out.file("s.csv")).find(",1\n"), std::string::npos);
+    EXPECT_NE(readBytes(out.file("s.csv")).find(",true\n"), std::string::npos);
     EXPECT_NE(readBytes(log).find(", partial\r\n"), std::string::npos);
     const std::string lines = readBytes(games);
     EXPECT_EQ(lines.back(), '\n');  // every line whole

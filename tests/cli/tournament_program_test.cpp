@@ -52,8 +52,12 @@ TEST(TournamentProgram, PrintsTheRatingListAndWritesItsFiles) {
     EXPECT_EQ(r.out.find("PARTIAL"), std::string::npos);
 
     const auto json = nlohmann::json::parse(readBytes(out.file("t.json")));
+    EXPECT_EQ(json["command"], "tournament");
     EXPECT_EQ(json["partial"], false);
-    EXPECT_EQ(json["anchor"], "random");
+    EXPECT_EQ(json["config"]["anchor"], "random");
+    EXPECT_EQ(json["config"]["games_asked"], 6000);
+    EXPECT_EQ(json["entries"][0]["rating"].size(), 3u);  // estimate, low, high
+    EXPECT_EQ(json["fit"]["converged"], true);
     ASSERT_EQ(json["entries"].size(), 4u);
     double previous = INFINITY;
     for (const auto& e : json["entries"]) {
@@ -68,7 +72,7 @@ TEST(TournamentProgram, PrintsTheRatingListAndWritesItsFiles) {
 
     const std::string csv = readBytes(out.file("t.csv"));
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);
-    EXPECT_NE(csv.find(",random,\"random\",0,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",random,random,0.000000,"), std::string::npos) << csv;
 
     ::unsetenv("DISPLAY");
     QImage image(QString::fromStdString(out.file("t.png")));
@@ -119,8 +123,7 @@ TEST(TournamentProgram, RefusesBadInputBeforeTheFirstGame) {
         std::string error;
     };
     const Case cases[] = {
-        {{"tournament", "--entry", "a=random"},
-         "--entry: 1 entries; a tournament needs at least 2"},
+        {{"tournament", "--entry", "a=random"}, "--entry: 1 entry; a tournament needs at least 2"},
         {with(kSmall, {"--entry", "two words=random"}), "is not NAME=SPEC"},
         {with(kSmall, {"--entry", "noequals"}), "is not NAME=SPEC"},
         {with(kSmall, {"--entry", "pos=random"}), "the name 'pos' is given twice"},

@@ -38,7 +38,7 @@ TEST(TrainProgram, WritesAModelThatOtherCommandsPlayAndItsLearningCurve) {
 
     const std::vector<std::string> rows = lines(readBytes(curve));
     ASSERT_EQ(rows.size(), 4u) << readBytes(curve);
-    EXPECT_EQ(rows[0], "games,points,ci_low,ci_high");
+    EXPECT_EQ(rows[0], "games,points_per_game,points_per_game_low,points_per_game_high");
     EXPECT_TRUE(rows[1].starts_with("0,")) << rows[1];
     EXPECT_TRUE(rows[3].starts_with("64,")) << rows[3];
 

@@ -8,9 +8,11 @@
 #include <random>
 
 #include "engine/game_view.h"
+#include "qt_print.h"
 #include "replayable_seams.h"
 #include "testing/seeded_series.h"
 #include "ui/board_layout.h"
+#include "ui/toolkit.h"
 
 namespace ui {
 
@@ -100,6 +102,50 @@ TEST(BoardViewOnScreen, EveryFrameShowsTheCurrentPositionWhateverCameBetween) {
         EXPECT_GT(frames, 20);
         EXPECT_GT(rebuilds, 100);
         EXPECT_GT(board.flushRequests, 0);
+    }
+}
+
+// A field shows its fill whatever its size, down to a single pixel, so that the figures
+// of many players on a small board stay in sight; a field large enough for a pixel of
+// fill inside its outline is a circle with a black outline. Each field is painted on a
+// place of its own, so that no neighbour covers it.
+TEST(BoardViewPainting, EveryFieldShowsItsFillDownToASinglePixel) {
+    const engine::GameState state;
+    const QColor background = BoardView(nullptr, state).palette().window().color();
+    for (const int side : {1, 2, 3, 4, 16}) {
+        SCOPED_TRACE(side);
+        BoardView view(nullptr, state);
+        view.resize(200, 200);
+        view.rebuild(1, 4);
+        BoardLayout layout;
+        const auto spot = [side](int n) {
+            return QRect(5 + 20 * (n % 8), 5 + 20 * (n / 8), side, side);
+        };
+        for (int i = 0; i < view.trackCount(); ++i) layout.track.push_back(spot(i));
+        layout.labels.emplace_back(5, 180);
+        layout.homes.emplace_back();
+        for (int k = 0; k < view.homeCount(1); ++k) layout.homes[0].push_back(spot(16 + k));
+        view.applyLayout(layout);
+        const engine::Colour red = 0x0000FF, blue = 0xFF0000, green = 0x00FF00;
+        for (int i = 0; i < view.trackCount(); ++i) view.fillTrack(i, i % 2 ? blue : red);
+        for (int k = 0; k < view.homeCount(1); ++k) view.fillHome(1, k, green);
+
+        const QImage shown = view.grab().toImage();
+        const auto check = [&](const FieldShape& field) {
+            const QRect r = field.rect;
+            const std::string where = ::testing::PrintToString(r);
+            EXPECT_EQ(shown.pixelColor(r.center()), toQColor(field.fill)) << where;
+            EXPECT_EQ(shown.pixelColor(r.left() - 1, r.center().y()), background) << where;
+            EXPECT_EQ(shown.pixelColor(r.right() + 1, r.center().y()), background) << where;
+            if (side >= 3)
+                EXPECT_EQ(shown.pixelColor(r.center().x(), r.top()), QColor(Qt::black)) << where;
+            else
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        EXPECT_EQ(shown.pixelColor(x, y), toQColor(field.fill)) << where;
+        };
+        for (int i = 0; i < view.trackCount(); ++i) check(view.track(i));
+        for (int k = 0; k < view.homeCount(1); ++k) check(view.home(1, k));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
@@ -78,6 +79,14 @@ struct MainFormFixture : ::testing::Test {
     engine::GameState& state() { return form->State; }
     const BoardView& board() { return form->board(); }
 
+    // Shows the window as the one the user works in, so that the program is active.
+    void showActive() {
+        form->show();
+        form->activateWindow();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), form.get());
+    }
+
     // Plays fast until the pump has made `passes` passes, then stops.
     void playPasses(int passes) {
         pump.passes = 0;
@@ -135,13 +144,16 @@ TEST(MainFormControls, EveryPanelControlStandsAtItsPlaceWithItsTextAndFont) {
     EXPECT_FALSE(child<QPushButton>(form, "CloseBtn")->icon().isNull());
 }
 
+namespace {
+
 // What the table of places cannot show: that the places fit together. Every control
-// lies inside the panel's frame and above the gauge, and no pixel is painted by two
-// controls (each is painted alone on the bare panel): a label counts by the pixels
-// its text inks, not by its box, which may end in a blank or a descender's row.
-TEST(MainFormControls, PanelControlsStayInsideThePanelAndPaintNoPixelOfEachOther) {
-    TMainForm form;
+// lies inside the panel's frame and above the gauge, the panel inside the window, and
+// no pixel is painted by two controls (each is painted alone on the bare panel): a
+// label counts by the pixels its text inks, not by its box, which may end in a blank
+// or a descender's row.
+void expectPanelControlsApart(TMainForm& form) {
     QWidget* panel = child(form, "MainOptionsPanel");
+    EXPECT_TRUE(form.rect().contains(panel->geometry()));
     QRect room = panel->contentsRect();
     room.setBottom(child(form, "GamesGauge")->geometry().top() - 1);
     for (const ControlPlace& at : kPanelPlaces)
@@ -167,6 +179,20 @@ TEST(MainFormControls, PanelControlsStayInsideThePanelAndPaintNoPixelOfEachOther
     for (const auto& [first, second] : overlaps)
         ADD_FAILURE() << first.toStdString() << " and " << second.toStdString()
                       << " paint the same pixels";
+}
+
+}  // namespace
+
+// So in the window of its designed size and in the smallest window there is.
+TEST(MainFormControls, PanelControlsStayInsideThePanelAndPaintNoPixelOfEachOther) {
+    for (const QSize asked : {QSize(645, 453), QSize(1, 1)}) {
+        TMainForm form;
+        form.show();
+        form.resize(asked);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(::testing::PrintToString(form.size()));
+        expectPanelControlsApart(form);
+    }
 }
 
 // Every caption within the room its control's style leaves it, and the widest number
@@ -226,6 +252,35 @@ TEST(MainFormControls, AreasFillTheWindowAndTheBoardStaysSquare) {
     QCoreApplication::processEvents();
     EXPECT_EQ(child(form, "GamePanel")->geometry(), QRect(0, 33, 600, 600));
     EXPECT_EQ(child(form, "MainOptionsPanel")->geometry(), QRect(699, 33, 101, 600));
+}
+
+// The window shrinks no further than its controls allow: as low as the panel's lowest
+// control ("&Schließen", ending 361 pixels down the panel) with the gauge 2 pixels below
+// it, which gives 33 + 361 + 2 + 16 + the panel's edge of 1 = 413 pixels, and as narrow
+// as the panel. A window asked to be smaller keeps that much; the memo, the panel and
+// the board fill it as they fill a window of any size.
+TEST(MainFormControls, WindowShrinksNoFurtherThanItsControlsAllow) {
+    TMainForm form;
+    form.show();
+    struct Case {
+        QSize asked, got;
+    };
+    const Case cases[] = {
+        {{300, 200}, {300, 413}},  // the window whose fields were a single pixel
+        {{50, 600}, {101, 600}},
+        {{1, 1}, {101, 413}},
+        {{645, 414}, {645, 414}},
+    };
+    for (const Case& c : cases) {
+        form.resize(c.asked);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form.size(), c.got) << ::testing::PrintToString(c.asked);
+        const int w = c.got.width(), h = c.got.height();
+        EXPECT_EQ(child(form, "TitleMemo")->geometry(), QRect(0, 0, w, 33));
+        EXPECT_EQ(child(form, "MainOptionsPanel")->geometry(), QRect(w - 101, 33, 101, h - 33));
+        EXPECT_EQ(child(form, "GamePanel")->geometry(), QRect(0, 33, h - 33, h - 33));
+        EXPECT_EQ(child(form, "GamesGauge")->geometry(), QRect(1, h - 33 - 17, 99, 16));
+    }
 }
 
 // A tall window: the square board is wider than the room left of the panel.
@@ -664,8 +719,10 @@ TEST_F(MainFormFixture, ResizingMovesTheShapesAndKeepsTheirColoursTagsAndTexts) 
     for (int i = 0; i < board().trackCount(); ++i) EXPECT_EQ(board().track(i).fill, fills[i]);
     EXPECT_EQ(board().label(1).text, label1);
 
-    // A window too low for a board (as when minimised) leaves the shapes where they were.
+    // A window too low for a board leaves the shapes where they were: a platform may
+    // report a minimised window as one without a client area, whatever its minimum size.
     const QRect before = board().track(0).rect;
+    form->setMinimumSize(0, 0);
     form->resize(745, 20);
     QCoreApplication::processEvents();
     EXPECT_EQ(board().track(0).rect, before);
@@ -673,28 +730,84 @@ TEST_F(MainFormFixture, ResizingMovesTheShapesAndKeepsTheirColoursTagsAndTexts) 
 
 namespace {
 
-// Counts the times a window is put in front of the others.
-struct RaiseCounter : QObject {
+// Counts the times a window is put in front of the others, and to the back of them.
+// The offscreen platform keeps no stack of windows: it tells of a raise or a lower
+// only in its message that it does not carry it out, and the window's z-order event
+// that follows at once tells whose it was.
+class StackingSpy : public QObject {
+public:
     int raised = 0;
+    int lowered = 0;
+
+    explicit StackingSpy(QWidget& window) : window_(window) {
+        current_ = this;
+        previous_ = qInstallMessageHandler(&StackingSpy::message);
+        window_.installEventFilter(this);
+    }
+    ~StackingSpy() override {
+        window_.removeEventFilter(this);
+        qInstallMessageHandler(previous_);
+        current_ = nullptr;
+    }
+    StackingSpy(const StackingSpy&) = delete;
+    StackingSpy& operator=(const StackingSpy&) = delete;
+
     bool eventFilter(QObject*, QEvent* e) override {
-        raised += e->type() == QEvent::ZOrderChange;
+        if (e->type() == QEvent::ZOrderChange) {
+            raised += request_ == Request::Raise;
+            lowered += request_ == Request::Lower;
+            EXPECT_NE(request_, Request::None) << "the platform heard of no raise or lower";
+            request_ = Request::None;
+        }
         return false;
     }
+
+private:
+    enum class Request { None, Raise, Lower };
+
+    static void message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (text.contains(QLatin1String("support raise()")))
+            current_->request_ = Request::Raise;
+        else if (text.contains(QLatin1String("support lower()")))
+            current_->request_ = Request::Lower;
+        else if (current_->previous_)
+            current_->previous_(type, context, text);
+    }
+
+    QWidget& window_;
+    Request request_ = Request::None;
+    QtMessageHandler previous_ = nullptr;
+    static inline StackingSpy* current_ = nullptr;
 };
+
+// Runs `meanwhile` while the modal box that `open` opens waits for its answer, then
+// closes the box as Escape does ("Abbrechen" at the close question).
+void whileModalBoxWaits(const std::function<void()>& open, const std::function<void()>& meanwhile) {
+    QString box;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        box = QString::fromLatin1(modal->metaObject()->className());
+        meanwhile();
+        modal->close();
+    });
+    open();
+    EXPECT_FALSE(box.isEmpty()) << "no modal box came up";
+}
 
 }  // namespace
 
-// Shown, and brought to the front also when it was visible already (behind the main
-// window, say), with the frame that redraws it. That the keyboard focus stays with the main window
+// While the user works in the program and no box waits for an answer: shown, and
+// brought to the front also when it was visible already (behind the main window, say),
+// with the frame that redraws it. That the keyboard focus stays with the main window
 // is the window manager's part, which the offscreen platform does not play.
 TEST_F(MainFormFixture, ResultsWindowComesUpAfterEachGameUnlessTheMainWindowIsMinimised) {
     edit("GameCounterEdit").setValue(5);
     edit("IntervallEdit").setValue(-1);
-    form->show();
+    showActive();
     click("StartBtn");
     ASSERT_NE(form->resultForm(), nullptr);
-    RaiseCounter counter;
-    form->resultForm()->installEventFilter(&counter);
+    StackingSpy stacking(*form->resultForm());
     const auto playUntilGame = [this](int game) {
         pump.onPass = [this, game] {
             if (state().GameNo >= game) click("StopBtn");
@@ -706,18 +819,98 @@ TEST_F(MainFormFixture, ResultsWindowComesUpAfterEachGameUnlessTheMainWindowIsMi
     form->setWindowState(Qt::WindowMinimized);
     playUntilGame(2);
     EXPECT_FALSE(form->resultForm()->isVisible());
-    EXPECT_EQ(counter.raised, 0);
+    EXPECT_EQ(stacking.raised, 0);
     form->setWindowState(Qt::WindowNoState);
     playUntilGame(3);
     EXPECT_TRUE(form->resultForm()->isVisible());
-    EXPECT_EQ(counter.raised, 1);
+    EXPECT_EQ(stacking.raised, 1);
     // Visible already: raised all the same, once for the two games ended in one frame.
     playUntilGame(5);
-    EXPECT_EQ(counter.raised, 2);
+    EXPECT_EQ(stacking.raised, 2);
     pump.onPass = nullptr;
     pump.deliverPosted();  // to the end of the series
     EXPECT_EQ(state().MoveNo, 0);
-    EXPECT_EQ(counter.raised, 3);
+    EXPECT_EQ(stacking.raised, 3);
+}
+
+// Timer play goes on under a modal box and while the user works in another program,
+// and every game's end still shows the results window and redraws it; but the window
+// does not put itself in front of the box, whose question it would cover while the box
+// keeps the user from clicking it away, nor in front of the other program. Once the box
+// is answered, or the program is active again, the next game's end brings it up.
+TEST_F(MainFormFixture, ResultsWindowStaysBehindAModalBoxAndAnotherProgram) {
+    using During = std::function<void(const std::function<void()>& meanwhile)>;
+    const auto underModalBox = [](std::function<void()> open) -> During {
+        return
+            [open](const std::function<void()>& meanwhile) { whileModalBoxWaits(open, meanwhile); };
+    };
+    struct Case {
+        const char* what;
+        During during;
+    };
+    const Case cases[] = {
+        {"Zustand abspeichern ?", underModalBox([this] { form->close(); })},
+        {"Info...", underModalBox([this] { click("InfoBtn"); })},
+        {"Zugbewertung...", underModalBox([this] { click("ValueBtn"); })},
+        {"another program",
+         [this](const std::function<void()>& meanwhile) {
+             QApplication::setActiveWindow(nullptr);  // the focus went to another program
+             meanwhile();
+             form->activateWindow();
+             QCoreApplication::processEvents();
+         }},
+    };
+    const auto playUntilGame = [this](int game) {
+        for (int ticks = 0; state().GameNo < game && ticks < 1'000'000; ++ticks)
+            pump.elapse(pump.interval);
+        ASSERT_EQ(state().GameNo, game);
+        form->refreshDisplay();  // the next frame
+    };
+    edit("IntervallEdit").setValue(1);
+    showActive();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        click("NewBtn");  // no results window; "Start" makes a hidden one
+        click("StartBtn");
+        ASSERT_TRUE(pump.ticking());
+        QPointer<TResultForm> results = form->resultForm();
+        ASSERT_FALSE(results.isNull());
+        ASSERT_FALSE(results->isVisible());
+        const StackingSpy stacking(*results);
+        c.during([&] {
+            playUntilGame(2);
+            // Shown, and sent back at once behind the windows that the window
+            // manager may have mapped it over.
+            EXPECT_TRUE(results->isVisible());
+            EXPECT_EQ(stacking.lowered, 1);
+            playUntilGame(3);
+            EXPECT_EQ(results->windowTitle(), "Ergebnisse von 2 Spielen");
+        });
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(stacking.raised, 0);
+        EXPECT_EQ(stacking.lowered, 1) << "a window already shown keeps its place";
+        playUntilGame(4);
+        EXPECT_EQ(stacking.raised, 1);
+    }
+}
+
+// The end of a series shows the results too, and under the close question as well.
+TEST_F(MainFormFixture, SeriesEndingUnderAModalBoxShowsItsResultsBehindTheBox) {
+    edit("GameCounterEdit").setValue(2);
+    edit("IntervallEdit").setValue(1);
+    showActive();
+    click("StartBtn");
+    const StackingSpy stacking(*form->resultForm());
+    whileModalBoxWaits([this] { form->close(); },
+                       [this] {
+                           for (int ticks = 0; pump.ticking() && ticks < 1'000'000; ++ticks)
+                               pump.elapse(pump.interval);
+                       });
+    EXPECT_EQ(state().MoveNo, 0) << "the series has ended";
+    ASSERT_NE(form->resultForm(), nullptr);
+    EXPECT_TRUE(form->resultForm()->isVisible());
+    EXPECT_EQ(form->resultForm()->windowTitle(), "Ergebnisse von 2 Spielen");
+    EXPECT_EQ(stacking.raised, 0);
 }
 
 // The redraw at a game's end comes before the next game is counted: after the

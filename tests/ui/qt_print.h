@@ -1,6 +1,7 @@
 #pragma once
 // Readable failure messages for the Qt values the ui tests compare.
 
+#include <QColor>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -15,3 +16,4 @@ inline void PrintTo(const QPoint& p, std::ostream* os) {
 }
 inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << " x " << s.height(); }
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QColor& c, std::ostream* os) { *os << c.name().toStdString(); }

@@ -84,9 +84,19 @@ public:
                     points.push_back(halfPointsOf(tied));
                 }
                 addBlock(p, seats, orders, points);
+                played_.push_back({seats, orders, points});
             }
         return p;
     }
+
+    // The blocks of the tournaments drawn so far: the table, each game's order best first
+    // and its points.
+    struct Block {
+        std::vector<std::int32_t> seats;
+        std::vector<std::vector<std::int32_t>> orders;
+        std::vector<std::vector<std::int8_t>> points;
+    };
+    const std::vector<Block>& played() const { return played_; }
 
 private:
     double uniform() {
@@ -110,6 +120,7 @@ private:
     std::vector<double> gamma_;
     std::uint64_t seed_;
     std::uint64_t draws_ = 0;
+    std::vector<Block> played_;
 };
 
 TEST(Ratings, ClosedFormsIncludingTiesThatHideTheOrder) {
@@ -246,16 +257,10 @@ TEST(Ratings, SeatsPlayNoPart) {
     Source source({0, 50, 100, -50}, 9);
     const Placements p = source.tournament(4, 30, 0.2, 0.2);
     Placements reseated(4, 4);
-    for (std::int64_t b = 0; b < p.blocks(); ++b) {
-        std::vector<std::vector<std::int32_t>> orders;
-        std::vector<std::vector<std::int8_t>> points;
-        for (std::uint32_t c : p.blockCells(b)) {
-            orders.emplace_back(p.cellEntries(c).begin(), p.cellEntries(c).end());
-            points.emplace_back(p.cellHalf(c).begin(), p.cellHalf(c).end());
-        }
-        std::vector<std::int32_t> seats = orders[0];
+    for (const Source::Block& b : source.played()) {
+        std::vector<std::int32_t> seats = b.seats;
         std::reverse(seats.begin(), seats.end());
-        addBlock(reseated, seats, orders, points);
+        addBlock(reseated, seats, b.orders, b.points);
     }
     ASSERT_EQ(reseated.games(), p.games());
     const Standings a = experiment::rate(p, 2);
@@ -264,6 +269,24 @@ TEST(Ratings, SeatsPlayNoPart) {
         EXPECT_DOUBLE_EQ(a.table[i].rating.estimate, b.table[i].rating.estimate);
         EXPECT_DOUBLE_EQ(a.table[i].ratingSe, b.table[i].ratingSe);
         EXPECT_DOUBLE_EQ(a.table[i].points.estimate, b.table[i].points.estimate);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Large fields with many games: the fit reaches its maximum within a few steps and says so,
+// where steps of 1e-8 that the likelihood cannot tell apart once ran it to its cap (128
+// rounds: 253 440 games of 12 close entries, as the default tournament of 12 plays).
+TEST(Ratings, FitStopsAtTheMaximumTheLikelihoodResolves) {
+    const std::vector<double> elo = {0, 440, 437, 436, 436, 435, 433, 432, 422, 387, 379, 342};
+    for (const std::int64_t rounds : {96, 128}) {
+        Source source(elo, 7 + rounds);
+        const Placements p = source.tournament(4, rounds, 0.3, 0.05);
+        const Standings s = experiment::rate(p, 0);
+        EXPECT_TRUE(s.converged) << rounds;
+        EXPECT_LE(s.iterations, 12) << rounds;
     }
 }
 

@@ -94,36 +94,41 @@ TEST(Tournament, SamePlacementsAndRatingsForAnyThreadCount) {
 }
 
 TEST(Tournament, StopKeepsCompletedBlocksAndACheckpointResumesToTheSameResult) {
-    const TournamentConfig c = smallTournament();
+    // Long enough that threads running ahead cannot finish it before the stop.
+    TournamentConfig c = smallTournament();
+    c.rounds = 40;
     experiment::LocalBlockPlayer player;
     const auto whole =
         experiment::playTournament(player, c, experiment::startTournament(c), threads(2));
 
-    // Stopped within a visit: the standings hold its completed blocks, the state does not.
-    std::atomic<bool> stop{false};
-    PlayOptions options = threads(1);
-    options.cancel = &stop;
-    std::string checkpoint;
-    experiment::TournamentCallbacks callbacks;
-    callbacks.afterVisit = [&](const experiment::TournamentState& s) {
-        checkpoint = experiment::checkpointText(c, s);
-    };
-    callbacks.progress = [&](std::int64_t games) {
-        if (games >= 40) stop = true;
-    };
-    options.progressInterval = std::chrono::milliseconds(0);
-    const auto cut =
-        experiment::playTournament(player, c, experiment::startTournament(c), options, callbacks);
-    ASSERT_TRUE(cut.cancelled);
-    EXPECT_LT(cut.state.visitsDone, whole.state.visitsDone);
-    EXPECT_GE(cut.completed.games(), cut.state.placements.games());
+    // Stopped within a visit (one thread), or within several played side by side: the
+    // standings hold their completed blocks, the state only the whole visits in order.
+    for (const int t : {1, 3}) {
+        std::atomic<bool> stop{false};
+        PlayOptions options = threads(t);
+        options.cancel = &stop;
+        std::string checkpoint;
+        experiment::TournamentCallbacks callbacks;
+        callbacks.afterVisit = [&](const experiment::TournamentState& s) {
+            checkpoint = experiment::checkpointText(c, s);
+        };
+        callbacks.progress = [&](std::int64_t games) {
+            if (games >= 40) stop = true;
+        };
+        options.progressInterval = std::chrono::milliseconds(0);
+        const auto cut = experiment::playTournament(player, c, experiment::startTournament(c),
+                                                    options, callbacks);
+        ASSERT_TRUE(cut.cancelled) << t;
+        EXPECT_LT(cut.state.visitsDone, whole.state.visitsDone) << t;
+        EXPECT_GE(cut.completed.games(), cut.state.placements.games()) << t;
 
-    const auto parsed = experiment::parseTournamentCheckpoint(checkpoint, c);
-    ASSERT_TRUE(parsed.state) << parsed.error;
-    EXPECT_EQ(parsed.state->placements, cut.state.placements);
-    EXPECT_EQ(parsed.state->visitsDone, cut.state.visitsDone);
-    const auto resumed = experiment::playTournament(player, c, *parsed.state, threads(2));
-    EXPECT_EQ(resumed.completed, whole.completed);
+        const auto parsed = experiment::parseTournamentCheckpoint(checkpoint, c);
+        ASSERT_TRUE(parsed.state) << parsed.error;
+        EXPECT_EQ(parsed.state->placements, cut.state.placements) << t;
+        EXPECT_EQ(parsed.state->visitsDone, cut.state.visitsDone) << t;
+        const auto resumed = experiment::playTournament(player, c, *parsed.state, threads(2));
+        EXPECT_EQ(resumed.completed, whole.completed) << t;
+    }
 
     // A longer tournament may go on from a finished one.
     TournamentConfig longer = c;
@@ -153,6 +158,18 @@ TEST(Tournament, CheckpointRefusesDamageAndOtherTournaments) {
         EXPECT_NE(at, std::string::npos) << from;
         return text.replace(at, from.size(), to);
     };
+    // The line `after` lines below the one starting with `head`, its last number raised.
+    const auto raised = [&](const std::string& head, int after) {
+        std::size_t at = good.find("\n" + head) + 1;
+        for (int i = 0; i < after; ++i) at = good.find('\n', at) + 1;
+        const std::size_t end = good.find('\n', at);
+        std::size_t last = good.rfind(' ', end) + 1;
+        std::string text = good;
+        const std::string number = good.substr(last, end - last);
+        const std::size_t p = number.find('p');  // an exact sum: its mantissa
+        const std::string digits = number.substr(0, p);
+        return text.replace(last, digits.size(), std::to_string(std::stoll(digits) + 1));
+    };
     TournamentConfig otherSeed = c;
     otherSeed.seed = 78;
     TournamentConfig otherEntry = c;
@@ -162,21 +179,27 @@ TEST(Tournament, CheckpointRefusesDamageAndOtherTournaments) {
         TournamentConfig config;
         std::string error;
     };
-    const std::string cellsLine = "cells=";
     const Case cases[] = {
         {"", c, "no tournament checkpoint"},
         {"tessarix-batch tune checkpoint 1\n", c, "no tournament checkpoint"},
+        {replaced("checkpoint 2", "checkpoint 3"), c,
+         "of format 3; this program reads formats 1 and 2"},
         {good, otherSeed, "seed 77 there, 78 here"},
         {good, otherEntry, "another tournament: entry 100,50,0,300,0,200"},
         {replaced("visits=", "visits=1"), c, "not those of its visits"},
         {replaced("\nend\n", "\n"), c, "no end"},
         {good + "more\n", c, "no end"},
-        {replaced("\nblocks=", "\nblocks=9"), c, "bad block"},
+        {replaced("\nblocks=", "\nblocks=9"), c, "cell games that are not those of its blocks"},
         {replaced("cut-blocks=0", "cut-blocks=-1"), c, "no count of cut blocks"},
         {good.substr(0, good.size() / 2), c, "damaged"},
-        {replaced(cellsLine, "cells=x"), c, "no cell count"},
+        {replaced("cells=", "cells=x"), c, "no cell count"},
         {replaced("\n0 ", "\n9 "), c, "damaged"},
-        {std::string("tessarix-batch tournament checkpoint 1\0", 39), c,
+        {raised("cells=", 1), c, "cell games that are not those of its blocks"},
+        {raised("pairs=", 1), c, "pairs of cells that are not those of its games"},
+        {raised("sums=", 2), c, "sums of entry 2 that are not those of its games"},
+        {replaced("\nsums=5", "\nsums=4"), c, "no sums of its entries"},
+        {replaced("\npairs=", "\npairs=1"), c, "bad"},
+        {std::string("tessarix-batch tournament checkpoint 2\0", 39), c,
          "no tournament checkpoint"},
     };
     for (const Case& k : cases) {
@@ -184,6 +207,116 @@ TEST(Tournament, CheckpointRefusesDamageAndOtherTournaments) {
         EXPECT_FALSE(parsed.state) << k.error;
         EXPECT_NE(parsed.error.find(k.error), std::string::npos) << parsed.error;
     }
+}
+
+// What an earlier version wrote (every block's cells) for the first round of
+// smallTournament(): read into the same record as the round played now.
+const char* const kListedBlocks = R"(tessarix-batch tournament checkpoint 1
+players=3
+placement=1
+max-rounds=10000000
+seed=77
+candidate=-1
+table-blocks=2
+entries=5
+entry=random random
+entry=500,1000,200,800,60,600 hand
+entry=100,50,0,300,0,200 hand-b
+entry=248,681,553,546,418,571 tuned
+entry=248,681,553,546,418,571 tuned-copy
+visits=10
+cut-blocks=0
+cells=33
+1 2 0 4 2 0
+2 1 0 4 2 0
+0 1 2 4 2 0
+1 3 0 4 2 0
+3 1 0 4 2 0
+1 4 0 4 2 0
+4 1 0 4 2 0
+2 3 0 4 2 0
+2 3 0 3 3 0
+3 2 0 4 2 0
+4 2 0 4 2 0
+2 4 0 4 2 0
+2 0 4 4 2 0
+4 0 3 4 2 0
+3 0 4 4 2 0
+3 4 0 4 2 0
+1 2 3 4 2 0
+3 2 1 4 2 0
+3 1 2 4 2 0
+2 3 1 4 2 0
+1 3 2 4 2 0
+2 1 3 4 2 0
+1 4 2 4 2 0
+4 2 1 4 2 0
+2 4 1 4 2 0
+2 1 4 4 2 0
+1 3 4 4 2 0
+4 3 1 4 2 0
+3 4 1 4 2 0
+1 4 3 4 2 0
+3 2 4 4 2 0
+4 3 2 4 2 0
+2 4 3 4 2 0
+blocks=20
+0 1 2
+0 0 0
+3 4 3
+4 3 3
+5 6 6
+6 5 5
+7 8 9
+7 7 9
+10 11 12
+10 10 10
+13 14 15
+15 15 15
+16 17 18
+19 20 21
+22 23 24
+23 23 25
+26 27 28
+28 26 29
+30 30 31
+32 31 30
+end
+)";
+
+TEST(Tournament, ReadsTheCheckpointsOfEarlierVersions) {
+    TournamentConfig one = smallTournament();
+    one.rounds = 1;
+    experiment::LocalBlockPlayer player;
+    const auto r =
+        experiment::playTournament(player, one, experiment::startTournament(one), threads(2));
+    const auto parsed = experiment::parseTournamentCheckpoint(kListedBlocks, smallTournament());
+    ASSERT_TRUE(parsed.state) << parsed.error;
+    EXPECT_EQ(parsed.state->visitsDone, r.state.visitsDone);
+    EXPECT_EQ(parsed.state->placements, r.state.placements);
+}
+
+// The record grows with the distinct outcomes, not the games: at 2 seats a pair of entries
+// has three outcomes (either first, or both home in the same round), so after the first
+// rounds more rounds add nothing but counts to it or to the checkpoint.
+TEST(Tournament, RecordAndCheckpointStopGrowingOnceTheOutcomesAreSeen) {
+    TournamentConfig c = smallTournament();
+    c.players = 2;
+    c.entries.resize(3);
+    c.tableBlocks = 64;
+    experiment::LocalBlockPlayer player;
+    c.rounds = 10;
+    const auto few =
+        experiment::playTournament(player, c, experiment::startTournament(c), threads(4));
+    c.rounds = 40;
+    const auto many =
+        experiment::playTournament(player, c, experiment::startTournament(c), threads(4));
+    EXPECT_EQ(many.state.placements.games(), 4 * few.state.placements.games());
+    EXPECT_LE(many.state.placements.cells(), 3 * 3);
+    EXPECT_EQ(many.state.placements.cells(), few.state.placements.cells());
+    EXPECT_EQ(many.state.placements.cellPairCount(), few.state.placements.cellPairCount());
+    EXPECT_LT(experiment::checkpointText(c, many.state).size(),
+              experiment::checkpointText(c, few.state).size() + 64);
 }
 
 TEST(Tournament, RefusesBadDefinitionsAndAnchorsOnRandom) {
