@@ -54,9 +54,8 @@ public:
     void BuildBoard(std::int32_t players, std::int32_t figures);
     // A throw of the die, 1..6, shown while the display is on.
     std::int32_t RollDice() {
-        const auto d = static_cast<std::int32_t>(draw(6)) + 1;
-        if (s_.Shown) view_.showDice(d);
-        return d;
+        syncDice();
+        return rollDie();
     }
     void TurnStep();  // does nothing while PlayerNo is 0
     // The turn step split where a move is chosen, for players who choose otherwise than
@@ -77,6 +76,7 @@ public:
     // (before the move) is `target`; `targetIndex` is the track index, or the member
     // 0..3 of the home row for a home field.
     std::int32_t EvaluateMove(std::int32_t figure, std::uint32_t target, std::int32_t targetIndex) {
+        syncDice();
         const int p = s_.PlayerNo;
         const TFigureRec r = s_.Figures[p][figure];
         // One branch, rarely taken, rather than three that follow where the figures are.
@@ -101,10 +101,20 @@ private:
     // instructions per step and 5 to 10 % more steps per second than the virtual call
     // (4 and 32 random players). Any other source (scripted dice) goes through the
     // interface.
-    // The keyed dice of batch games are called directly for the same reason.
+    // The keyed dice of batch games are called directly for the same reason, and follow
+    // the turn once a step (syncDice) instead of at every draw.
     std::uint32_t draw(std::uint32_t n) {
         if (defaultRandom_) return defaultRandom_->below(n);
-        return keyedDice_ ? keyedDice_->below(n) : random_.below(n);
+        return keyedDice_ ? keyedDice_->draw(n) : random_.below(n);
+    }
+    // Before the draws of a step, or of a public call that draws.
+    void syncDice() noexcept {
+        if (keyedDice_) keyedDice_->sync(s_.PlayerNo, s_.MoveNo);
+    }
+    std::int32_t rollDie() {
+        const auto d = static_cast<std::int32_t>(draw(6)) + 1;
+        if (s_.Shown) view_.showDice(d);
+        return d;
     }
     // The score of a move that does not clear the entry field: drawn, or by the weights.
     std::int32_t ordinaryScore(std::uint32_t target, std::int32_t targetIndex) {
