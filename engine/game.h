@@ -168,10 +168,15 @@ private:
     DefaultRandom* defaultRandom_;  // random_ when it is the program's own generator
     KeyedDice* keyedDice_;          // random_ when it is keyed dice
     const Clock& clock_;
-    // Each player's weighted terms, brought up to date whenever that player's weights
-    // or the board size differ from the ones tabled. On the heap: 33 tables of a few
-    // kilobytes each.
+    // Tables of weighted terms, one for each set of weights in play, which the seats
+    // playing it share: with seats rotated every game, each seat's weights change every
+    // game, and a table of a seat's own would be computed anew each time. On the heap: 33
+    // tables of a few kilobytes each, one more than seats, so that a seat whose weights
+    // are new always finds one that no other seat is using.
     std::unique_ptr<PerPlayer<WeightedTerms>> terms_;
+    PerPlayer<std::uint8_t> seatTerms_{};  // the table of each seat's weights, last it played
+    // The table of PlayerNo's weights on this board, found or computed.
+    WeightedTerms& termsOf(int p, const TMoveValues& weights);
 };
 
 }  // namespace engine
