@@ -18,6 +18,7 @@
 #include "storage/atomic_file.h"
 #include "storage/results_log.h"
 #include "storage/settings.h"
+#include "storage/write_error.h"
 
 namespace cli {
 
@@ -110,6 +111,7 @@ private:
     std::vector<std::string> warnings_;
     experiment::RunState from_;
     std::string resumedFrom_;
+    std::int64_t perGameKeep_ = -1;  // bytes of the per-game file kept on going on
 };
 
 void RunCommand::prepare(Context& context) {
@@ -194,7 +196,13 @@ void RunCommand::prepare(Context& context) {
 
     if (!raw_.csv.empty()) files.addOutput("--csv", raw_.csv, OutputKind::Whole);
     if (!raw_.perGame.empty()) files.addOutput("--per-game", raw_.perGame, OutputKind::Stream);
-    if (!raw_.log.empty()) files.addOutput("--log", raw_.log, OutputKind::Append);
+    if (!raw_.log.empty()) {
+        files.addOutput("--log", raw_.log, OutputKind::Append);
+        // Appending to a file of another kind (a model, a CSV) would damage it.
+        if (const std::string reason = storage::notResultsLogFileReason(raw_.log); !reason.empty())
+            throw BadInput("--log: " + raw_.log + " is no results log (" + reason +
+                           "); allowed: a results log or a new file");
+    }
     r.csvPath = raw_.csv;
     r.perGamePath = raw_.perGame;
     r.logPath = raw_.log;
@@ -209,6 +217,17 @@ void RunCommand::prepare(Context& context) {
         });
     r.checkpointPath = plan.path;
     resumedFrom_ = plan.resumedFrom;
+
+    // Going on from a checkpoint, the per-game file keeps the games up to it.
+    if (!r.perGamePath.empty() && from_.nextBlock > 0) {
+        const ContinuePoint point =
+            continuePoint(r.perGamePath, perGameHead(c.players), from_.nextBlock * c.blockSize(),
+                          [&](std::string_view line) { return perGameLineBelongs(c, line); });
+        if (!point.error.empty())
+            throw BadInput("--per-game: " + r.perGamePath + " cannot be continued: " + point.error +
+                           "; allowed: this run's per-game file, or a new one");
+        perGameKeep_ = point.keep;
+    }
 }
 
 int RunCommand::execute(Context& context) {
@@ -228,9 +247,9 @@ int RunCommand::execute(Context& context) {
     bool written = true;
     StreamFile perGame;
     if (!request.perGamePath.empty()) {
-        written = perGame.open(request.perGamePath) && perGame.write(perGameHead(config.players)) &&
-                  perGame.flush();
-        if (!written) context.warn("cannot write " + request.perGamePath);
+        written = perGame.reopen(request.perGamePath, perGameHead(config.players), perGameKeep_);
+        if (!written)
+            context.warn("cannot write " + request.perGamePath + ": " + perGame.failure());
     }
     bool checkpointFailed = false;
 
@@ -243,8 +262,9 @@ int RunCommand::execute(Context& context) {
         hooks.play.progress = [&progress](std::int64_t done) { progress.show(done); };
     hooks.onGames = [&](std::int64_t firstGame, const std::vector<experiment::GameRecord>& games) {
         if (perGame.failed()) return;
-        if (!perGame.write(perGameLines(config, firstGame, games)) || !perGame.flush())
-            context.warn("cannot write " + request.perGamePath + "; its lines so far are kept");
+        if (!perGame.write(perGameLines(config, firstGame, games)))
+            context.warn("cannot write " + request.perGamePath + ": " + perGame.failure() +
+                         "; its lines so far are kept");
     };
     hooks.onSegment = [&](const experiment::RunState& state) {
         if (request.checkpointPath.empty() || checkpointFailed) return;
@@ -285,6 +305,9 @@ int RunCommand::execute(Context& context) {
                 context.warn("no game completed, nothing appended to the log");
             else
                 storage::appendResultsLog(request.logPath, block);
+        } catch (const storage::WriteError& e) {
+            context.warn(e.english("append to the results log"));
+            written = false;
         } catch (const std::exception& e) {
             context.warn(e.what());
             written = false;

@@ -46,7 +46,7 @@ void ProgressDisplay::show(std::int64_t done, const std::string& figure) {
     if (total_ > 0) line += " / " + std::to_string(total_);
     line += " games  " + cli::rateText(rate) + " games/s";
     if (total_ > 0 && rate > 0 && done <= total_)
-        line += "  " + clockText(static_cast<double>(total_ - done) / rate) + " left";
+        line += "  " + clockText(static_cast<double>(total_ - done) / rate + after_) + " left";
     if (!figure_.empty()) line += "  " + figure_;
     if (terminal_)
         std::fprintf(stderr, "\r%s\033[K", line.c_str());

@@ -18,6 +18,8 @@ public:
 
     // Games planned (for the time left); 0 when not known.
     void plan(std::int64_t total) { total_ = total; }
+    // Seconds of work after the last game (a final fit), counted in the time left.
+    void planAfter(double seconds) { after_ = seconds; }
     // Games played so far in this run, and the figure to show after them.
     void show(std::int64_t done, const std::string& figure = {});
     // Sets the figure shown with the next games.
@@ -30,6 +32,7 @@ private:
     using Clock = std::chrono::steady_clock;
     bool on_, terminal_;
     std::int64_t total_ = 0;
+    double after_ = 0;
     std::string figure_;
     Clock::time_point start_ = Clock::now(), lastLine_{};
     bool shown_ = false;

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "storage/atomic_file.h"
+
 namespace cli {
 
 struct ChartPoint {
@@ -27,6 +29,7 @@ struct ChartSeries {
     bool steps = false;        // the line holds each value until the next x
     bool marks = false;        // a dot at every point
     double width = 1;          // of the line
+    bool barsAlongX = false;   // the error bars span low..high in x at the point's y
     std::vector<ChartPoint> points;
 };
 
@@ -37,6 +40,13 @@ struct Chart {
     // Labels at given x instead of numbers (e.g. names of entries); numbers when empty.
     std::vector<std::pair<double, std::string>> xTicks;
     double xPadRight = 0;  // extra room on the right, as a share of the x range
+    // Labels at given y instead of numbers (rows, such as entries listed top to bottom);
+    // the plot area leaves room on the left for the widest.
+    std::vector<std::pair<double, std::string>> yTicks;
+    // The x range shown when both are numbers (what lies outside is cut off), else that
+    // of the values.
+    double xFrom = NAN, xTo = NAN;
+    int height = 0;  // of the image in pixels; 0: the usual 600
 };
 
 // Whether this build draws charts.
@@ -56,8 +66,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Writes the PNG whole or not at all; false when it cannot be drawn or written.
-bool writeChartPng(const std::string& path, const Chart& chart);
+// Writes the PNG whole or not at all; says why not when it cannot be drawn or written.
+storage::WriteOutcome writeChartPng(const std::string& path, const Chart& chart);
 
 // The C locale's form of a number with `decimals` digits after the point.
 std::string chartNumber(double value, int decimals);
