@@ -252,23 +252,13 @@ int GameCore::strategyAction(const experiment::Strategy& strategy,
     if (pending_.count == 0) throw Refusal("no player is to decide here");
     int index = 0;
     if (chooser != nullptr) {
-        index = chooser->choose(state_, pending_, engine::mixSeed(options_.seed, decisions_));
+        index =
+            chooser->choose(state_, pending_, engine::mixSeed(options_.seed, decisions_), nullptr);
     } else {
         const int p = state_.PlayerNo;
         const engine::TMoveValues kept = state_.MoveValues[p];
         state_.MoveValues[p] = strategy.values;
-        // The turn step's rule: the move scoring most, the lowest figure among equals.
-        std::int32_t bestScore = -1;
-        for (int m = 0; m < pending_.count; ++m) {
-            const engine::Game::Field t = pending_.moves[m].target;
-            const std::uint32_t tag =
-                t.home ? state_.HomeTags[p][t.index] : state_.TrackTags[t.index];
-            const std::int32_t score = game_.EvaluateMove(pending_.moves[m].figure, tag, t.index);
-            if (score > bestScore) {
-                bestScore = score;
-                index = m;
-            }
-        }
+        index = game_.ScoredChoice(pending_);
         state_.MoveValues[p] = kept;
     }
     return pending_.moves[std::max(index, 0)].figure - 1;

@@ -19,9 +19,9 @@
 #include "engine/game_state.h"
 #include "engine/game_view.h"
 #include "engine/keyed_dice.h"
+#include "experiment/core/board.h"
 #include "experiment/core/run_config.h"
 #include "experiment/model/position_features.h"
-#include "experiment/players/playout.h"
 
 namespace tessarix_python {
 
