@@ -208,6 +208,8 @@ int MatchCommand::execute(Context& context) {
     hooks.play = context.playOptions();
     ProgressDisplay& progress = context.progress();
     progress.plan(2 * (f.games() - from_.nextBlock * size));
+    // A sequential test ends when it decides: the time left counts to its expected length.
+    if (c.sequential) progress.expect(std::nullopt);
     std::int64_t before = 0;
     if (progress.on())
         hooks.play.progress = [&](std::int64_t done) { progress.show(before + done); };
@@ -217,7 +219,15 @@ int MatchCommand::execute(Context& context) {
         char figure[96];
         std::snprintf(figure, sizeof figure, "difference %+.4f", test.mean);
         std::string text = figure;
-        if (c.sequential) text += "  LLR " + llrText(test.llr);
+        if (c.sequential) {
+            char bounds[64];
+            std::snprintf(bounds, sizeof bounds, "  bounds [%.3f, %.3f]",
+                          experiment::sprtLowerBound(c.sprt), experiment::sprtUpperBound(c.sprt));
+            text += "  LLR " + llrText(test.llr) + bounds;
+            if (const auto left = experiment::sprtExpectedSamplesLeft(
+                    c.sprt, experiment::sprtSums(state.total), c.scale()))
+                progress.expect(before + 2 * size * static_cast<std::int64_t>(std::ceil(*left)));
+        }
         progress.show(before, text);
         if (checkpointPath_.empty() || checkpointFailed) return;
         if (!storage::writeFileAtomically(checkpointPath_,
