@@ -1,9 +1,9 @@
 #include "experiment/core/position.h"
 
-#include <charconv>
 #include <vector>
 
 #include "engine/position.h"
+#include "experiment/core/number_text.h"
 
 namespace experiment {
 
@@ -24,14 +24,11 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     }
 }
 
-// A whole number in [low, high] written in decimal digits alone; nothing otherwise.
+// A whole number in [low, high]; nothing otherwise.
 std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t low,
                                         std::int64_t high) {
-    std::int64_t v = 0;
-    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc{} || end != text.data() + text.size() || v < low || v > high)
-        return std::nullopt;
+    const std::optional<std::int64_t> v = numberOf<std::int64_t>(text);
+    if (!v || *v < low || *v > high) return std::nullopt;
     return v;
 }
 

@@ -1,6 +1,6 @@
 #include "experiment/players/ext_protocol.h"
 
-#include <charconv>
+#include "experiment/core/number_text.h"
 
 namespace experiment {
 
@@ -23,19 +23,10 @@ std::string_view nextWord(std::string_view& rest) {
 }
 
 template <class Number>
-bool readNumber(std::string_view word, Number& out) {
-    if (word.empty() || word.front() == '+') return false;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-    return ec == std::errc{} && end == word.data() + word.size();
-}
-
-bool optionName(std::string_view name) {
-    if (name.empty()) return false;
-    for (const char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '_' || c == '-'))
-            return false;
-    return true;
+bool wordNumber(std::string_view word, Number& out) {
+    const std::optional<Number> n = numberOf<Number>(word);
+    if (n) out = *n;
+    return n.has_value();
 }
 
 // The line as a failure message shows it: printable, and short.
@@ -52,6 +43,15 @@ AnswerVerdict failed(FailureKind kind, std::string error) {
 }
 
 }  // namespace
+
+bool isOptionName(std::string_view name) noexcept {
+    if (name.empty()) return false;
+    for (const char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-'))
+            return false;
+    return true;
+}
 
 std::string_view failureName(FailureKind kind) noexcept {
     switch (kind) {
@@ -91,7 +91,7 @@ std::string readHandshakeLine(std::string_view line, PlayerInfo& info) {
         PlayerOption o;
         o.name = std::string(nextWord(rest));
         const std::string_view type = nextWord(rest);
-        if (!optionName(o.name))
+        if (!isOptionName(o.name))
             return shown(line) + ": an option name is letters, digits, '_' and '-'";
         for (const PlayerOption& known : info.options)
             if (known.name == o.name) return "option '" + o.name + "' is declared twice";
@@ -100,8 +100,8 @@ std::string readHandshakeLine(std::string_view line, PlayerInfo& info) {
             const std::string_view fallback = nextWord(rest), low = nextWord(rest),
                                    high = nextWord(rest);
             std::int64_t value = 0;
-            if (!readNumber(fallback, value) || !readNumber(low, o.low) ||
-                !readNumber(high, o.high) || !rest.empty() || o.low > o.high || value < o.low ||
+            if (!wordNumber(fallback, value) || !wordNumber(low, o.low) ||
+                !wordNumber(high, o.high) || !rest.empty() || o.low > o.high || value < o.low ||
                 value > o.high)
                 return shown(line) +
                        " is not 'option NAME int DEFAULT MIN MAX' with MIN <= " + "DEFAULT <= MAX";
@@ -128,7 +128,7 @@ std::string readHandshakeLine(std::string_view line, PlayerInfo& info) {
 std::string optionValueError(const PlayerOption& option, std::string_view value) {
     if (!option.integer) return "";
     std::int64_t v = 0;
-    if (!readNumber(value, v) || v < option.low || v > option.high)
+    if (!wordNumber(value, v) || v < option.low || v > option.high)
         return "option '" + option.name + "': " + shown(value) + " is not a whole number " +
                std::to_string(option.low) + ".." + std::to_string(option.high);
     return "";
@@ -168,7 +168,7 @@ AnswerVerdict readAnswer(std::string_view line, std::uint64_t id,
                       shown(line) + " is not a line of the protocol (awaiting '" +
                           (pong ? "pong " : "move ") + std::to_string(id) + "')");
     std::uint64_t answered = 0;
-    if (!readNumber(nextWord(rest), answered))
+    if (!wordNumber(nextWord(rest), answered))
         return failed(FailureKind::Garbage,
                       shown(line) + ": no request number after '" + std::string(word) + "'");
     // An answer to an earlier request came too late: it is dropped, whatever it says.
@@ -189,7 +189,7 @@ AnswerVerdict readAnswer(std::string_view line, std::uint64_t id,
     while (!rest.empty()) {
         const std::string_view index = nextWord(rest);
         std::int64_t value = 0;
-        if (!readNumber(index, value))
+        if (!wordNumber(index, value))
             return failed(FailureKind::Garbage,
                           shown(line) + ": " + shown(index.substr(0, 20)) + " is not a move index");
         if (given >= moveCounts.size())

@@ -22,6 +22,9 @@ enum class FailureKind : std::uint8_t { Start, Stall, Disconnect, Illegal, Garba
 inline constexpr std::int32_t kFailureKinds = 5;
 std::string_view failureName(FailureKind kind) noexcept;
 
+// Whether `name` can name an option: letters, digits, '_' and '-'.
+bool isOptionName(std::string_view name) noexcept;
+
 struct PlayerOption {
     std::string name;
     bool integer = false;  // else text

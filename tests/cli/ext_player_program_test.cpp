@@ -1,0 +1,68 @@
+// External players in tessarix-batch: a stop during play, by a signal or by kill -9 of
+// the program itself, leaves none of the players' processes behind, even of players
+// that will not go.
+
+#include <gtest/gtest.h>
+
+#include "program_run.h"
+#include "testing/processes.h"
+
+namespace {
+
+using testing_support::Program;
+using testing_support::TempFolder;
+
+// A run of 2 threads, each with a fake that plays well but is deaf to quit, to the end of
+// its input and to SIGTERM, and has a child beside it; all note their process ids in
+// `pids`. Long enough to be stopped in the middle.
+std::vector<std::string> longRun(const std::string& pids) {
+    return {"-n",
+            "2",
+            "--strategy",
+            "ext:python3 " + std::string(TESSARIX_SOURCE_DIR) +
+                "/tests/fakes/fake_player.py stubborn " + pids,
+            "--games",
+            "1000000",
+            "--seed",
+            "3",
+            "-j",
+            "2",
+            "-q"};
+}
+
+// Waits (at most 10 s) until both threads' players and their children have started.
+bool bothStarted(const std::string& pids) {
+    for (int i = 0; i < 2000 && testing_support::notedPids(pids).size() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return testing_support::notedPids(pids).size() == 4;
+}
+
+TEST(ExtPlayerProgram, AStopEndsEveryPlayerAndGivesThePartialResult) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const TempFolder folder;
+        const std::string pids = folder.file("pids");
+        Program program(folder, longRun(pids));
+        ASSERT_TRUE(bothStarted(pids));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        program.signal(signal);
+        const testing_support::Finished f = program.wait();
+        EXPECT_EQ(f.status, 128 + signal) << f.err;
+        EXPECT_NE(f.out.find("PARTIAL"), std::string::npos) << f.out;
+        EXPECT_EQ(
+            testing_support::leftAfter(testing_support::notedPids(pids), std::chrono::seconds(2)),
+            std::vector<int>{});
+    }
+}
+
+TEST(ExtPlayerProgram, KillingTheProgramEndsEveryPlayer) {
+    const TempFolder folder;
+    const std::string pids = folder.file("pids");
+    Program program(folder, longRun(pids));
+    ASSERT_TRUE(bothStarted(pids));
+    program.signal(SIGKILL);
+    EXPECT_EQ(program.wait().status, 128 + SIGKILL);
+    EXPECT_EQ(testing_support::leftAfter(testing_support::notedPids(pids), std::chrono::seconds(2)),
+              std::vector<int>{});
+}
+
+}  // namespace
