@@ -2,8 +2,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <set>
+#include <thread>
+#include <utility>
 
 #include "cli/context/checkpoint_options.h"
 #include "cli/context/context.h"
@@ -68,6 +74,82 @@ std::string gamesText(std::int64_t n) {
     }
     return out;
 }
+
+// Work the play need not wait for, done in order on a thread of its own: the fits of the
+// interim lists and the writing of checkpoints, each from a copy of the state. What a job
+// gives back is taken up on the calling thread between visits, which prints it.
+class SideWork {
+public:
+    struct Outcome {
+        std::string text;     // to print
+        std::string warning;  // to warn of
+        double fitSeconds = -1;
+        std::int64_t keptVisits = -1;  // a checkpoint of so many visits was written
+        bool failed = false, tooLarge = false;
+    };
+    using Job = std::function<Outcome()>;
+
+    SideWork() : thread_([this] { run(); }) {}
+    ~SideWork() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        posted_.notify_all();
+        thread_.join();
+    }
+    SideWork(const SideWork&) = delete;
+    SideWork& operator=(const SideWork&) = delete;
+
+    void post(Job job) {
+        {
+            const std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+            ++pending_;
+        }
+        posted_.notify_all();
+    }
+    // The outcomes of the jobs finished so far, in their order; with `all`, of every job.
+    std::vector<Outcome> take(bool all) {
+        std::unique_lock lock(mutex_);
+        if (all) finished_.wait(lock, [&] { return pending_ == 0; });
+        return std::exchange(done_, {});
+    }
+
+private:
+    void run() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                posted_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+                if (jobs_.empty()) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            Outcome outcome;
+            try {
+                outcome = job();
+            } catch (const std::exception& e) {
+                outcome.warning = e.what();
+            }
+            {
+                const std::lock_guard lock(mutex_);
+                done_.push_back(std::move(outcome));
+                --pending_;
+            }
+            finished_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable posted_, finished_;
+    std::deque<Job> jobs_;
+    std::vector<Outcome> done_;
+    std::int64_t pending_ = 0;
+    bool stop_ = false;
+    std::thread thread_;
+};
 
 class TournamentCommand final : public Command {
 public:
@@ -263,52 +345,81 @@ int TournamentCommand::execute(Context& context) {
 
     bool checkpointFailed = false, checkpointTooLarge = false;
     std::int64_t keptVisits = state.visitsDone;  // those of the checkpoint last written
-    const auto writeCheckpoint = [&](const experiment::TournamentState& s) {
-        if (checkpointPath_.empty() || checkpointFailed || checkpointTooLarge) return;
-        const std::string text = experiment::checkpointText(c, s);
-        // One its own reader would refuse is no checkpoint: keep the last one that is.
-        if (text.size() > storage::kMaxFileSize) {
-            context.warn("the checkpoint would be " + std::to_string(text.size() >> 20) +
-                         " MiB, more than the " + std::to_string(storage::kMaxFileSize >> 20) +
-                         " MiB a checkpoint may have; " + checkpointPath_ +
-                         " keeps the last one written");
-            checkpointTooLarge = true;
-            return;
+    // The checkpoint of `s`, as a job; one its own reader would refuse is not written.
+    const auto checkpointJob = [&, path = checkpointPath_](experiment::TournamentState s) {
+        return [&c, path, s = std::move(s)] {
+            SideWork::Outcome o;
+            const std::string text = experiment::checkpointText(c, s);
+            if (text.size() > storage::kMaxFileSize) {
+                o.warning = "the checkpoint would be " + std::to_string(text.size() >> 20) +
+                            " MiB, more than the " + std::to_string(storage::kMaxFileSize >> 20) +
+                            " MiB a checkpoint may have; " + path + " keeps the last one written";
+                o.tooLarge = true;
+            } else if (!storage::writeFileAtomically(path, text)) {
+                o.warning = "cannot write the checkpoint " + path;
+                o.failed = true;
+            } else {
+                o.keptVisits = s.visitsDone;
+            }
+            return o;
+        };
+    };
+    ProgressDisplay& progress = context.progress();
+    const auto takeUp = [&](const std::vector<SideWork::Outcome>& outcomes) {
+        for (const SideWork::Outcome& o : outcomes) {
+            if (!o.text.empty() && !context.shared().quiet) {
+                progress.clear();
+                std::printf("\n%s", o.text.c_str());
+                std::fflush(stdout);
+            }
+            if (!o.warning.empty()) {
+                progress.clear();
+                context.warn(o.warning);
+            }
+            if (o.fitSeconds >= 0) progress.planAfter(o.fitSeconds);
+            if (o.keptVisits >= 0) keptVisits = o.keptVisits;
+            checkpointFailed |= o.failed;
+            checkpointTooLarge |= o.tooLarge;
         }
-        if (!storage::writeFileAtomically(checkpointPath_, text)) {
-            context.warn("cannot write the checkpoint " + checkpointPath_);
-            checkpointFailed = true;
-            return;
-        }
-        keptVisits = s.visitsDone;
     };
 
-    ProgressDisplay& progress = context.progress();
     progress.plan(planned - resumedGames);
     experiment::TournamentCallbacks callbacks;
     if (progress.on()) callbacks.progress = [&](std::int64_t games) { progress.show(games); };
     std::int64_t nextInterim = interim_ > 0 ? (resumedGames / interim_ + 1) * interim_ : INT64_MAX;
     auto lastCheckpoint = std::chrono::steady_clock::now();
+    SideWork side;
     callbacks.afterVisit = [&](const experiment::TournamentState& s) {
+        takeUp(side.take(false));
         const std::int64_t games = playedGames(s.placements);
-        if (std::chrono::steady_clock::now() - lastCheckpoint >= kCheckpointEvery) {
-            writeCheckpoint(s);
+        if (!checkpointPath_.empty() && !checkpointFailed && !checkpointTooLarge &&
+            std::chrono::steady_clock::now() - lastCheckpoint >= kCheckpointEvery) {
+            side.post(checkpointJob(s));
             lastCheckpoint = std::chrono::steady_clock::now();
         }
         if (games < nextInterim || games >= planned) return;
         nextInterim = (games / interim_ + 1) * interim_;
         if (context.shared().quiet) return;
-        const TournamentReport interim{&c, experiment::rate(s.placements, anchor_), planned,
-                                       elapsed(), false};
-        progress.clear();
-        std::printf("\n%s", standingsText(interim, false).c_str());
-        std::fflush(stdout);
+        side.post([&c, anchor = anchor_, planned, seconds = elapsed(), p = s.placements] {
+            const auto begin = std::chrono::steady_clock::now();
+            const TournamentReport interim{&c, experiment::rate(p, anchor), planned, seconds,
+                                           false};
+            SideWork::Outcome o;
+            o.text = standingsText(interim, false);
+            o.fitSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            return o;
+        });
     };
 
     const experiment::TournamentResult result = experiment::playTournament(
         context.player(), c, std::move(state), context.playOptions(), callbacks);
+    takeUp(side.take(true));
     progress.clear();
-    writeCheckpoint(result.state);
+    if (!checkpointPath_.empty() && !checkpointFailed && !checkpointTooLarge) {
+        side.post(checkpointJob(result.state));
+        takeUp(side.take(true));
+    }
 
     const TournamentReport report{&c, experiment::rate(result.completed, anchor_), planned,
                                   elapsed(), result.cancelled};

@@ -58,7 +58,7 @@ std::string ProgressDisplay::lineAt(std::int64_t done, double seconds) const {
     const std::int64_t target = early_ && expected_ ? std::min(*expected_, total_) : total_;
     if (total_ > 0 && (!early_ || expected_) && rate > 0 && done <= target)
         line += std::string(early_ ? "  about " : "  ") +
-                clockText(static_cast<double>(target - done) / rate) + " left";
+                clockText(static_cast<double>(target - done) / rate + after_) + " left";
     if (!figure_.empty()) line += "  " + figure_;
     return line;
 }

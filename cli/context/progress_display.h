@@ -25,6 +25,8 @@ public:
         early_ = true;
         expected_ = total;
     }
+    // Seconds of work after the last game (a final fit), counted in the time left.
+    void planAfter(double seconds) { after_ = seconds; }
     // Games played so far in this run, and the figure to show after them.
     void show(std::int64_t done, const std::string& figure = {});
     // Sets the figure shown with the next games.
@@ -41,6 +43,7 @@ private:
     std::int64_t total_ = 0;
     bool early_ = false;
     std::optional<std::int64_t> expected_;
+    double after_ = 0;
     std::string figure_;
     Clock::time_point start_ = Clock::now(), lastLine_{};
     bool shown_ = false;

@@ -18,6 +18,9 @@ public:
                              const PlayOptions& options) = 0;
     // How many processes share the blocks, each on options.threads threads.
     virtual std::int32_t processes() const noexcept { return 1; }
+    // Whether play() may be called from several threads at once (a tournament then plays
+    // many tables side by side, each call on one thread).
+    virtual bool concurrent() const noexcept { return false; }
 };
 
 // This process alone, on options.threads threads.
@@ -27,6 +30,7 @@ public:
                      const PlayOptions& options) override {
         return playBlocks(config, first, last, options);
     }
+    bool concurrent() const noexcept override { return true; }
 };
 
 }  // namespace experiment

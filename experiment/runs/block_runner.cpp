@@ -157,6 +157,19 @@ RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t
         return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
     };
 
+    // A team of one plays on the calling thread, which then shows the progress between
+    // games: a caller that keeps threads of its own (a tournament playing many tables at
+    // once) starts none per call.
+    const bool inCaller = threads == 1;
+    auto lastReport = std::chrono::steady_clock::now();
+    const auto reportNow = [&] {
+        if (!options.progress) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastReport < options.progressInterval) return;
+        lastReport = now;
+        options.progress(gamesDone.load(std::memory_order_relaxed));
+    };
+
     // Plays chunks until none is left or the run is cancelled.
     const auto play = [&](std::int32_t t) {
         Table table(config);
@@ -175,6 +188,7 @@ RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t
                     if (!outcome) return;
                     block[k] = *outcome;
                     gamesDone.fetch_add(1, std::memory_order_relaxed);
+                    if (inCaller) reportNow();
                     if (options.keepGames) {
                         GameRecord& r = result.games[b * size + k];
                         r.seed = seed;
@@ -211,8 +225,9 @@ RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t
     };
 
     std::vector<std::thread> workers;
-    for (std::int32_t t = 0; t < threads; ++t) workers.emplace_back(work, t);
-    {
+    if (inCaller) work(0);
+    for (std::int32_t t = 0; t < threads && !inCaller; ++t) workers.emplace_back(work, t);
+    if (!inCaller) {
         std::unique_lock lock(mutex);
         while (!finishedSignal.wait_for(lock, options.progressInterval,
                                         [&] { return finished == threads; })) {

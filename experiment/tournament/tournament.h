@@ -1,10 +1,13 @@
 #pragma once
 // A tournament: K entries at tables of N seats, round after round of the schedule, each
 // table visit a rotated run of a few blocks played by a BlockPlayer (this process's
-// threads, or every process of a job). The visits come one after another in a fixed
-// order and each is played in full, so the placements, and the ratings drawn from them,
-// are the same for any number of threads and processes; the whole visits played so far
-// are the state a checkpoint keeps.
+// threads, or every process of a job). On this process's threads many visits are played
+// side by side, one thread each, by threads kept for the whole tournament (a visit of 128
+// games is too short to share among a dozen threads without their waiting for each other
+// at its end); a job of processes shares each visit among them. Either way the visits
+// are added up in their fixed order and each in full, so the placements, and the ratings
+// drawn from them, are the same for any number of threads and processes; the whole
+// visits in order played so far are the state a checkpoint keeps.
 
 #include <cstdint>
 #include <functional>
@@ -56,7 +59,8 @@ struct TournamentResult {
 };
 
 struct TournamentCallbacks {
-    // After every visit with the state so far (interim standings, checkpoints).
+    // After every visit with the state so far (interim standings, checkpoints), on the
+    // calling thread; the threads play on meanwhile, up to a window of visits ahead.
     std::function<void(const TournamentState&)> afterVisit;
     // Games played in this call so far, as PlayOptions::progress reports them.
     std::function<void(std::int64_t gamesDone)> progress;

@@ -94,36 +94,41 @@ TEST(Tournament, SamePlacementsAndRatingsForAnyThreadCount) {
 }
 
 TEST(Tournament, StopKeepsCompletedBlocksAndACheckpointResumesToTheSameResult) {
-    const TournamentConfig c = smallTournament();
+    // Long enough that threads running ahead cannot finish it before the stop.
+    TournamentConfig c = smallTournament();
+    c.rounds = 40;
     experiment::LocalBlockPlayer player;
     const auto whole =
         experiment::playTournament(player, c, experiment::startTournament(c), threads(2));
 
-    // Stopped within a visit: the standings hold its completed blocks, the state does not.
-    std::atomic<bool> stop{false};
-    PlayOptions options = threads(1);
-    options.cancel = &stop;
-    std::string checkpoint;
-    experiment::TournamentCallbacks callbacks;
-    callbacks.afterVisit = [&](const experiment::TournamentState& s) {
-        checkpoint = experiment::checkpointText(c, s);
-    };
-    callbacks.progress = [&](std::int64_t games) {
-        if (games >= 40) stop = true;
-    };
-    options.progressInterval = std::chrono::milliseconds(0);
-    const auto cut =
-        experiment::playTournament(player, c, experiment::startTournament(c), options, callbacks);
-    ASSERT_TRUE(cut.cancelled);
-    EXPECT_LT(cut.state.visitsDone, whole.state.visitsDone);
-    EXPECT_GE(cut.completed.games(), cut.state.placements.games());
+    // Stopped within a visit (one thread), or within several played side by side: the
+    // standings hold their completed blocks, the state only the whole visits in order.
+    for (const int t : {1, 3}) {
+        std::atomic<bool> stop{false};
+        PlayOptions options = threads(t);
+        options.cancel = &stop;
+        std::string checkpoint;
+        experiment::TournamentCallbacks callbacks;
+        callbacks.afterVisit = [&](const experiment::TournamentState& s) {
+            checkpoint = experiment::checkpointText(c, s);
+        };
+        callbacks.progress = [&](std::int64_t games) {
+            if (games >= 40) stop = true;
+        };
+        options.progressInterval = std::chrono::milliseconds(0);
+        const auto cut = experiment::playTournament(player, c, experiment::startTournament(c),
+                                                    options, callbacks);
+        ASSERT_TRUE(cut.cancelled) << t;
+        EXPECT_LT(cut.state.visitsDone, whole.state.visitsDone) << t;
+        EXPECT_GE(cut.completed.games(), cut.state.placements.games()) << t;
 
-    const auto parsed = experiment::parseTournamentCheckpoint(checkpoint, c);
-    ASSERT_TRUE(parsed.state) << parsed.error;
-    EXPECT_EQ(parsed.state->placements, cut.state.placements);
-    EXPECT_EQ(parsed.state->visitsDone, cut.state.visitsDone);
-    const auto resumed = experiment::playTournament(player, c, *parsed.state, threads(2));
-    EXPECT_EQ(resumed.completed, whole.completed);
+        const auto parsed = experiment::parseTournamentCheckpoint(checkpoint, c);
+        ASSERT_TRUE(parsed.state) << parsed.error;
+        EXPECT_EQ(parsed.state->placements, cut.state.placements) << t;
+        EXPECT_EQ(parsed.state->visitsDone, cut.state.visitsDone) << t;
+        const auto resumed = experiment::playTournament(player, c, *parsed.state, threads(2));
+        EXPECT_EQ(resumed.completed, whole.completed) << t;
+    }
 
     // A longer tournament may go on from a finished one.
     TournamentConfig longer = c;
