@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 #include <string_view>
 
 #include "storage/posix_file.h"
@@ -161,47 +163,65 @@ std::string refusalReason(ReadStatus status) {
     return "";
 }
 
-bool writeFileAtomically(const std::string& linkOrPath, std::string_view bytes) {
+std::string systemReason(int errorNumber) {
+    // strerror_r's messages follow the C locale, which this program never changes; the
+    // GNU form may return a static text instead of filling the buffer.
+    char buffer[256] = {};
+    const char* text = ::strerror_r(errorNumber, buffer, sizeof buffer);
+    return text != nullptr && *text != '\0' ? text : "error " + std::to_string(errorNumber);
+}
+
+WriteOutcome writeFileAtomically(const std::string& linkOrPath, std::string_view bytes) {
     ignoreFileSizeSignal();
     const std::string path = resolvedTarget(linkOrPath);
     struct stat target {};
     if (::lstat(path.c_str(), &target) == 0) {
         // Replacing a device node or a FIFO with a regular file would destroy it; a
         // link left here leads nowhere (resolvedTarget follows the others) and goes.
-        if (!S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) return false;
+        if (S_ISDIR(target.st_mode)) return {"a folder of that name is in the way"};
+        if (!S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) return {"it is no regular file"};
         // A file the user made read-only stays as it is, as an in-place write would.
-        if (S_ISREG(target.st_mode) && ::access(path.c_str(), W_OK) != 0) return false;
+        if (S_ISREG(target.st_mode) && ::access(path.c_str(), W_OK) != 0)
+            return {"the file is not writable"};
     } else if (errno != ENOENT) {
-        return false;
+        return {systemReason(errno)};
     }
     removeStaleTemporaries(path);
     std::string temporaryPath;
     FileDescriptor fd(createTemporary(path, temporaryPath));
-    if (!fd.isOpen()) return false;
+    if (!fd.isOpen()) return {systemReason(errno)};
 
-    bool ok = true;
+    int cause = 0;
+    const auto step = [&cause](bool done) {
+        if (!done && cause == 0) cause = errno != 0 ? errno : EIO;
+        return done;
+    };
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
-    ok = ok && writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-    ok = fd.close() && ok;
-    if (ok && beforeRenameHook != nullptr) {
+        step(::fchmod(fd.get(), old.st_mode & 07777) == 0);
+    if (cause == 0) step(writeAll(fd.get(), bytes)) && step(::fsync(fd.get()) == 0);
+    step(fd.close());
+    std::string failure = cause != 0 ? systemReason(cause) : std::string();
+    if (failure.empty() && beforeRenameHook != nullptr) {
         try {
             beforeRenameHook(temporaryPath);
+        } catch (const std::exception& e) {
+            failure = e.what();
         } catch (...) {
-            ok = false;
+            failure = "the write was refused";
         }
     }
-    ok = ok && ::rename(temporaryPath.c_str(), path.c_str()) == 0;
-    if (!ok) {
+    if (failure.empty() && ::rename(temporaryPath.c_str(), path.c_str()) != 0)
+        failure = systemReason(errno);
+    if (!failure.empty()) {
         ::unlink(temporaryPath.c_str());
-        return false;
+        return {failure};
     }
     // Make the rename itself durable; a folder that cannot be synced still holds
     // a whole file, so this step cannot fail the write.
     const FileDescriptor folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.isOpen()) ::fsync(folder.get());
-    return true;
+    return {};
 }
 
 void setBeforeRenameHookForTesting(BeforeRenameHook hook) noexcept { beforeRenameHook = hook; }

@@ -42,7 +42,17 @@ std::string refusalReason(ReadStatus status);
 // file exists but is not writable for this user, or when what stands at path (or
 // where its link leads) is not a regular file: a device or FIFO is never replaced.
 // A file-size limit makes the write fail instead of ending the process.
-bool writeFileAtomically(const std::string& path, std::string_view bytes);
+struct WriteOutcome {
+    // Empty when the file was written, else why not, in English: the system's reason
+    // ("No space left on device") or what stands at the path ("it is a device, not a
+    // regular file").
+    std::string failure;
+    explicit operator bool() const noexcept { return failure.empty(); }
+};
+WriteOutcome writeFileAtomically(const std::string& path, std::string_view bytes);
+
+// The system's reason for an error number, in English whatever the locale.
+std::string systemReason(int errorNumber);
 
 // For tests only: called with the temporary's path after it has been flushed and
 // before it is renamed over the target. A hook that throws makes the write fail;

@@ -8,8 +8,8 @@
 
 namespace storage {
 
-WriteError iniWriteError(const std::string& path) {
-    return WriteError("nach " + path + " kann nicht geschrieben werden");
+WriteError iniWriteError(const std::string& path, const std::string& cause) {
+    return WriteError("nach " + path + " kann nicht geschrieben werden", path, cause);
 }
 
 std::string IniReader::readString(std::string_view section, std::string_view key,
@@ -57,7 +57,11 @@ void IniFile::writeBool(std::string_view section, std::string_view key, bool val
 IniFile::Editor::Editor(std::string path) : path_(std::move(path)) {
     const FileContent file = readWholeFile(path_);
     if (file.status != ReadStatus::Read && file.status != ReadStatus::Missing)
-        throw iniWriteError(path_);
+        throw iniWriteError(path_, file.status == ReadStatus::TooLarge ? "it is too large to be "
+                                                                         "a settings file"
+                                   : file.status == ReadStatus::NotRegular
+                                       ? "it is no regular file"
+                                       : "it cannot be read, so its other lines could not be kept");
     document_ = IniDocument::parse(file.bytes);
 }
 
@@ -78,7 +82,8 @@ IniFile::Editor& IniFile::Editor::setBool(std::string_view section, std::string_
 }
 
 void IniFile::Editor::commit() const {
-    if (!writeFileAtomically(path_, document_.serialize())) throw iniWriteError(path_);
+    if (const WriteOutcome written = writeFileAtomically(path_, document_.serialize()); !written)
+        throw iniWriteError(path_, written.failure);
 }
 
 }  // namespace storage

@@ -1,14 +1,18 @@
 #include "storage/results_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "engine/date_time.h"
+#include "storage/atomic_file.h"
 #include "storage/number_forms.h"
 #include "storage/posix_file.h"
 #include "storage/text_codec.h"
@@ -85,10 +89,72 @@ std::string resultsLogBlock(const engine::GameState& s, const std::vector<std::s
 }
 
 void appendResultsLog(const std::string& path, const std::string& block) {
-    const WriteError failed("Die Ergebnisdatei " + path + " kann nicht geschrieben werden");
+    const auto failed = [&path](std::string cause) {
+        return WriteError("Die Ergebnisdatei " + path + " kann nicht geschrieben werden", path,
+                          std::move(cause));
+    };
     ignoreFileSizeSignal();
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
-    if (!fd.isOpen() || !writeAll(fd.get(), block) || !fd.close()) throw failed;
+    // O_NONBLOCK: a FIFO without a reader is refused at once instead of hanging.
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC;
+    bool created = false;
+    int raw = ::open(path.c_str(), kFlags);
+    if (raw < 0 && errno == ENOENT) {
+        raw = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+        created = raw >= 0;
+    }
+    if (raw < 0) throw failed(systemReason(errno));
+    FileDescriptor fd(raw);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) throw failed(systemReason(errno));
+    if (!S_ISREG(st.st_mode)) throw failed("it is no regular file");
+    // A block is appended whole or not at all: a refused write (a full disk, a size
+    // limit) leaves the log as it was, so the next block never glues onto half a one,
+    // and a log that this append created goes again.
+    if (writeAll(fd.get(), block) && ::fsync(fd.get()) == 0 && fd.close()) return;
+    const int cause = errno != 0 ? errno : EIO;
+    if (created)
+        ::unlink(path.c_str());
+    else if (fd.isOpen() ? ::ftruncate(fd.get(), st.st_size) : ::truncate(path.c_str(), st.st_size))
+        throw failed(systemReason(cause) + "; the log may end in a cut block");
+    throw failed(systemReason(cause));
+}
+
+std::string notResultsLogReason(std::string_view head) {
+    if (head.empty()) return {};
+    if (head.find('\0') != std::string_view::npos) return "it holds binary data";
+    std::size_t start = 0;
+    while (start < head.size()) {
+        const std::size_t end = head.find('\n', start);
+        if (end == std::string_view::npos) break;  // the head may end in mid-line
+        if (end == start || head[end - 1] != '\r') return "its lines do not end in CR LF";
+        const std::string_view line = head.substr(start, end - 1 - start);
+        if (line.starts_with(">>> ")) {
+            std::size_t digits = 4;
+            while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+            if (digits > 4 && line.substr(digits).starts_with("\t Spieler\t")) return {};
+            return "its line \">>> ...\" is no series header";
+        }
+        start = end + 1;
+    }
+    return "no series header (\">>> N  Spieler\") among its first lines";
+}
+
+std::string notResultsLogFileReason(const std::string& path) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.isOpen()) return errno == ENOENT ? "" : "it cannot be read: " + systemReason(errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return "it is no regular file";
+    std::string head(64 * 1024, '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(fd.get(), head.data() + got, head.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return "it cannot be read: " + systemReason(errno);
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    head.resize(got);
+    return notResultsLogReason(head);
 }
 
 }  // namespace storage

@@ -18,6 +18,7 @@
 #include "storage/atomic_file.h"
 #include "storage/results_log.h"
 #include "storage/settings.h"
+#include "storage/write_error.h"
 
 namespace cli {
 
@@ -194,7 +195,13 @@ void RunCommand::prepare(Context& context) {
 
     if (!raw_.csv.empty()) files.addOutput("--csv", raw_.csv, OutputKind::Whole);
     if (!raw_.perGame.empty()) files.addOutput("--per-game", raw_.perGame, OutputKind::Stream);
-    if (!raw_.log.empty()) files.addOutput("--log", raw_.log, OutputKind::Append);
+    if (!raw_.log.empty()) {
+        files.addOutput("--log", raw_.log, OutputKind::Append);
+        // Appending to a file of another kind (a model, a CSV) would damage it.
+        if (const std::string reason = storage::notResultsLogFileReason(raw_.log); !reason.empty())
+            throw BadInput("--log: " + raw_.log + " is no results log (" + reason +
+                           "); allowed: a results log or a new file");
+    }
     r.csvPath = raw_.csv;
     r.perGamePath = raw_.perGame;
     r.logPath = raw_.log;
@@ -285,6 +292,9 @@ int RunCommand::execute(Context& context) {
                 context.warn("no game completed, nothing appended to the log");
             else
                 storage::appendResultsLog(request.logPath, block);
+        } catch (const storage::WriteError& e) {
+            context.warn(e.english("append to the results log"));
+            written = false;
         } catch (const std::exception& e) {
             context.warn(e.what());
             written = false;

@@ -218,7 +218,7 @@ private:
     std::optional<experiment::TournamentState> from_;
     std::string checkpointPath_, resumedFrom_;
 
-    bool writePlot(const TournamentReport& report) const;
+    storage::WriteOutcome writePlot(const TournamentReport& report) const;
 };
 
 void TournamentCommand::prepare(Context& context) {
@@ -283,7 +283,7 @@ void TournamentCommand::prepare(Context& context) {
     resumedFrom_ = plan.resumedFrom;
 }
 
-bool TournamentCommand::writePlot(const TournamentReport& report) const {
+storage::WriteOutcome TournamentCommand::writePlot(const TournamentReport& report) const {
     const experiment::TournamentConfig& c = config_;
     Chart chart;
     chart.title = std::to_string(c.entries.size()) + " entries at tables of " +
@@ -436,10 +436,11 @@ int TournamentCommand::execute(Context& context) {
     if (!context.shared().jsonPath.empty())
         written = outputs.writeWhole(context.shared().jsonPath, standingsJson(report));
     if (!raw_.csv.empty()) written = outputs.writeWhole(raw_.csv, standingsCsv(report)) && written;
-    if (!raw_.plot.empty() && !writePlot(report)) {
-        context.warn("cannot write " + raw_.plot);
-        written = false;
-    }
+    if (!raw_.plot.empty())
+        if (const storage::WriteOutcome plot = writePlot(report); !plot) {
+            context.warn("cannot write " + raw_.plot + ": " + plot.failure);
+            written = false;
+        }
     return context.finish(written && !checkpointFailed && !checkpointTooLarge);
 }
 

@@ -245,8 +245,10 @@ int TrainCommand::execute(Context& context) {
                                   std::to_string(s.gamesDone) + " games, seed " +
                                   std::to_string(c.seed) + ", against " +
                                   std::to_string(c.players - 1) + " x " + c.curveField.name;
-        if (!writeChartPng(raw_.plot, curveChart(s.curve, (c.players - 1) / 2.0, title))) {
-            context.warn("cannot write " + raw_.plot);
+        if (const storage::WriteOutcome plot =
+                writeChartPng(raw_.plot, curveChart(s.curve, (c.players - 1) / 2.0, title));
+            !plot) {
+            context.warn("cannot write " + raw_.plot + ": " + plot.failure);
             written = false;
         }
     }

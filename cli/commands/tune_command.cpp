@@ -358,8 +358,10 @@ int TuneCommand::execute(Context& context) {
                                   c.method + ": " + std::to_string(c.field.players) + " players, " +
                                   std::to_string(result.gamesUsed) + " games, seed " +
                                   std::to_string(c.seed);
-        if (!writeChartPng(plotPath_, tuneChart(result, c.field, title))) {
-            context.warn("cannot write " + plotPath_);
+        if (const storage::WriteOutcome plot =
+                writeChartPng(plotPath_, tuneChart(result, c.field, title));
+            !plot) {
+            context.warn("cannot write " + plotPath_ + ": " + plot.failure);
             written = false;
         }
     }
@@ -374,7 +376,7 @@ int TuneCommand::execute(Context& context) {
             writePlayerWeights(settingsPath_, slot_,
                                experiment::valuesOf(experiment::handedOn(result, c.field).weights));
         } catch (const storage::WriteError& e) {
-            context.warn(e.what());
+            context.warn("--write-settings: " + e.english());
             written = false;
         }
     }

@@ -30,6 +30,22 @@ bool folderTakesFiles(const fs::path& folder) {
     return true;
 }
 
+// Where `path` leads: every symbolic link followed, a dangling one too (writing through
+// it would create its target), then made absolute and normal. Two options whose paths
+// lead to one place name one file, though neither exists yet.
+fs::path destination(const std::string& path) {
+    std::error_code ec;
+    fs::path p = fs::absolute(path, ec);
+    for (int hops = 0; hops < 40; ++hops) {
+        const fs::file_status link = fs::symlink_status(p, ec);
+        if (ec || !fs::is_symlink(link)) break;
+        const fs::path target = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return fs::weakly_canonical(p, ec).lexically_normal();
+}
+
 std::string kindOf(const struct stat& st) {
     if (S_ISDIR(st.st_mode)) return "a folder of that name is in the way";
     if (S_ISFIFO(st.st_mode)) return "it is a FIFO, not a regular file";
@@ -87,8 +103,7 @@ void OutputFiles::claim(const std::string& option, const std::string& path) {
     auto entry = std::make_unique<Entry>();
     entry->option = option;
     entry->path = path;
-    std::error_code ec;
-    entry->normal = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    entry->normal = destination(path);
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         entry->exists = true;
@@ -119,8 +134,10 @@ void OutputFiles::addInput(const std::string& option, const std::string& path) {
 }
 
 bool OutputFiles::writeWhole(const std::string& path, std::string_view bytes) const {
-    if (storage::writeFileAtomically(path, bytes)) return true;
-    std::fprintf(stderr, "tessarix-batch: cannot write %s\n", path.c_str());
+    const storage::WriteOutcome outcome = storage::writeFileAtomically(path, bytes);
+    if (outcome) return true;
+    std::fprintf(stderr, "tessarix-batch: cannot write %s: %s\n", path.c_str(),
+                 outcome.failure.c_str());
     return false;
 }
 

@@ -2,8 +2,11 @@
 // Every file a command writes or reads, checked before the first game: a path that is
 // empty, names a folder, a FIFO, a device or a socket, lies in a folder that does not
 // exist or cannot take a new file, or names a file already named by another option is
-// refused with one line naming the option, before anything is played or written. The
-// checks never leave anything behind.
+// refused with one line naming the option, before anything is played or written. Files
+// are compared, not names: one file under two names (a hard or symbolic link), and a
+// dangling link to where another option writes, are one file. Every file option of
+// every command goes through addOutput or addInput. The checks never leave anything
+// behind.
 //
 // Outputs are written whole (a temporary renamed over the path), appended (the results
 // log), or streamed as the games come (the per-game file: its lines survive any stop).

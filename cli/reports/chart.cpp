@@ -205,13 +205,13 @@ ChartSession::~ChartSession() = default;
 
 bool chartsAvailable() { return true; }
 
-bool writeChartPng(const std::string& path, const Chart& chart) {
-    if (QGuiApplication::instance() == nullptr) return false;
+storage::WriteOutcome writeChartPng(const std::string& path, const Chart& chart) {
+    if (QGuiApplication::instance() == nullptr) return {"no drawing session was started"};
     const QImage image = draw(chart);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) return false;
+    if (!image.save(&buffer, "PNG")) return {"the image could not be encoded as PNG"};
     return storage::writeFileAtomically(path, std::string_view(bytes.constData(), bytes.size()));
 }
 

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "storage/atomic_file.h"
+
 namespace cli {
 
 struct ChartPoint {
@@ -56,8 +58,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Writes the PNG whole or not at all; false when it cannot be drawn or written.
-bool writeChartPng(const std::string& path, const Chart& chart);
+// Writes the PNG whole or not at all; says why not when it cannot be drawn or written.
+storage::WriteOutcome writeChartPng(const std::string& path, const Chart& chart);
 
 // The C locale's form of a number with `decimals` digits after the point.
 std::string chartNumber(double value, int decimals);

@@ -10,6 +10,8 @@ ChartSession::~ChartSession() = default;
 
 bool chartsAvailable() { return false; }
 
-bool writeChartPng(const std::string&, const Chart&) { return false; }
+storage::WriteOutcome writeChartPng(const std::string&, const Chart&) {
+    return {"this build draws no charts"};
+}
 
 }  // namespace cli

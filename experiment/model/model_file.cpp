@@ -178,7 +178,7 @@ ParsedModel readModelFile(const std::string& path) {
 }
 
 bool writeModelFile(const std::string& path, const ValueModel& model) {
-    return storage::writeFileAtomically(path, modelBytes(model));
+    return static_cast<bool>(storage::writeFileAtomically(path, modelBytes(model)));
 }
 
 std::uint64_t contentChecksum(std::string_view bytes) noexcept {

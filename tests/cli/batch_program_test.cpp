@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "../storage/small_disk.h"
 #include "program_run.h"
 
 namespace {
@@ -105,6 +106,36 @@ TEST(BatchProgram, OutputsAgreeWithEachOtherAndTheTotalsAreExact) {
     EXPECT_EQ(csv.find(' ', csv.find("\nseat")), std::string::npos) << "no spaces: " << csv;
     EXPECT_NE(csv.find(",false\n"), std::string::npos) << csv;
     EXPECT_NE(r.out.find("Seat (every strategy in turn)"), std::string::npos) << r.out;
+}
+
+TEST(BatchProgram, AFullDiskIsNamedAndLeavesNoEmptyLogNoCutBlockAndNoTemporary) {
+    const testing_support::SmallDisk disk(64);
+    SKIP_UNLESS_MOUNTED(disk);
+    TempFolder io;
+    // An old log to append to, its last page nearly full so that a block cannot hide in
+    // it, and a new one to be made.
+    const std::string oldLog = disk.file("old.log");
+    const std::string before =
+        std::string(4000, 'T') + "\r\n>>> 4\t Spieler\tBeginn: 01.01.2027 10:00:00\r\n\r\n";
+    writeBytes(oldLog, before);
+    disk.fill();
+    testing_support::Finished r;
+    for (const std::string& log : {oldLog, disk.file("new.log")}) {
+        r = run(io, with(kComparison, {"--games", "8", "--json", disk.file("r.json"), "--csv",
+                                       disk.file("s.csv"), "--log", log}));
+        EXPECT_EQ(r.status, 1) << r.err;
+        for (const std::string& line :
+             {"cannot write " + disk.file("r.json") + ": No space left on device",
+              "cannot write " + disk.file("s.csv") + ": No space left on device",
+              "cannot append to the results log " + log + ": No space left on device"})
+            EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(readBytes(oldLog), before);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(disk.file("")))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"filler", "old.log"}));
 }
 
 TEST(BatchProgram, TakesTheWindowsSettingsAndLetsTheOptionsOverrideThem) {

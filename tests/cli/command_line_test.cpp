@@ -39,7 +39,13 @@ protected:
         writeBytes(out_.file("binary.ini"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
         writeBytes(out_.file("text.txt"), "just some words\n");
         writeBytes(out_.file("garbage.ckpt"), "not a checkpoint\n");
+        writeBytes(out_.file("model.net"), "tessarix-model 1\nplayers 4\n");
+        writeBytes(out_.file("notes.log"), "a note\r\n");
         std::filesystem::create_directory(out_.file("folder"));
+        // One file under another name, and links leading where another option writes.
+        std::filesystem::create_symlink("kept.json", out_.file("link.json"));
+        std::filesystem::create_symlink("c2.ckpt", out_.file("pg.csv"));
+        std::filesystem::create_symlink(out_.file("folder/../c3.ckpt"), out_.file("abs.json"));
         ::mkfifo(out_.file("fifo").c_str(), 0600);
         // A tuning checkpoint of seed 1 (4 players, spsa, 2 evaluations of 1000 games).
         experiment::TuneConfig c;
@@ -132,6 +138,16 @@ TEST_F(CommandLine, RunRefusesBadInput) {
             {{"--csv", "OUT/kept.json"}, "--csv: OUT/kept.json is the file of --json too"},
             {{"--csv", "OUT/./kept.json"}, "is the file of --json too"},
             {{"--settings", "OUT/kept.json"}, "is the file of --json too"},
+            {{"--csv", "OUT/link.json"}, "--csv: OUT/link.json is the file of --json too"},
+            {{"--per-game", "OUT/pg.csv", "--checkpoint", "OUT/c2.ckpt"},
+             "--checkpoint: OUT/c2.ckpt is the file of --per-game too"},
+            {{"--json", "OUT/abs.json", "--checkpoint", "OUT/c3.ckpt"},
+             "--checkpoint: OUT/c3.ckpt is the file of --json too"},
+            {{"--log", "OUT/model.net"},
+             "--log: OUT/model.net is no results log (its lines do not end in CR LF); allowed: "
+             "a results log or a new file"},
+            {{"--log", "OUT/notes.log"}, "is no results log (no series header"},
+            {{"--log", "OUT/binary.ini"}, "is no results log (it holds binary data)"},
             {{"--resume", "OUT/garbage.ckpt"}, "--resume: OUT/garbage.ckpt is not used and left"},
             {{"--checkpoint", "OUT/garbage.ckpt"}, "it is no run checkpoint"},
             {{"--threads", "0"}, "--threads: 0 is out of range"},
@@ -211,7 +227,24 @@ TEST_F(CommandLine, TuneAndMatchRefuseBadInput) {
          {{"match", "--candidate", good, "--baseline", "random", "--resume", "OUT/garbage.ckpt"},
           "it is no match checkpoint"},
          {{"match", "--candidate", good, "--baseline", "random", "--json", "OUT/fifo"},
-          "--json: cannot write OUT/fifo: it is a FIFO"}},
+          "--json: cannot write OUT/fifo: it is a FIFO"},
+         {{"match", "--candidate", good, "--baseline", "random", "--json", "OUT/abs.json",
+           "--checkpoint", "OUT/c3.ckpt"},
+          "--checkpoint: OUT/c3.ckpt is the file of --json too"},
+         {{"tune", "--trace", "OUT/pg.csv", "--checkpoint", "OUT/c2.ckpt"},
+          "--checkpoint: OUT/c2.ckpt is the file of --trace too"},
+         {{"tournament", "--entry", "a=random", "--entry", "b=random", "--csv", "OUT/link.json",
+           "--json", "OUT/kept.json"},
+          "is the file of --json too"},
+         {{"tournament", "--entry", "a=random", "--entry", "b=random", "--plot", "OUT/pg.csv",
+           "--checkpoint", "OUT/c2.ckpt"},
+          "--checkpoint: OUT/c2.ckpt is the file of --plot too"},
+         {{"train", "--model", "OUT/m.net", "--curve", "OUT/m.net"},
+          "--curve: OUT/m.net is the file of --model too"},
+         {{"train", "--model", "OUT/pg.csv", "--checkpoint", "OUT/c2.ckpt"},
+          "--checkpoint: OUT/c2.ckpt is the file of --model too"},
+         {{"train", "--model", "OUT/m.net", "--curve", "OUT/abs.json", "--plot", "OUT/c3.ckpt"},
+          "--plot: OUT/c3.ckpt is the file of --curve too"}},
         {});
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/date_time.h"
+#include "small_disk.h"
 #include "storage/write_error.h"
 #include "temp_folder.h"
 
@@ -98,6 +99,80 @@ TEST(AppendResultsLog, RefusedWriteNamesTheFile) {
             [&] { appendResultsLog(path, "x\r\n"); },
             "Die Ergebnisdatei " + path + " kann nicht geschrieben werden");
     }
+    // The command line's English names the cause.
+    try {
+        appendResultsLog(folder.file("gone/tessarix.log"), "x\r\n");
+    } catch (const WriteError& e) {
+        EXPECT_EQ(e.english("append to"), "cannot append to " + folder.file("gone/tessarix.log") +
+                                              ": No such file or directory");
+    }
+}
+
+// A refused append leaves the log as it was (no half block for the next to glue onto),
+// and a log the append would have created is not left behind empty. The block is
+// longer than a page, so a full disk cannot take it in the last page of the log.
+void expectAppendRolledBack(const std::string& path, const std::string& before,
+                            const std::string& cause) {
+    const std::string block = resultsLogBlock(finishedSeries(), {std::string(10000, 'T')}, 0.5);
+    try {
+        appendResultsLog(path, block);
+        ADD_FAILURE() << "the append did not fail";
+    } catch (const WriteError& e) {
+        EXPECT_NE(e.english().find(cause), std::string::npos) << e.english();
+    }
+    if (before.empty())
+        EXPECT_FALSE(std::filesystem::exists(path));
+    else
+        EXPECT_EQ(readBytes(path), before);
+}
+
+TEST(AppendResultsLog, ARefusedAppendRollsTheLogBackOrLeavesNoNewFile) {
+    TempFolder folder;
+    const std::string old = folder.file("old.log"), fresh = folder.file("fresh.log");
+    appendResultsLog(old, "first\r\n\r\n");
+    {
+        const testing_support::FileSizeLimit limit(1000);
+        expectAppendRolledBack(old, "first\r\n\r\n", "File too large");
+        expectAppendRolledBack(fresh, "", "File too large");
+    }
+    appendResultsLog(old, "second\r\n\r\n");
+    EXPECT_EQ(readBytes(old), "first\r\n\r\nsecond\r\n\r\n");
+}
+
+TEST(AppendResultsLog, AFullDiskRollsTheLogBackOrLeavesNoNewFile) {
+    const testing_support::SmallDisk disk(64);
+    SKIP_UNLESS_MOUNTED(disk);
+    const std::string old = disk.file("old.log");
+    appendResultsLog(old, "first\r\n\r\n");
+    disk.fill();
+    expectAppendRolledBack(old, "first\r\n\r\n", "No space left on device");
+    expectAppendRolledBack(disk.file("fresh.log"), "", "No space left on device");
+}
+
+TEST(ResultsLogRecognition, TakesResultsLogsAndEmptyFilesAndRefusesOtherFiles) {
+    const std::string block = resultsLogBlock(finishedSeries(), {}, 0.5);
+    const std::string titled = resultsLogBlock(finishedSeries(), {"Versuch", "zwei"}, 0.5);
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {block, ""},
+        {titled + block, ""},
+        {titled.substr(0, titled.size() - 30), ""},  // a head may end in mid-line
+        {"tessarix-model 1\nplayers 4\n", "its lines do not end in CR LF"},
+        {std::string("\x89PNG\r\n\x1a\n\0\0", 10), "it holds binary data"},
+        {"game,seed,rounds\r\n1,2,3\r\n", "no series header"},
+        {">>> four\t Spieler\r\n", "is no series header"},
+    };
+    for (const auto& [head, reason] : cases) {
+        const std::string got = notResultsLogReason(head);
+        if (reason.empty())
+            EXPECT_EQ(got, "") << head;
+        else
+            EXPECT_NE(got.find(reason), std::string::npos) << head << ": " << got;
+    }
+    TempFolder folder;
+    testing_support::writeBytes(folder.file("m.net"), "tessarix-model 1\n");
+    EXPECT_NE(notResultsLogFileReason(folder.file("m.net")), "");
+    EXPECT_EQ(notResultsLogFileReason(folder.file("none.log")), "");
 }
 
 }  // namespace
