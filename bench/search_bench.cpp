@@ -75,7 +75,7 @@ void Decisions(benchmark::State& state, const char* spec) {
     std::uint64_t k = 0;
     for (auto _ : state) {
         const Decision& d = positions[k % positions.size()];
-        benchmark::DoNotOptimize(chooser->choose(d.state, d.choice, k));
+        benchmark::DoNotOptimize(chooser->choose(d.state, d.choice, k, nullptr));
         ++k;
     }
     const auto& stats = dynamic_cast<const experiment::SearchChooser&>(*chooser).stats();

@@ -8,15 +8,11 @@
 
 #include "engine/default_random.h"
 #include "engine/game.h"
+#include "experiment/core/board.h"
 #include "experiment/model/position_features.h"
 #include "experiment/training/network_fitting.h"
 
 namespace {
-
-class StillClock final : public engine::Clock {
-public:
-    double now() const override { return 0.0; }
-};
 
 // Positions of the middle of real games, every tenth turn step of a few games.
 std::vector<experiment::NetPosition> positions() {
@@ -26,7 +22,7 @@ std::vector<experiment::NetPosition> positions() {
     view.display = false;
     view.games = 4;
     engine::DefaultRandom random(3);
-    StillClock clock;
+    experiment::StillClock clock;
     engine::Game game(s, view, random, clock);
     for (int p = 1; p <= 4; ++p) s.MoveValues[p] = {false, 248, 681, 553, 546, 418, 571};
     game.BuildBoard(4, engine::kMaxFigures);

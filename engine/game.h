@@ -68,6 +68,11 @@ public:
     // step. The dice are drawn exactly as TurnStep draws them.
     Choice BeginChoice();
     void EndChoice(const Choice& choice, std::int32_t index);
+    // The index among choice.moves (count >= 1) that PlayerNo's move values play, chosen
+    // by the turn step's own rule and scores: what the turn step plays for weights (random
+    // scores are drawn, one for each move offered); -1 when no move scores above none,
+    // which only weights below 0 give.
+    std::int32_t ScoredChoice(const Choice& choice);
     // The score of moving figure `figure` of PlayerNo onto the field whose tag word
     // (before the move) is `target`; `targetIndex` is the track index, or the member
     // 0..3 of the home row for a home field.

@@ -19,6 +19,17 @@ constexpr std::uint32_t withOccupant(std::uint32_t tag, int player, int figure) 
            static_cast<std::uint32_t>(figure) << 24;
 }
 
+// Whether a move scoring `score` displaces the best one so far (scoring `best`, -1 before
+// the first), which it then replaces: the turn step's rule for every way of scoring. A
+// move must score more than none, and strictly more than the best, so among equal scores
+// the lowest figure moves. Without a branch, which random scores would mispredict every
+// other time.
+constexpr bool displaces(std::int32_t score, std::int32_t& best) noexcept {
+    const bool better = score > best;
+    best = better ? score : best;
+    return better;
+}
+
 // The track index of a figure standing on the track.
 constexpr int trackIndex(TFigureRec r) noexcept {
     return kSectionLength * (r.FldArea - 1) + r.FldNo - 1;
@@ -187,11 +198,8 @@ Game::Move Game::bestMove(int p, int d) {
     const auto consider = [&](Move move, auto clearsEntry) {
         std::int32_t score = kEntryFieldScore;
         if constexpr (!clearsEntry) score = ordinaryScore(tagOf(p, move.target), move.target.index);
-        // Strictly greater: among equal scores the lowest figure moves. Selected without
-        // a branch, which random scores would mispredict every other time; figure and
-        // target apart, which the compiler keeps in registers.
-        const bool better = score > bestScore;
-        bestScore = better ? score : bestScore;
+        // Figure and target apart, which the compiler keeps in registers.
+        const bool better = displaces(score, bestScore);
         bestFigure = better ? move.figure : bestFigure;
         bestTarget = better ? move.target : bestTarget;
     };
@@ -219,6 +227,17 @@ Game::Move Game::bestMove(int p, int d) {
         consider(moves[m], std::false_type{});
     }
     return {bestFigure, bestTarget};
+}
+
+std::int32_t Game::ScoredChoice(const Choice& choice) {
+    std::int32_t bestScore = -1, best = -1;
+    for (std::int32_t m = 0; m < choice.count; ++m) {
+        const Move& move = choice.moves[m];
+        if (displaces(EvaluateMove(move.figure, tagOf(s_.PlayerNo, move.target), move.target.index),
+                      bestScore))
+            best = m;
+    }
+    return best;
 }
 
 std::uint32_t Game::carryOut(int p, Move move) {

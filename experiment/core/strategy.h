@@ -4,6 +4,7 @@
 // other kind through the engine's choice seam by a MoveChooser. A kind is named by a spec
 // text (see strategy_text.h), which is also how it crosses to other processes.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,9 +29,12 @@ public:
     virtual ~MoveChooser() = default;
     // The index (0..count-1) of the move PlayerNo plays among choice.moves (count >= 2).
     // `key` comes from the game's seed and the decision's number: it is the chooser's only
-    // source of chance, so a game plays alike on any thread of any process.
+    // source of chance, so a game plays alike on any thread of any process. `stop` (null:
+    // never) set asks for an answer at once: a game in which it was set is not counted, so
+    // any legal move will do, and a chooser that thinks long (playouts, another program)
+    // looks at it as it goes.
     virtual std::int32_t choose(const engine::GameState& state, const engine::Game::Choice& choice,
-                                std::uint64_t key) = 0;
+                                std::uint64_t key, const std::atomic<bool>* stop) = 0;
 };
 
 // A kind of strategy with its settings: immutable, shared by every board that plays it.

@@ -10,7 +10,7 @@ class NetChooser final : public MoveChooser {
 public:
     explicit NetChooser(std::shared_ptr<const ValueModel> model) : model_(std::move(model)) {}
     std::int32_t choose(const engine::GameState& state, const engine::Game::Choice& choice,
-                        std::uint64_t) override {
+                        std::uint64_t, const std::atomic<bool>*) override {
         return bestByValue(model_->network, state, choice);
     }
 

@@ -82,31 +82,25 @@ SearchChooser::SearchChooser(std::shared_ptr<const SearchKind> kind) : kind_(std
 }
 
 std::int32_t SearchChooser::baseChoice(const engine::GameState& state,
-                                       const engine::Game::Choice& choice, std::uint64_t key) {
-    if (baseChooser_) return baseChooser_->choose(state, choice, key);
+                                       const engine::Game::Choice& choice, std::uint64_t key,
+                                       const std::atomic<bool>* stop) {
+    if (baseChooser_) return baseChooser_->choose(state, choice, key, stop);
     const engine::TMoveValues& base = kind_->base().values;
     if (base.Random)
         return static_cast<std::int32_t>(mixSeed(key, kBaseDraw) %
                                          static_cast<std::uint64_t>(choice.count));
-    // The weights' choice as the turn step makes it: the first of the highest scores.
-    copyPosition(state, playout_.state());
-    const int p = state.PlayerNo;
-    playout_.state().MoveValues[p] = base;
-    std::int32_t best = 0, bestScore = -1;
-    for (std::int32_t m = 0; m < choice.count; ++m) {
-        const engine::Game::Field t = choice.moves[m].target;
-        const std::uint32_t tag = t.home ? state.HomeTags[p][t.index] : state.TrackTags[t.index];
-        const std::int32_t score =
-            playout_.game().EvaluateMove(choice.moves[m].figure, tag, t.index);
-        if (score > bestScore) bestScore = score, best = m;
-    }
-    return best;
+    // The weights' choice as the turn step makes it, on the playouts' board.
+    engine::GameState& scored = playout_.board().state();
+    copyPosition(state, scored);
+    scored.MoveValues[state.PlayerNo] = base;
+    return playout_.board().game().ScoredChoice(choice);
 }
 
 std::int32_t SearchChooser::choose(const engine::GameState& state,
-                                   const engine::Game::Choice& choice, std::uint64_t key) {
+                                   const engine::Game::Choice& choice, std::uint64_t key,
+                                   const std::atomic<bool>* stop) {
     const SearchSettings& s = kind_->settings();
-    const std::int32_t base = baseChoice(state, choice, key);
+    const std::int32_t base = baseChoice(state, choice, key, stop);
     const int p = state.PlayerNo;
     ++stats_.decisions;
     std::array<Running, engine::kMaxFigures> race{};
@@ -115,18 +109,20 @@ std::int32_t SearchChooser::choose(const engine::GameState& state,
     engine::PerPlayer<double> values{};
     std::int32_t alive = choice.count - 1;
     for (std::int32_t k = 0; k < s.playouts && alive > 0; k += s.batch) {
+        // A stop wants an answer now; the game it ends is not counted.
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) return base;
         const std::int32_t end = std::min(k + s.batch, s.playouts);
         for (std::int32_t j = k; j < end; ++j) {
             // The k-th playout of every move on the same dice.
             const std::uint64_t seed = mixSeed(key, static_cast<std::uint64_t>(j));
             playout_.run(state, choice, base, kind_->base().values, baseChooser_.get(), seed,
-                         horizon, kind_->leaf(), values);
+                         horizon, kind_->leaf(), values, stop);
             const double b = values[p];
             ++stats_.playouts;
             for (std::int32_t m = 0; m < choice.count; ++m) {
                 if (!race[m].alive) continue;
                 playout_.run(state, choice, m, kind_->base().values, baseChooser_.get(), seed,
-                             horizon, kind_->leaf(), values);
+                             horizon, kind_->leaf(), values, stop);
                 const double o = values[p];
                 ++stats_.playouts;
                 race[m].n += 1;

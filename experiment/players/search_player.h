@@ -48,11 +48,12 @@ class SearchKind;
 class SearchChooser final : public MoveChooser {
 public:
     explicit SearchChooser(std::shared_ptr<const SearchKind> kind);
+    // Stopped, it plays the base's move at once.
     std::int32_t choose(const engine::GameState& state, const engine::Game::Choice& choice,
-                        std::uint64_t key) override;
+                        std::uint64_t key, const std::atomic<bool>* stop) override;
     // The move the base policy plays.
     std::int32_t baseChoice(const engine::GameState& state, const engine::Game::Choice& choice,
-                            std::uint64_t key);
+                            std::uint64_t key, const std::atomic<bool>* stop);
     const SearchStats& stats() const noexcept { return stats_; }
 
 private:

@@ -10,15 +10,12 @@
 #include <thread>
 
 #include "engine/game.h"
-#include "experiment/core/seat_dice.h"
-#include "experiment/players/playout.h"
+#include "experiment/core/board.h"
 
 namespace experiment {
 
 namespace {
 
-// One board that plays game after game, nothing shown; each thread owns one, so a game
-// costs no allocation and no setting up beyond the engine's own new game.
 // Who plays each seat (1..N) of a game: the move values the engine plays it by, and the
 // strategy (0..N-1) whose chooser chooses its moves if the strategy has one.
 constexpr std::int32_t kNoChooser = -1;  // the seat plays by its move values alone
@@ -27,72 +24,58 @@ struct Seating {
     engine::PerPlayer<std::int32_t> strategy{};
 };
 
+// A thread's board and a chooser of each strategy that has one: game after game with no
+// allocation and no setting up beyond the engine's own new game.
 class Table {
 public:
-    explicit Table(const RunConfig& config) : maxRounds_(config.maxRounds) {
-        state_.Shown = false;
-        view_.display = false;
-        view_.placement = config.placement;
-        view_.games = 1;
-        game_.BuildBoard(config.players, engine::kMaxFigures);
+    explicit Table(const RunConfig& config)
+        : board_(config.players, config.placement), maxRounds_(config.maxRounds) {
         for (const Strategy& s : config.strategies)
             choosers_.push_back(s.kind ? s.kind->makeChooser() : nullptr);
     }
 
-    // Plays one game; nothing when `cancel` was set during a long game (it is looked at
-    // every few ten thousand turn steps, so a stop never waits for a game of millions
-    // of rounds).
+    // Plays one game; nothing when `cancel` was set during it (the board looks at it
+    // every few ten thousand turn steps, so a stop never waits for a game of millions of
+    // rounds, and after every decision, which a chooser told to stop may have hurried).
     std::optional<GameOutcome> play(std::uint64_t seed, const Seating& seats,
                                     const std::atomic<bool>* cancel) {
-        dice_.start(seed);
-        const std::int32_t n = state_.PlayerCount;
-        bool anyChooser = false;
+        board_.newGame(seed, seats.values, maxRounds_);
+        const engine::GameState& state = board_.state();
+        const std::int32_t n = state.PlayerCount;
+        Board::Seats deciders = 0;
         for (std::int32_t p = 1; p <= n; ++p) {
-            state_.MoveValues[p] = seats.values[p];
             seatChooser_[p] =
                 seats.strategy[p] == kNoChooser ? nullptr : choosers_[seats.strategy[p]].get();
-            anyChooser |= seatChooser_[p] != nullptr;
+            if (seatChooser_[p] != nullptr) deciders |= Board::seat(p);
         }
-        game_.NewSeries();
         GameOutcome out;
-        std::uint32_t steps = 0;
-        std::uint64_t decisions = 0;
-        while (state_.PlayerNo != 0) {
-            // The window's kinds play by the engine's own turn step alone.
-            MoveChooser* chooser = anyChooser ? seatChooser_[state_.PlayerNo] : nullptr;
-            if (chooser == nullptr) {
-                game_.TurnStep();
-            } else {
-                const engine::Game::Choice choice = game_.BeginChoice();
-                if (choice.count > 1) {
-                    game_.EndChoice(choice,
-                                    chooser->choose(state_, choice, mixSeed(seed, decisions++)));
-                } else if (choice.count == 1) {
-                    game_.EndChoice(choice, 0);
+        for (;;) {
+            switch (board_.advance(deciders, 2, cancel)) {
+                case Board::Event::Decision: {
+                    const Board::Decision& d = board_.decision();
+                    board_.decide(seatChooser_[state.PlayerNo]->choose(
+                        state, d.choice, mixSeed(seed, d.number), cancel));
+                    if (cancel != nullptr && cancel->load(std::memory_order_relaxed))
+                        return std::nullopt;
+                    break;
                 }
-            }
-            if (++steps % kStepsBetweenCancelChecks == 0 && cancel != nullptr &&
-                cancel->load(std::memory_order_relaxed))
-                return std::nullopt;
-            if (state_.MoveNo > maxRounds_) {
-                out.cut = true;
-                out.rounds = maxRounds_;
-                return out;
+                case Board::Event::Over:
+                    out.rounds = state.AllMoves;
+                    for (std::int32_t p = 1; p <= n; ++p) out.points[p] = state.Result[p];
+                    return out;
+                case Board::Event::Cut:
+                    out.cut = true;
+                    out.rounds = maxRounds_;
+                    return out;
+                case Board::Event::Stopped:
+                    return std::nullopt;
             }
         }
-        out.rounds = state_.AllMoves;
-        for (std::int32_t p = 1; p <= n; ++p) out.points[p] = state_.Result[p];
-        return out;
     }
 
 private:
-    static constexpr std::uint32_t kStepsBetweenCancelChecks = 1 << 16;
+    Board board_;
     std::int64_t maxRounds_;
-    engine::GameState state_;
-    engine::NullView view_;
-    SeatDice dice_{state_};
-    StillClock clock_;
-    engine::Game game_{state_, view_, dice_, clock_};
     std::vector<std::unique_ptr<MoveChooser>> choosers_;  // by strategy
     engine::PerPlayer<MoveChooser*> seatChooser_{};
 };

@@ -8,9 +8,8 @@
 #include <thread>
 
 #include "engine/game.h"
-#include "experiment/core/seat_dice.h"
+#include "experiment/core/board.h"
 #include "experiment/players/net_strategy.h"
-#include "experiment/players/playout.h"
 #include "experiment/players/strategy_text.h"
 #include "experiment/runs/block_runner.h"
 
@@ -26,61 +25,58 @@ struct Sample {
     float value = 0;
 };
 
-// One board on which training games are played, nothing shown.
+// The board of a training thread.
 class TrainingTable {
 public:
-    TrainingTable(const TrainConfig& config) : maxRounds_(config.maxRounds) {
-        state_.Shown = false;
-        view_.display = false;
-        view_.placement = true;
-        view_.games = 1;
-        game_.BuildBoard(config.players, engine::kMaxFigures);
-    }
+    explicit TrainingTable(const TrainConfig& config)
+        : board_(config.players, true), maxRounds_(config.maxRounds) {}
 
     // Plays game `seed` with the network in the seats marked in `learner` and
     // `others` in the rest; returns false when it was cut (or cancelled). samples[p]
-    // gets the positions chosen for a learner p; points[p] every seat's result.
+    // gets the positions chosen for a learner p, forced moves too; points[p] every
+    // seat's result.
     bool play(std::uint64_t seed, const ValueNetwork& net, const engine::PerPlayer<bool>& learner,
               const engine::TMoveValues& others, std::vector<std::vector<Sample>>& samples,
               engine::PerPlayer<double>& points, const std::atomic<bool>* cancel) {
-        const int n = state_.PlayerCount;
+        const int n = board_.state().PlayerCount;
         for (auto& s : samples) s.clear();
-        dice_.start(seed);
-        for (int p = 1; p <= n; ++p) state_.MoveValues[p] = others;
-        game_.NewSeries();
-        std::uint32_t steps = 0;
-        float values[engine::kMaxFigures];
-        while (state_.PlayerNo != 0) {
-            if (state_.MoveNo > maxRounds_) return false;
-            if (++steps % 4096 == 0 && cancel != nullptr && cancel->load()) return false;
-            const int p = state_.PlayerNo;
-            if (!learner[p]) {
-                game_.TurnStep();
-                continue;
+        engine::PerPlayer<engine::TMoveValues> values;
+        values.fill(others);
+        board_.newGame(seed, values, maxRounds_);
+        Board::Seats learners = 0;
+        for (int p = 1; p <= n; ++p)
+            if (learner[p]) learners |= Board::seat(p);
+        const engine::GameState& state = board_.state();
+        float moveValues[engine::kMaxFigures];
+        for (;;) {
+            switch (board_.advance(learners, 1, cancel)) {
+                case Board::Event::Decision: {
+                    const int p = state.PlayerNo;
+                    const engine::Game::Choice& choice = board_.decision().choice;
+                    const std::int32_t best = bestByValue(net, state, choice, moveValues);
+                    Sample sample;
+                    sample.value = moveValues[best];
+                    const engine::Game::Move& m = choice.moves[best];
+                    positionFeatures(afterMove(netPosition(state), p, m.figure,
+                                               targetProgress(state, p, m), choice.die == 6),
+                                     p, sample.features);
+                    samples[p].push_back(sample);
+                    board_.decide(best);
+                    break;
+                }
+                case Board::Event::Over:
+                    for (int p = 1; p <= n; ++p) points[p] = state.AllResult[p];
+                    return true;
+                case Board::Event::Cut:
+                case Board::Event::Stopped:
+                    return false;
             }
-            const engine::Game::Choice choice = game_.BeginChoice();
-            if (choice.count == 0) continue;
-            const std::int32_t best = bestByValue(net, state_, choice, values);
-            Sample sample;
-            sample.value = values[best];
-            const engine::Game::Move& m = choice.moves[best];
-            positionFeatures(afterMove(netPosition(state_), p, m.figure,
-                                       targetProgress(state_, p, m), choice.die == 6),
-                             p, sample.features);
-            samples[p].push_back(sample);
-            game_.EndChoice(choice, best);
         }
-        for (int p = 1; p <= n; ++p) points[p] = state_.AllResult[p];
-        return true;
     }
 
 private:
+    Board board_;
     std::int64_t maxRounds_;
-    engine::GameState state_;
-    engine::NullView view_;
-    SeatDice dice_{state_};
-    StillClock clock_;
-    engine::Game game_{state_, view_, dice_, clock_};
 };
 
 // Which seats the network plays in training game g, and who plays the others: two games

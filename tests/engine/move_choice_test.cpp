@@ -1,5 +1,6 @@
 // The turn step split at the choice of a move: offered the moves of a throw and given back
-// the one the weights would pick, a game plays exactly as the turn step plays it.
+// the one the engine's scored choice picks for the weights, a game plays exactly as the
+// turn step plays it.
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,15 @@ using namespace testing_support;
 using engine::Game;
 using engine::TMoveValues;
 
-// The move the weights pick among those offered: the highest score, the first of equals.
+// The move the weights pick among those offered, by the engine's own choice of a scored
+// move.
 std::int32_t byTheWeights(Game& game, const engine::GameState& s, const Game::Choice& choice) {
-    std::int32_t best = 0, bestScore = -1;
-    for (std::int32_t m = 0; m < choice.count; ++m) {
-        const Game::Field t = choice.moves[m].target;
-        const std::uint32_t tag = t.home ? s.HomeTags[s.PlayerNo][t.index] : s.TrackTags[t.index];
-        const std::int32_t score = game.EvaluateMove(choice.moves[m].figure, tag, t.index);
-        // The entry field is cleared first: then that is the only move offered.
-        if (score == Game::kEntryFieldScore) {
-            EXPECT_EQ(choice.count, 1);
-        }
-        if (score > bestScore) bestScore = score, best = m;
+    const std::int32_t best = game.ScoredChoice(choice);
+    // The entry field is cleared first: then that is the only move offered.
+    const Game::Field t = choice.moves[best].target;
+    const std::uint32_t tag = t.home ? s.HomeTags[s.PlayerNo][t.index] : s.TrackTags[t.index];
+    if (game.EvaluateMove(choice.moves[best].figure, tag, t.index) == Game::kEntryFieldScore) {
+        EXPECT_EQ(choice.count, 1);
     }
     return best;
 }

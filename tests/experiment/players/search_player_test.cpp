@@ -60,22 +60,30 @@ TEST(SearchPlayer, FindsTheDecisiveMoveItsBaseMisses) {
         const auto chooser = kindOf(spec)->makeChooser();
         auto& search = dynamic_cast<experiment::SearchChooser&>(*chooser);
         if (std::string(spec).ends_with("0,0,0,0,0,0")) {
-            EXPECT_EQ(search.baseChoice(position.s, position.choice, 1), 0) << spec;
+            EXPECT_EQ(search.baseChoice(position.s, position.choice, 1, nullptr), 0) << spec;
         }
         for (std::uint64_t key : {1, 2, 3})
-            EXPECT_EQ(chooser->choose(position.s, position.choice, key), 1) << spec;
+            EXPECT_EQ(chooser->choose(position.s, position.choice, key, nullptr), 1) << spec;
         EXPECT_GT(search.stats().playouts, 0);
     }
 }
 
 // Moves the playouts cannot tell apart: the same move twice. The base's move is kept
 // whatever the key.
+TEST(SearchPlayer, AStopGetsTheBaseMoveAtOnce) {
+    const DecisiveHit position;
+    const auto chooser = kindOf("search:rounds=0:playouts=512:0,0,0,0,0,0")->makeChooser();
+    const std::atomic<bool> stop{true};
+    EXPECT_EQ(chooser->choose(position.s, position.choice, 1, &stop), 0);
+    EXPECT_EQ(dynamic_cast<experiment::SearchChooser&>(*chooser).stats().playouts, 0);
+}
+
 TEST(SearchPlayer, KeepsTheBaseMoveWhenNoOtherIsClearlyBetter) {
     DecisiveHit position;
     position.choice.moves[1] = position.choice.moves[0];  // figure 1's move, offered twice
     const auto chooser = kindOf("search:playouts=64:0,0,0,0,0,0")->makeChooser();
     for (std::uint64_t key = 1; key <= 20; ++key)
-        EXPECT_EQ(chooser->choose(position.s, position.choice, key), 0);
+        EXPECT_EQ(chooser->choose(position.s, position.choice, key, nullptr), 0);
     EXPECT_EQ(dynamic_cast<experiment::SearchChooser&>(*chooser).stats().leftBase, 0);
 }
 
