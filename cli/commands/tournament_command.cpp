@@ -421,8 +421,13 @@ int TournamentCommand::execute(Context& context) {
         takeUp(side.take(true));
     }
 
-    const TournamentReport report{&c, experiment::rate(result.completed, anchor_), planned,
-                                  elapsed(), result.cancelled};
+    const TournamentReport report{&c,
+                                  experiment::rate(result.completed, anchor_),
+                                  planned,
+                                  elapsed(),
+                                  result.cancelled,
+                                  gamesAsked_,
+                                  context.shared().seedDrawn};
     std::printf("\n%s", standingsText(report, true).c_str());
     if (result.cancelled && checkpointPath_.empty())
         std::printf("A tournament with --checkpoint FILE can be continued after a stop.\n");
@@ -434,7 +439,10 @@ int TournamentCommand::execute(Context& context) {
     OutputFiles& outputs = context.outputs();
     bool written = true;
     if (!context.shared().jsonPath.empty())
-        written = outputs.writeWhole(context.shared().jsonPath, standingsJson(report));
+        written =
+            outputs.writeWhole(context.shared().jsonPath,
+                               standingsJson(report, {"tournament", context.arguments(),
+                                                      context.threads(), context.processes()}));
     if (!raw_.csv.empty()) written = outputs.writeWhole(raw_.csv, standingsCsv(report)) && written;
     if (!raw_.plot.empty())
         if (const storage::WriteOutcome plot = writePlot(report); !plot) {

@@ -114,51 +114,55 @@ std::string standingsText(const TournamentReport& report, bool full) {
     return out;
 }
 
-std::string standingsJson(const TournamentReport& report) {
-    using json = nlohmann::ordered_json;
+std::string standingsJson(const TournamentReport& report, JsonHead head) {
     const Standings& s = report.standings;
     const experiment::TournamentConfig& c = *report.config;
-    const auto number = [](double v) { return std::isnan(v) ? json(nullptr) : json(v); };
-    const auto interval = [&](const Interval& i) {
-        return json{
-            {"estimate", number(i.estimate)}, {"low", number(i.low)}, {"high", number(i.high)}};
-    };
-    json entries = json::array();
+    Json entries = Json::array();
     for (const std::int32_t i : rankOrder(s)) {
         const experiment::EntryStanding& e = s.table[i];
-        json los = json::object(), before = json::object();
+        Json los = Json::object(), before = Json::object();
         for (std::int32_t j = 0; j < s.entries; ++j) {
             if (j == i) continue;
-            los[c.entries[j].name] = number(s.los(i, j));
-            before[c.entries[j].name] = number(s.placedBefore(i, j));
+            los[c.entries[j].name] = jsonNumber(s.los(i, j));
+            before[c.entries[j].name] = jsonNumber(s.placedBefore(i, j));
         }
-        entries.push_back(json{{"name", c.entries[i].name},
+        entries.push_back(Json{{"name", c.entries[i].name},
                                {"strategy", experiment::strategyText(c.entries[i])},
-                               {"rating", interval(e.rating)},
-                               {"rating_se", number(e.ratingSe)},
-                               {"points_per_game", interval(e.points)},
-                               {"win_share", interval(e.winShare)},
+                               {"rating", estimateJson(e.rating)},
+                               {"rating_se", jsonNumber(e.ratingSe)},
+                               {"points_per_game", estimateJson(e.points)},
+                               {"win_share", estimateJson(e.winShare)},
                                {"games", e.games},
                                {"likelihood_of_superiority", los},
                                {"placed_before", before}});
     }
-    const json out{
-        {"command", "tournament"},
-        {"partial", report.partial},
+    head.command = "tournament";
+    head.partial = report.partial;
+    head.config = {
         {"players", c.players},
         {"scoring", c.placement ? "placement" : "win"},
         {"seed", c.seed},
-        {"gauntlet", c.candidate >= 0 ? json(c.entries[c.candidate].name) : json(nullptr)},
+        {"seed_drawn", report.seedDrawn},
+        {"gauntlet", c.candidate >= 0 ? Json(c.entries[c.candidate].name) : Json(nullptr)},
         {"anchor", c.entries[s.anchor].name},
-        {"games_planned", report.gamesPlanned},
-        {"games", s.games},
-        {"blocks", s.blocks},
-        {"cut_blocks", s.cutBlocks},
-        {"seconds", report.seconds},
-        {"interval", "95 %, sandwich over blocks"},
-        {"fit", {{"steps", s.iterations}, {"converged", s.converged}}},
-        {"entries", entries}};
-    return out.dump(2) + "\n";
+        {"max_rounds", c.maxRounds},
+        {"table_blocks", c.blocksPerVisit()},
+        {"rounds", c.rounds},
+        {"games_asked", report.gamesAsked},
+        {"games_planned", report.gamesPlanned}};
+    head.seconds = report.seconds;
+    head.timing = {
+        {"games_per_second",
+         report.seconds > 0
+             ? jsonNumber(static_cast<double>(s.games + s.cutBlocks * c.players) / report.seconds)
+             : Json(nullptr)}};
+    const Json fields{{"games", s.games},
+                      {"blocks", s.blocks},
+                      {"cut_blocks", s.cutBlocks},
+                      {"interval", "95 %, sandwich over blocks"},
+                      {"fit", {{"steps", s.iterations}, {"converged", s.converged}}},
+                      {"entries", entries}};
+    return jsonText(jsonDocument(head, fields));
 }
 
 std::string standingsCsv(const TournamentReport& report) {

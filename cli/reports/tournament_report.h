@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/reports/report_json.h"
 #include "experiment/stats/ratings.h"
 #include "experiment/tournament/tournament.h"
 
@@ -18,6 +19,8 @@ struct TournamentReport {
     std::int64_t gamesPlanned = 0;
     double seconds = 0;
     bool partial = false;
+    std::int64_t gamesAsked = 0;
+    bool seedDrawn = false;
 };
 
 // Indices of the entries best first (entries without games last, in their order).
@@ -25,7 +28,9 @@ std::vector<std::int32_t> rankOrder(const experiment::Standings& s);
 
 // The rating list; `full` adds the two matrices.
 std::string standingsText(const TournamentReport& report, bool full);
-std::string standingsJson(const TournamentReport& report);
+// `head` as the context gives it (command line, threads, processes); the report adds the
+// rest.
+std::string standingsJson(const TournamentReport& report, JsonHead head);
 std::string standingsCsv(const TournamentReport& report);
 
 }  // namespace cli

@@ -20,7 +20,7 @@ public:
         : kind_(std::move(kind)), player_(kind_->settings()) {}
 
     std::int32_t choose(const engine::GameState& state, const engine::Game::Choice& choice,
-                        std::uint64_t key) override {
+                        std::uint64_t key, const std::atomic<bool>*) override {
         try {
             bool fresh = false;
             if (!player_.started()) {

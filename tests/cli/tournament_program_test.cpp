@@ -52,8 +52,12 @@ TEST(TournamentProgram, PrintsTheRatingListAndWritesItsFiles) {
     EXPECT_EQ(r.out.find("PARTIAL"), std::string::npos);
 
     const auto json = nlohmann::json::parse(readBytes(out.file("t.json")));
+    EXPECT_EQ(json["command"], "tournament");
     EXPECT_EQ(json["partial"], false);
-    EXPECT_EQ(json["anchor"], "random");
+    EXPECT_EQ(json["config"]["anchor"], "random");
+    EXPECT_EQ(json["config"]["games_asked"], 6000);
+    EXPECT_EQ(json["entries"][0]["rating"].size(), 3u);  // estimate, low, high
+    EXPECT_EQ(json["fit"]["converged"], true);
     ASSERT_EQ(json["entries"].size(), 4u);
     double previous = INFINITY;
     for (const auto& e : json["entries"]) {

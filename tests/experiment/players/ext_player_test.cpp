@@ -66,7 +66,8 @@ std::optional<PlayerFailure> play(experiment::MoveChooser& chooser, int games) {
             }
             const engine::Game::Choice choice = series.game.BeginChoice();
             if (choice.count == 0) continue;
-            const std::int32_t index = choice.count == 1 ? 0 : chooser.choose(s, choice, ++key);
+            const std::int32_t index =
+                choice.count == 1 ? 0 : chooser.choose(s, choice, ++key, nullptr);
             EXPECT_GE(index, 0);
             EXPECT_LT(index, choice.count);
             series.game.EndChoice(choice, index);
