@@ -200,6 +200,10 @@ int MatchCommand::execute(Context& context) {
             experiment::sprtUpperBound(sp));
     std::fflush(stdout);
     context.note("match on " + context.workers());
+    std::vector<experiment::Strategy> players = f.strategies;
+    players.push_back(c.candidate);
+    players.push_back(c.baseline);
+    warnAboutModels(context, players, f.players);
     if (from_.nextBlock > 0)
         context.note("continuing from " + resumedFrom_ + ", " +
                      std::to_string(from_.nextBlock * size) + " games each done");
@@ -213,7 +217,7 @@ int MatchCommand::execute(Context& context) {
     std::int64_t before = 0;
     if (progress.on())
         hooks.play.progress = [&](std::int64_t done) { progress.show(before + done); };
-    bool checkpointFailed = false;
+    bool checkpointFailed = false, toldCut = false;
     hooks.onStep = [&](const experiment::MatchState& state, const experiment::SprtState& test) {
         before = 2 * (state.nextBlock - from_.nextBlock) * size;
         char figure[96];
@@ -229,6 +233,10 @@ int MatchCommand::execute(Context& context) {
                 progress.expect(before + 2 * size * static_cast<std::int64_t>(std::ceil(*left)));
         }
         progress.show(before, text);
+        if (!toldCut && state.total.blocks == 0 && state.total.cutBlocks > 0) {
+            toldCut = true;
+            context.warn(allCutWarning(state.total.cutBlocks, f.maxRounds, f.players));
+        }
         if (checkpointPath_.empty() || checkpointFailed) return;
         if (!storage::writeFileAtomically(checkpointPath_,
                                           experiment::matchCheckpointText(c, state))) {

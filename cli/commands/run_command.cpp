@@ -5,6 +5,7 @@
 
 #include "cli/context/checkpoint_options.h"
 #include "cli/context/context.h"
+#include "cli/context/field_options.h"
 #include "cli/context/option_values.h"
 #include "cli/context/settings_check.h"
 #include "cli/context/wording.h"
@@ -228,6 +229,7 @@ int RunCommand::execute(Context& context) {
                      std::to_string(config.blockSize()));
     context.note("playing " + counted(config.games(), "game", "games") + " on " +
                  context.workers() + ", seed " + std::to_string(config.seed));
+    warnAboutModels(context, config.strategies, config.players);
     if (from_.nextBlock > 0)
         context.note("continuing from " + resumedFrom_ + ", " +
                      counted(from_.nextBlock * config.blockSize(), "game", "games") + " done");
@@ -253,7 +255,14 @@ int RunCommand::execute(Context& context) {
         if (!perGame.write(perGameLines(config, firstGame, games)) || !perGame.flush())
             context.warn("cannot write " + request.perGamePath + "; its lines so far are kept");
     };
+    bool toldCut = false;
     hooks.onSegment = [&](const experiment::RunState& state) {
+        // Tables where no game ends within the round limit give no figure at all: say so
+        // as soon as it shows, not after the whole run.
+        if (!toldCut && state.sums.blocks == 0 && state.sums.cutBlocks > 0) {
+            toldCut = true;
+            context.warn(allCutWarning(state.sums.cutBlocks, config.maxRounds, config.players));
+        }
         if (request.checkpointPath.empty() || checkpointFailed) return;
         if (!storage::writeFileAtomically(request.checkpointPath,
                                           experiment::runCheckpointText(config, state))) {
