@@ -112,6 +112,7 @@ private:
     std::vector<std::string> warnings_;
     experiment::RunState from_;
     std::string resumedFrom_;
+    std::int64_t perGameKeep_ = -1;  // bytes of the per-game file kept on going on
 };
 
 void RunCommand::prepare(Context& context) {
@@ -217,6 +218,17 @@ void RunCommand::prepare(Context& context) {
         });
     r.checkpointPath = plan.path;
     resumedFrom_ = plan.resumedFrom;
+
+    // Going on from a checkpoint, the per-game file keeps the games up to it.
+    if (!r.perGamePath.empty() && from_.nextBlock > 0) {
+        const ContinuePoint point = continuePoint(
+            r.perGamePath, perGameHead(c.players), from_.nextBlock * c.blockSize(),
+            [&](std::string_view line) { return perGameLineBelongs(c, line); });
+        if (!point.error.empty())
+            throw BadInput("--per-game: " + r.perGamePath + " cannot be continued: " +
+                           point.error + "; allowed: this run's per-game file, or a new one");
+        perGameKeep_ = point.keep;
+    }
 }
 
 int RunCommand::execute(Context& context) {
@@ -237,9 +249,9 @@ int RunCommand::execute(Context& context) {
     bool written = true;
     StreamFile perGame;
     if (!request.perGamePath.empty()) {
-        written = perGame.open(request.perGamePath) && perGame.write(perGameHead(config.players)) &&
-                  perGame.flush();
-        if (!written) context.warn("cannot write " + request.perGamePath);
+        written = perGame.reopen(request.perGamePath, perGameHead(config.players), perGameKeep_);
+        if (!written)
+            context.warn("cannot write " + request.perGamePath + ": " + perGame.failure());
     }
     bool checkpointFailed = false;
 
@@ -252,8 +264,9 @@ int RunCommand::execute(Context& context) {
         hooks.play.progress = [&progress](std::int64_t done) { progress.show(done); };
     hooks.onGames = [&](std::int64_t firstGame, const std::vector<experiment::GameRecord>& games) {
         if (perGame.failed()) return;
-        if (!perGame.write(perGameLines(config, firstGame, games)) || !perGame.flush())
-            context.warn("cannot write " + request.perGamePath + "; its lines so far are kept");
+        if (!perGame.write(perGameLines(config, firstGame, games)))
+            context.warn("cannot write " + request.perGamePath + ": " + perGame.failure() +
+                         "; its lines so far are kept");
     };
     bool toldCut = false;
     hooks.onSegment = [&](const experiment::RunState& state) {

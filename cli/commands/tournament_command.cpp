@@ -285,26 +285,10 @@ void TournamentCommand::prepare(Context& context) {
 }
 
 storage::WriteOutcome TournamentCommand::writePlot(const TournamentReport& report) const {
-    const experiment::TournamentConfig& c = config_;
-    Chart chart;
-    chart.title = std::to_string(c.entries.size()) + " entries at tables of " +
-                  std::to_string(c.players) + ", " + gamesText(report.standings.games) + " games" +
-                  (report.partial ? " (PARTIAL)" : "");
-    chart.xLabel = "entries, best first";
-    chart.yLabel = "rating, 95 % interval";
-    ChartSeries ratings;
-    ratings.colour = 0xC82828;
-    ratings.line = false;
-    ratings.marks = true;
-    double x = 0;
-    for (const std::int32_t i : rankOrder(report.standings)) {
-        const experiment::Interval& r = report.standings.table[i].rating;
-        ++x;
-        chart.xTicks.push_back({x, c.entries[i].name});
-        if (std::isnan(r.estimate)) continue;
-        ratings.points.push_back({x, r.estimate, r.low, r.high});
-    }
-    chart.series.push_back(std::move(ratings));
+    Chart chart = ratingChart(report);
+    chart.title = std::to_string(config_.entries.size()) + " entries at tables of " +
+                  std::to_string(config_.players) + ", " + gamesText(report.standings.games) +
+                  " games" + (report.partial ? " (PARTIAL)" : "");
     return writeChartPng(raw_.plot, chart);
 }
 
