@@ -221,12 +221,12 @@ void RunCommand::prepare(Context& context) {
 
     // Going on from a checkpoint, the per-game file keeps the games up to it.
     if (!r.perGamePath.empty() && from_.nextBlock > 0) {
-        const ContinuePoint point = continuePoint(
-            r.perGamePath, perGameHead(c.players), from_.nextBlock * c.blockSize(),
-            [&](std::string_view line) { return perGameLineBelongs(c, line); });
+        const ContinuePoint point =
+            continuePoint(r.perGamePath, perGameHead(c.players), from_.nextBlock * c.blockSize(),
+                          [&](std::string_view line) { return perGameLineBelongs(c, line); });
         if (!point.error.empty())
-            throw BadInput("--per-game: " + r.perGamePath + " cannot be continued: " +
-                           point.error + "; allowed: this run's per-game file, or a new one");
+            throw BadInput("--per-game: " + r.perGamePath + " cannot be continued: " + point.error +
+                           "; allowed: this run's per-game file, or a new one");
         perGameKeep_ = point.keep;
     }
 }

@@ -202,17 +202,15 @@ std::int64_t leadingNumber(std::string_view line) {
 
 }  // namespace
 
-ContinuePoint continuePoint(const std::string& path, std::string_view head,
-                            std::int64_t lastKept,
+ContinuePoint continuePoint(const std::string& path, std::string_view head, std::int64_t lastKept,
                             const std::function<bool(std::string_view line)>& belongs) {
     const storage::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.isOpen())
-        return errno == ENOENT ? ContinuePoint{}
-                               : ContinuePoint{-1, "it cannot be read: " +
-                                                       storage::systemReason(errno)};
+        return errno == ENOENT
+                   ? ContinuePoint{}
+                   : ContinuePoint{-1, "it cannot be read: " + storage::systemReason(errno)};
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {-1, "it is no regular file"};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {-1, "it is no regular file"};
     const auto size = static_cast<std::int64_t>(st.st_size);
     const auto headSize = static_cast<std::int64_t>(head.size());
     const auto readAt = [&](std::int64_t from, std::int64_t to, std::string& into) {
@@ -244,8 +242,7 @@ ContinuePoint continuePoint(const std::string& path, std::string_view head,
             const std::string_view line(data.data() + from, end - from);
             const std::int64_t number = leadingNumber(line);
             if (number >= 0 && number <= lastKept) {
-                if (belongs && !belongs(line))
-                    return {-1, "it holds the games of another run"};
+                if (belongs && !belongs(line)) return {-1, "it holds the games of another run"};
                 return {start + static_cast<std::int64_t>(end) + 1, {}};
             }
             if (before == std::string::npos) return {headSize, {}};

@@ -90,8 +90,7 @@ struct ContinuePoint {
     std::int64_t keep = -1;
     std::string error;
 };
-ContinuePoint continuePoint(const std::string& path, std::string_view head,
-                            std::int64_t lastKept,
+ContinuePoint continuePoint(const std::string& path, std::string_view head, std::int64_t lastKept,
                             const std::function<bool(std::string_view line)>& belongs);
 
 }  // namespace cli
