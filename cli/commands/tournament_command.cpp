@@ -13,6 +13,7 @@
 
 #include "cli/context/checkpoint_options.h"
 #include "cli/context/context.h"
+#include "cli/context/field_options.h"
 #include "cli/context/option_values.h"
 #include "cli/context/wording.h"
 #include "cli/reports/chart.h"
@@ -31,6 +32,10 @@ constexpr std::size_t kMaxNameLength = 32;
 // A checkpoint costs a few bytes a game to write: often enough to lose little, seldom
 // enough not to slow the play.
 constexpr std::chrono::seconds kCheckpointEvery{30};
+
+// Until the tournament checkpoint takes the common form, its seed is not read back.
+constexpr experiment::CheckpointKind kTournamentCheckpoint{"tournament", 1, "tournament checkpoint",
+                                                           "tournament"};
 
 const char* const kExamples =
     R"(Every table plays blocks of N games on shared dice, the entries one seat further in each
@@ -85,7 +90,6 @@ public:
         std::string warning;  // to warn of
         double fitSeconds = -1;
         std::int64_t keptVisits = -1;  // a checkpoint of so many visits was written
-        bool failed = false, tooLarge = false;
     };
     using Job = std::function<Outcome()>;
 
@@ -216,7 +220,7 @@ private:
     std::int32_t anchor_ = 0;
     std::int64_t gamesAsked_ = 0, interim_ = 0;
     std::optional<experiment::TournamentState> from_;
-    std::string checkpointPath_, resumedFrom_;
+    CheckpointFile checkpoint_;
 
     storage::WriteOutcome writePlot(const TournamentReport& report) const;
 };
@@ -273,42 +277,26 @@ void TournamentCommand::prepare(Context& context) {
             throw BadInput("--plot: this build draws no charts (TESSARIX_CHARTS=OFF)");
         context.outputs().addOutput("--plot", raw_.plot, OutputKind::Whole);
     }
-    const CheckpointPlan plan =
-        planCheckpoint(context, raw_.state, [&](std::string_view bytes, bool keep) {
+    checkpoint_.plan(
+        context, raw_.state, kTournamentCheckpoint, [&](std::uint64_t seed) { c.seed = seed; },
+        [&](std::string_view bytes, bool keep) {
             experiment::ParsedTournament parsed = experiment::parseTournamentCheckpoint(bytes, c);
             if (parsed.state && keep) from_ = std::move(parsed.state);
             return parsed.error;
         });
-    checkpointPath_ = plan.path;
-    resumedFrom_ = plan.resumedFrom;
 }
 
 storage::WriteOutcome TournamentCommand::writePlot(const TournamentReport& report) const {
-    const experiment::TournamentConfig& c = config_;
-    Chart chart;
-    chart.title = std::to_string(c.entries.size()) + " entries at tables of " +
-                  std::to_string(c.players) + ", " + gamesText(report.standings.games) + " games" +
-                  (report.partial ? " (PARTIAL)" : "");
-    chart.xLabel = "entries, best first";
-    chart.yLabel = "rating, 95 % interval";
-    ChartSeries ratings;
-    ratings.colour = 0xC82828;
-    ratings.line = false;
-    ratings.marks = true;
-    double x = 0;
-    for (const std::int32_t i : rankOrder(report.standings)) {
-        const experiment::Interval& r = report.standings.table[i].rating;
-        ++x;
-        chart.xTicks.push_back({x, c.entries[i].name});
-        if (std::isnan(r.estimate)) continue;
-        ratings.points.push_back({x, r.estimate, r.low, r.high});
-    }
-    chart.series.push_back(std::move(ratings));
+    Chart chart = ratingChart(report);
+    chart.title = std::to_string(config_.entries.size()) + " entries at tables of " +
+                  std::to_string(config_.players) + ", " + gamesText(report.standings.games) +
+                  " games" + (report.partial ? " (PARTIAL)" : "");
     return writeChartPng(raw_.plot, chart);
 }
 
 int TournamentCommand::execute(Context& context) {
     const experiment::TournamentConfig& c = config_;
+    warnAboutModels(context, c.entries, c.players);
     const experiment::TournamentSchedule schedule(c.shape());
     const std::int64_t planned = c.rounds * c.gamesPerRound();
     std::string entries;
@@ -319,7 +307,10 @@ int TournamentCommand::execute(Context& context) {
         "Schedule: %s%lld tables a round (%s), %d blocks of %d games a visit; %lld rounds = "
         "%s games%s\n",
         c.entries.size(), c.players, c.placement ? "placement" : "win",
-        static_cast<unsigned long long>(c.seed), context.shared().seedDrawn ? " (drawn)" : "",
+        static_cast<unsigned long long>(c.seed),
+        checkpoint_.seedTaken()      ? " (the checkpoint's)"
+        : context.shared().seedDrawn ? " (drawn)"
+                                     : "",
         entries.c_str(),
         c.candidate >= 0 ? ("gauntlet of " + c.entries[c.candidate].name + ", ").c_str() : "",
         static_cast<long long>(schedule.tablesPerRound()),
@@ -328,7 +319,7 @@ int TournamentCommand::execute(Context& context) {
         planned != gamesAsked_ ? (" (" + gamesText(gamesAsked_) + " asked)").c_str() : "");
     experiment::TournamentState state = from_ ? *from_ : experiment::startTournament(c);
     if (from_)
-        std::printf("Resumed from %s: %lld visits, %s games\n", resumedFrom_.c_str(),
+        std::printf("Resumed from %s: %lld visits, %s games\n", checkpoint_.resumedFrom().c_str(),
                     static_cast<long long>(state.visitsDone),
                     gamesText(state.placements.games()).c_str());
     std::fflush(stdout);
@@ -343,24 +334,14 @@ int TournamentCommand::execute(Context& context) {
     };
     const std::int64_t resumedGames = playedGames(state.placements);
 
-    bool checkpointFailed = false, checkpointTooLarge = false;
     std::int64_t keptVisits = state.visitsDone;  // those of the checkpoint last written
-    // The checkpoint of `s`, as a job; one its own reader would refuse is not written.
-    const auto checkpointJob = [&, path = checkpointPath_](experiment::TournamentState s) {
-        return [&c, path, s = std::move(s)] {
+    // The checkpoint of `s`, as a job: only this thread writes it, and its warning is told
+    // by the thread that plays.
+    const auto checkpointJob = [&](experiment::TournamentState s) {
+        return [&c, &file = checkpoint_, s = std::move(s)] {
             SideWork::Outcome o;
-            const std::string text = experiment::checkpointText(c, s);
-            if (text.size() > storage::kMaxFileSize) {
-                o.warning = "the checkpoint would be " + std::to_string(text.size() >> 20) +
-                            " MiB, more than the " + std::to_string(storage::kMaxFileSize >> 20) +
-                            " MiB a checkpoint may have; " + path + " keeps the last one written";
-                o.tooLarge = true;
-            } else if (!storage::writeFileAtomically(path, text)) {
-                o.warning = "cannot write the checkpoint " + path;
-                o.failed = true;
-            } else {
-                o.keptVisits = s.visitsDone;
-            }
+            file.write(experiment::checkpointText(c, s), &o.warning);
+            if (!file.failed()) o.keptVisits = s.visitsDone;
             return o;
         };
     };
@@ -378,8 +359,6 @@ int TournamentCommand::execute(Context& context) {
             }
             if (o.fitSeconds >= 0) progress.planAfter(o.fitSeconds);
             if (o.keptVisits >= 0) keptVisits = o.keptVisits;
-            checkpointFailed |= o.failed;
-            checkpointTooLarge |= o.tooLarge;
         }
     };
 
@@ -392,7 +371,7 @@ int TournamentCommand::execute(Context& context) {
     callbacks.afterVisit = [&](const experiment::TournamentState& s) {
         takeUp(side.take(false));
         const std::int64_t games = playedGames(s.placements);
-        if (!checkpointPath_.empty() && !checkpointFailed && !checkpointTooLarge &&
+        if (!checkpoint_.path().empty() &&
             std::chrono::steady_clock::now() - lastCheckpoint >= kCheckpointEvery) {
             side.post(checkpointJob(s));
             lastCheckpoint = std::chrono::steady_clock::now();
@@ -416,7 +395,7 @@ int TournamentCommand::execute(Context& context) {
         context.player(), c, std::move(state), context.playOptions(), callbacks);
     takeUp(side.take(true));
     progress.clear();
-    if (!checkpointPath_.empty() && !checkpointFailed && !checkpointTooLarge) {
+    if (!checkpoint_.path().empty()) {
         side.post(checkpointJob(result.state));
         takeUp(side.take(true));
     }
@@ -427,13 +406,14 @@ int TournamentCommand::execute(Context& context) {
                                   elapsed(),
                                   result.cancelled,
                                   gamesAsked_,
-                                  context.shared().seedDrawn};
+                                  context.shared().seedDrawn && !checkpoint_.seedTaken()};
     std::printf("\n%s", standingsText(report, true).c_str());
-    if (result.cancelled && checkpointPath_.empty())
-        std::printf("A tournament with --checkpoint FILE can be continued after a stop.\n");
-    else if (result.cancelled && !checkpointFailed)
-        std::printf("To continue: the same options with --resume %s (%lld whole visits kept)\n",
-                    checkpointPath_.c_str(), static_cast<long long>(keptVisits));
+    if (result.cancelled)
+        std::fputs(
+            checkpoint_
+                .advice("A tournament", c.seed, std::to_string(keptVisits) + " whole visits kept")
+                .c_str(),
+            stdout);
     std::fflush(stdout);
 
     OutputFiles& outputs = context.outputs();
@@ -449,7 +429,7 @@ int TournamentCommand::execute(Context& context) {
             context.warn("cannot write " + raw_.plot + ": " + plot.failure);
             written = false;
         }
-    return context.finish(written && !checkpointFailed && !checkpointTooLarge);
+    return context.finish(written && !checkpoint_.failed());
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ double tickStep(double span, int count) {
 
 struct Frame {
     QRectF area{80, 50, kWidth - 110, kHeight - 130};
+    bool rows = false;  // labels at given y
     double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
     QPointF at(double x, double y) const {
         return {area.left() + (x - x0) / (x1 - x0) * area.width(),
@@ -49,18 +50,45 @@ void fit(double& low, double& high, double pad) {
     high += room;
 }
 
-Frame frameFor(const Chart& c) {
+int heightOf(const Chart& c) { return c.height > 0 ? c.height : kHeight; }
+
+Frame frameFor(const Chart& c, double labelWidth) {
     Frame f;
+    const int height = heightOf(c);
+    f.area = QRectF(80, 50, kWidth - 110, height - 130);
+    if (!c.yTicks.empty()) {
+        f.rows = true;
+        const double left = std::max(80.0, labelWidth + 24);
+        f.area = QRectF(left, 50, kWidth - 30 - left, height - 130);
+    }
     double xl = INFINITY, xh = -INFINITY, yl = INFINITY, yh = -INFINITY;
     for (const ChartSeries& s : c.series)
         for (const ChartPoint& p : s.points) {
             if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
             xl = std::min(xl, p.x), xh = std::max(xh, p.x);
             yl = std::min(yl, p.y), yh = std::max(yh, p.y);
-            if (std::isfinite(p.low) && std::isfinite(p.high))
-                yl = std::min(yl, p.low), yh = std::max(yh, p.high);
+            if (std::isfinite(p.low) && std::isfinite(p.high)) {
+                if (s.barsAlongX)
+                    xl = std::min(xl, p.low), xh = std::max(xh, p.high);
+                else
+                    yl = std::min(yl, p.low), yh = std::max(yh, p.high);
+            }
         }
     for (const auto& [x, label] : c.xTicks) xl = std::min(xl, x), xh = std::max(xh, x);
+    if (f.rows) {
+        // Half a row of room above the first and below the last.
+        for (const auto& [y, label] : c.yTicks) yl = std::min(yl, y), yh = std::max(yh, y);
+        if (!(yl <= yh)) yl = 0, yh = 1;
+        f.y0 = yl - 0.5;
+        f.y1 = yh + 0.5;
+        if (std::isfinite(c.xFrom) && std::isfinite(c.xTo) && c.xFrom < c.xTo)
+            xl = c.xFrom, xh = c.xTo;
+        fit(xl, xh, 0.05);
+        f.x0 = xl;
+        f.x1 = xh + (xh - xl) * c.xPadRight;
+        return f;
+    }
+    if (std::isfinite(c.xFrom) && std::isfinite(c.xTo) && c.xFrom < c.xTo) xl = c.xFrom, xh = c.xTo;
     fit(yl, yh, 0.05);
     if (!(xl <= xh)) xl = 0, xh = 1;
     if (!(xl < xh)) xl -= 0.5, xh += 0.5;
@@ -72,7 +100,36 @@ Frame frameFor(const Chart& c) {
     return f;
 }
 
+// Rows: a label at each given y, the x axis numbered.
+void drawRowAxes(QPainter& p, const Frame& f, const Chart& c) {
+    const QPen grid(QColor(225, 225, 225), 1);
+    for (const auto& [y, label] : c.yTicks) {
+        p.setPen(grid);
+        p.drawLine(f.at(f.x0, y), f.at(f.x1, y));
+        p.setPen(Qt::black);
+        const QPointF a = f.at(f.x0, y);
+        p.drawText(QRectF(0, a.y() - 10, f.area.left() - 8, 20), Qt::AlignRight | Qt::AlignVCenter,
+                   text(label));
+    }
+    const double dx = tickStep(f.x1 - f.x0, 8);
+    const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(dx))));
+    for (double x = std::ceil(f.x0 / dx) * dx; x <= f.x1; x += dx) {
+        p.setPen(grid);
+        p.drawLine(f.at(x, f.y0), f.at(x, f.y1));
+        p.setPen(Qt::black);
+        const QPointF a = f.at(x, f.y0);
+        p.drawText(QRectF(a.x() - 60, a.y() + 4, 120, 20), Qt::AlignHCenter | Qt::AlignTop,
+                   text(chartNumber(x, decimals)));
+    }
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(f.area);
+    p.drawText(QRectF(f.area.left(), f.area.bottom() + 26, f.area.width(), 20), Qt::AlignHCenter,
+               text(c.xLabel));
+}
+
 void drawAxes(QPainter& p, const Frame& f, const Chart& c) {
+    if (f.rows) return drawRowAxes(p, f, c);
     const QPen grid(QColor(225, 225, 225), 1);
     const double dy = tickStep(f.y1 - f.y0, 8);
     const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(dy))));
@@ -135,7 +192,12 @@ void drawSeries(QPainter& p, const Frame& f, const ChartSeries& s) {
         if (!std::isfinite(pt.x) || !std::isfinite(pt.y)) continue;
         p.setPen(QPen(colour, 2));
         p.setBrush(colour);
-        if (std::isfinite(pt.low) && std::isfinite(pt.high)) {
+        if (std::isfinite(pt.low) && std::isfinite(pt.high) && s.barsAlongX) {
+            const QPointF lo = f.at(pt.low, pt.y), hi = f.at(pt.high, pt.y);
+            p.drawLine(lo, hi);
+            p.drawLine(lo + QPointF(0, -5), lo + QPointF(0, 5));
+            p.drawLine(hi + QPointF(0, -5), hi + QPointF(0, 5));
+        } else if (std::isfinite(pt.low) && std::isfinite(pt.high)) {
             const QPointF lo = f.at(pt.x, pt.low), hi = f.at(pt.x, pt.high);
             p.drawLine(lo, hi);
             p.drawLine(lo + QPointF(-6, 0), lo + QPointF(6, 0));
@@ -146,12 +208,15 @@ void drawSeries(QPainter& p, const Frame& f, const ChartSeries& s) {
 }
 
 QImage draw(const Chart& c) {
-    const Frame f = frameFor(c);
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QImage image(kWidth, heightOf(c), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(QFont("Liberation Sans", 10));
+    double labelWidth = 0;
+    for (const auto& [y, label] : c.yTicks)
+        labelWidth = std::max<double>(labelWidth, p.fontMetrics().horizontalAdvance(text(label)));
+    const Frame f = frameFor(c, labelWidth);
     drawAxes(p, f, c);
     p.save();
     p.setClipRect(f.area.adjusted(-8, -8, 8, 8));

@@ -29,6 +29,7 @@ struct ChartSeries {
     bool steps = false;        // the line holds each value until the next x
     bool marks = false;        // a dot at every point
     double width = 1;          // of the line
+    bool barsAlongX = false;   // the error bars span low..high in x at the point's y
     std::vector<ChartPoint> points;
 };
 
@@ -39,6 +40,13 @@ struct Chart {
     // Labels at given x instead of numbers (e.g. names of entries); numbers when empty.
     std::vector<std::pair<double, std::string>> xTicks;
     double xPadRight = 0;  // extra room on the right, as a share of the x range
+    // Labels at given y instead of numbers (rows, such as entries listed top to bottom);
+    // the plot area leaves room on the left for the widest.
+    std::vector<std::pair<double, std::string>> yTicks;
+    // The x range shown when both are numbers (what lies outside is cut off), else that
+    // of the values.
+    double xFrom = NAN, xTo = NAN;
+    int height = 0;  // of the image in pixels; 0: the usual 600
 };
 
 // Whether this build draws charts.

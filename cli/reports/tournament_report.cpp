@@ -187,4 +187,47 @@ std::string standingsCsv(const TournamentReport& report) {
     return out;
 }
 
+Chart ratingChart(const TournamentReport& report) {
+    const Standings& s = report.standings;
+    const experiment::TournamentConfig& c = *report.config;
+    Chart chart;
+    chart.xLabel = "rating over " + c.entries[s.anchor].name + " (Elo points), 95 % interval";
+    const std::vector<std::int32_t> order = rankOrder(s);
+    const auto rows = static_cast<std::int32_t>(order.size());
+    chart.height = std::max(600, 130 + 22 * rows);
+
+    // The span of the others' intervals, and whether the anchor fits beside them.
+    double low = INFINITY, high = -INFINITY;
+    for (const std::int32_t i : order) {
+        const Interval& r = s.table[i].rating;
+        if (i == s.anchor || !std::isfinite(r.estimate)) continue;
+        low = std::min({low, r.estimate, std::isfinite(r.low) ? r.low : r.estimate});
+        high = std::max({high, r.estimate, std::isfinite(r.high) ? r.high : r.estimate});
+    }
+    const double span = std::max(high - low, 1.0);
+    const bool anchorOff = low <= high && (low - span > 0 || high + span < 0);
+    if (anchorOff) {
+        chart.xFrom = low;
+        chart.xTo = high;
+        chart.note = c.entries[s.anchor].name + " (the anchor, 0) lies off the scale to the " +
+                     (low > 0 ? "left" : "right");
+    }
+
+    ChartSeries ratings;
+    ratings.colour = 0xC82828;
+    ratings.line = false;
+    ratings.marks = true;
+    ratings.barsAlongX = true;
+    for (std::int32_t r = 0; r < rows; ++r) {
+        const std::int32_t i = order[r];
+        const double y = rows - r;
+        chart.yTicks.push_back({y, c.entries[i].name});
+        const Interval& rating = s.table[i].rating;
+        if (!std::isfinite(rating.estimate) || (anchorOff && i == s.anchor)) continue;
+        ratings.points.push_back({rating.estimate, y, rating.low, rating.high});
+    }
+    chart.series.push_back(std::move(ratings));
+    return chart;
+}
+
 }  // namespace cli

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/reports/chart.h"
 #include "cli/reports/report_json.h"
 #include "experiment/stats/ratings.h"
 #include "experiment/tournament/tournament.h"
@@ -32,5 +33,11 @@ std::string standingsText(const TournamentReport& report, bool full);
 // rest.
 std::string standingsJson(const TournamentReport& report, JsonHead head);
 std::string standingsCsv(const TournamentReport& report);
+
+// The ratings as rows, best at the top, each with its interval drawn across, a row for
+// every entry however many there are. The scale is that of the entries other than the
+// anchor when the anchor's 0 lies far outside it (it would squeeze them into a sliver):
+// the anchor is then left out and the note says where it lies. No title.
+Chart ratingChart(const TournamentReport& report);
 
 }  // namespace cli

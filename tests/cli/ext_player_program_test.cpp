@@ -54,6 +54,54 @@ TEST(ExtPlayerProgram, AStopEndsEveryPlayerAndGivesThePartialResult) {
     }
 }
 
+TEST(ExtPlayerProgram, AStopDuringAStallDoesNotWaitForTheLimit) {
+    const TempFolder folder;
+    const std::string pids = folder.file("pids");
+    Program program(folder, {"-n", "2", "--strategy",
+                             "ext:time=60000:python3 " + std::string(TESSARIX_SOURCE_DIR) +
+                                 "/tests/fakes/fake_player.py silent " + pids,
+                             "--games", "10", "--seed", "3", "-j", "1", "-q"});
+    for (int i = 0; i < 2000 && testing_support::notedPids(pids).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto stopped = std::chrono::steady_clock::now();
+    program.signal(SIGTERM);
+    const testing_support::Finished f = program.wait();
+    EXPECT_EQ(f.status, 143) << f.err;
+    // Far below the minute the player would have been given.
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(20));
+    EXPECT_EQ(testing_support::leftAfter(testing_support::notedPids(pids), std::chrono::seconds(2)),
+              std::vector<int>{});
+}
+
+TEST(ExtPlayerProgram, PastTheFailuresAllowedTheRunStopsPartialWithTheLastFailure) {
+    const TempFolder folder;
+    const std::string fake =
+        "ext:time=300:python3 " + std::string(TESSARIX_SOURCE_DIR) + "/tests/fakes/fake_player.py ";
+    const auto counted = testing_support::run(
+        folder, {"-n", "2", "--strategy", fake + "flaky", "--games", "12", "--seed", "11",
+                 "--rotate", "-j", "2", "-q", "--json", folder.file("all.json")});
+    EXPECT_EQ(counted.status, 0) << counted.err;
+    EXPECT_NE(counted.out.find("games in which a player failed (strategy 1: "), std::string::npos)
+        << counted.out;
+    const std::string all = testing_support::readBytes(folder.file("all.json"));
+    EXPECT_NE(all.find("\"failed_blocks\""), std::string::npos);
+    EXPECT_NE(all.find("\"partial\": false"), std::string::npos) << all;
+
+    const auto stopped = testing_support::run(
+        folder, {"-n", "2", "--strategy", fake + "crash-mid", "--games", "100", "--seed", "1", "-j",
+                 "1", "-q", "--max-failures", "1", "--json", folder.file("part.json")});
+    EXPECT_EQ(stopped.status, 1) << stopped.err;
+    EXPECT_NE(stopped.out.find("PARTIAL"), std::string::npos) << stopped.out;
+    EXPECT_NE(stopped.err.find("stopped after 2 failures of players (--max-failures 1), the last: "
+                               "player " +
+                               fake + "crash-mid (fake crash-mid) failed: disconnect"),
+              std::string::npos)
+        << stopped.err;
+    EXPECT_NE(testing_support::readBytes(folder.file("part.json")).find("\"partial\": true"),
+              std::string::npos);
+}
+
 TEST(ExtPlayerProgram, KillingTheProgramEndsEveryPlayer) {
     const TempFolder folder;
     const std::string pids = folder.file("pids");
