@@ -65,11 +65,10 @@ public:
         seed_ = other.seed_;
         player_ = other.player_;
         round_ = other.round_;
-        turn_ = other.turn_;
-        diceDrawn_ = other.diceDrawn_;
-        othersDrawn_ = other.othersDrawn_;
-        othersN_ = other.othersN_;
-        othersThreshold_ = other.othersThreshold_;
+        keyedSeats_ = other.keyedSeats_;
+        seatKeys_ = other.seatKeys_;
+        nextDie_ = other.nextDie_;
+        nextOther_ = other.nextOther_;
     }
 
     // Follows the turn to `player` (PlayerNo) and `round` (MoveNo): the game calls it once
