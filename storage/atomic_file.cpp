@@ -23,6 +23,39 @@ namespace {
 
 BeforeRenameHook beforeRenameHook = nullptr;
 
+// The temporaries being written, where a signal handler can read them without locks: a
+// slot is claimed (1), its path copied, then marked ready (2); only ready slots are
+// removed. Writes beyond the slots' number go unlisted, as writes did before.
+struct TemporarySlot {
+    std::atomic<int> state{0};
+    char path[4096];
+};
+TemporarySlot temporaries[16];
+static_assert(std::atomic<int>::is_always_lock_free, "read from a signal handler");
+
+class ListedTemporary {
+public:
+    explicit ListedTemporary(const std::string& path) {
+        if (path.size() >= sizeof(TemporarySlot::path)) return;
+        for (TemporarySlot& slot : temporaries) {
+            int free = 0;
+            if (!slot.state.compare_exchange_strong(free, 1)) continue;
+            std::memcpy(slot.path, path.c_str(), path.size() + 1);
+            slot.state.store(2);
+            slot_ = &slot;
+            return;
+        }
+    }
+    ListedTemporary(const ListedTemporary&) = delete;
+    ListedTemporary& operator=(const ListedTemporary&) = delete;
+    ~ListedTemporary() {
+        if (slot_ != nullptr) slot_->state.store(0);
+    }
+
+private:
+    TemporarySlot* slot_ = nullptr;
+};
+
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -190,6 +223,10 @@ WriteOutcome writeFileAtomically(const std::string& linkOrPath, std::string_view
     std::string temporaryPath;
     FileDescriptor fd(createTemporary(path, temporaryPath));
     if (!fd.isOpen()) return {systemReason(errno)};
+    // Listed until it is renamed or removed. Only a signal in the instant between its
+    // creation and its listing can leave it behind, and the next write of this file
+    // removes it as a stale one.
+    const ListedTemporary listed(temporaryPath);
 
     int cause = 0;
     const auto step = [&cause](bool done) {
@@ -222,6 +259,11 @@ WriteOutcome writeFileAtomically(const std::string& linkOrPath, std::string_view
     const FileDescriptor folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.isOpen()) ::fsync(folder.get());
     return {};
+}
+
+void removeTemporariesInFlight() noexcept {
+    for (TemporarySlot& slot : temporaries)
+        if (slot.state.load() == 2) ::unlink(slot.path);
 }
 
 void setBeforeRenameHookForTesting(BeforeRenameHook hook) noexcept { beforeRenameHook = hook; }

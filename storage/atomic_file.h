@@ -54,6 +54,11 @@ WriteOutcome writeFileAtomically(const std::string& path, std::string_view bytes
 // The system's reason for an error number, in English whatever the locale.
 std::string systemReason(int errorNumber);
 
+// Removes the temporaries of writes under way in this process. Safe in a signal handler
+// (it only calls unlink): a process that a second Ctrl-C ends at once calls it first, so
+// no half-written temporary is left beside the file it was to replace.
+void removeTemporariesInFlight() noexcept;
+
 // For tests only: called with the temporary's path after it has been flushed and
 // before it is renamed over the target. A hook that throws makes the write fail;
 // one that ends the process shows what a crash at that moment leaves behind.

@@ -110,7 +110,8 @@ private:
     BatchRequest request_;
     std::vector<std::string> warnings_;
     experiment::RunState from_;
-    std::string resumedFrom_;
+    CheckpointFile checkpoint_;
+    std::int64_t perGameKeep_ = -1;  // bytes of the per-game file kept on going on
 };
 
 void RunCommand::prepare(Context& context) {
@@ -208,14 +209,29 @@ void RunCommand::prepare(Context& context) {
     r.jsonPath = shared.jsonPath;
     r.commandLine = context.arguments();
 
-    const CheckpointPlan plan =
-        planCheckpoint(context, raw_.state, [&](std::string_view bytes, bool keep) {
+    checkpoint_.plan(
+        context, raw_.state, experiment::kRunCheckpoint,
+        [&](std::uint64_t seed) {
+            c.seed = seed;
+            r.seedDrawn = false;
+        },
+        [&](std::string_view bytes, bool keep) {
             experiment::ParsedRunCheckpoint parsed = experiment::parseRunCheckpoint(bytes, c);
             if (parsed.state && keep) from_ = *std::move(parsed.state);
             return parsed.error;
         });
-    r.checkpointPath = plan.path;
-    resumedFrom_ = plan.resumedFrom;
+    r.checkpointPath = checkpoint_.path();
+
+    // Going on from a checkpoint, the per-game file keeps the games up to it.
+    if (!r.perGamePath.empty() && from_.nextBlock > 0) {
+        const ContinuePoint point =
+            continuePoint(r.perGamePath, perGameHead(c.players), from_.nextBlock * c.blockSize(),
+                          [&](std::string_view line) { return perGameLineBelongs(c, line); });
+        if (!point.error.empty())
+            throw BadInput("--per-game: " + r.perGamePath + " cannot be continued: " + point.error +
+                           "; allowed: this run's per-game file, or a new one");
+        perGameKeep_ = point.keep;
+    }
 }
 
 int RunCommand::execute(Context& context) {
@@ -228,18 +244,19 @@ int RunCommand::execute(Context& context) {
                      std::to_string(config.blockSize()));
     context.note("playing " + counted(config.games(), "game", "games") + " on " +
                  context.workers() + ", seed " + std::to_string(config.seed));
+    if (checkpoint_.seedTaken())
+        context.note("the seed " + std::to_string(config.seed) + " is that of the checkpoint");
     if (from_.nextBlock > 0)
-        context.note("continuing from " + resumedFrom_ + ", " +
+        context.note("continuing from " + checkpoint_.resumedFrom() + ", " +
                      counted(from_.nextBlock * config.blockSize(), "game", "games") + " done");
 
     bool written = true;
     StreamFile perGame;
     if (!request.perGamePath.empty()) {
-        written = perGame.open(request.perGamePath) && perGame.write(perGameHead(config.players)) &&
-                  perGame.flush();
-        if (!written) context.warn("cannot write " + request.perGamePath);
+        written = perGame.reopen(request.perGamePath, perGameHead(config.players), perGameKeep_);
+        if (!written)
+            context.warn("cannot write " + request.perGamePath + ": " + perGame.failure());
     }
-    bool checkpointFailed = false;
 
     experiment::RunHooks hooks;
     hooks.play = context.playOptions();
@@ -250,16 +267,13 @@ int RunCommand::execute(Context& context) {
         hooks.play.progress = [&progress](std::int64_t done) { progress.show(done); };
     hooks.onGames = [&](std::int64_t firstGame, const std::vector<experiment::GameRecord>& games) {
         if (perGame.failed()) return;
-        if (!perGame.write(perGameLines(config, firstGame, games)) || !perGame.flush())
-            context.warn("cannot write " + request.perGamePath + "; its lines so far are kept");
+        if (!perGame.write(perGameLines(config, firstGame, games)))
+            context.warn("cannot write " + request.perGamePath + ": " + perGame.failure() +
+                         "; its lines so far are kept");
     };
     hooks.onSegment = [&](const experiment::RunState& state) {
-        if (request.checkpointPath.empty() || checkpointFailed) return;
-        if (!storage::writeFileAtomically(request.checkpointPath,
-                                          experiment::runCheckpointText(config, state))) {
-            context.warn("cannot write the checkpoint " + request.checkpointPath);
-            checkpointFailed = true;
-        }
+        if (!checkpoint_.path().empty())
+            checkpoint_.write(experiment::runCheckpointText(config, state));
     };
 
     RunReport report;
@@ -301,19 +315,13 @@ int RunCommand::execute(Context& context) {
         }
     }
     std::fputs(summaryTable(report).c_str(), stdout);
-    if (report.partial) {
-        if (!request.checkpointPath.empty())
-            std::printf("To continue: the same options with --resume %s\n",
-                        request.checkpointPath.c_str());
-        else
-            std::printf("A run with --checkpoint FILE can be continued after a stop.\n");
-    }
+    if (report.partial) std::fputs(checkpoint_.advice("A run", config.seed).c_str(), stdout);
     std::fflush(stdout);
     if (!request.jsonPath.empty())
         written = context.outputs().writeWhole(request.jsonPath, resultJson(report)) && written;
     if (!request.csvPath.empty())
         written = context.outputs().writeWhole(request.csvPath, summaryCsv(report)) && written;
-    return context.finish(written && !checkpointFailed);
+    return context.finish(written && !checkpoint_.failed());
 }
 
 }  // namespace

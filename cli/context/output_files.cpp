@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
 
 #include "cli/context/option_values.h"
 #include "storage/atomic_file.h"
+#include "storage/posix_file.h"
 
 namespace cli {
 
@@ -141,31 +143,118 @@ bool OutputFiles::writeWhole(const std::string& path, std::string_view bytes) co
     return false;
 }
 
-bool StreamFile::open(const std::string& path) {
-    path_ = path;
-    file_ = std::fopen(path.c_str(), "wb");
-    failed_ = file_ == nullptr;
-    return !failed_;
-}
-
 StreamFile::~StreamFile() { close(); }
 
-bool StreamFile::write(std::string_view text) {
-    if (file_ == nullptr || failed_) return false;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
-    return !failed_;
+bool StreamFile::fail(int errorNumber) {
+    failed_ = true;
+    failure_ = storage::systemReason(errorNumber);
+    return false;
 }
 
-bool StreamFile::flush() {
-    if (file_ != nullptr && std::fflush(file_) != 0) failed_ = true;
-    return !failed_;
+bool StreamFile::open(const std::string& path, std::string_view head) {
+    path_ = path;
+    storage::ignoreFileSizeSignal();
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) return fail(errno);
+    return write(head);
+}
+
+bool StreamFile::reopen(const std::string& path, std::string_view head, std::int64_t keep) {
+    if (keep < 0) return open(path, head);
+    path_ = path;
+    storage::ignoreFileSizeSignal();
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) return fail(errno);
+    if (::ftruncate(fd_, keep) != 0 || ::lseek(fd_, 0, SEEK_END) < 0) return fail(errno);
+    return true;
+}
+
+bool StreamFile::write(std::string_view text) {
+    if (fd_ < 0 || failed_) return false;
+    const off_t before = ::lseek(fd_, 0, SEEK_END);
+    if (before < 0) return fail(errno);
+    if (storage::writeAll(fd_, text)) return true;
+    const int cause = errno;
+    // Whatever part went out ends in mid-line: the file goes back to its last whole line.
+    const bool cut = ::ftruncate(fd_, before) != 0;
+    fail(cause);
+    if (cut) failure_ += "; the file may end in a cut line";
+    return false;
 }
 
 bool StreamFile::close() {
-    if (file_ == nullptr) return !failed_;
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
+    if (fd_ < 0) return !failed_;
+    if (::close(fd_) != 0 && !failed_) fail(errno);
+    fd_ = -1;
     return !failed_;
+}
+
+namespace {
+
+// The number that opens a line, or -1 when it opens with none.
+std::int64_t leadingNumber(std::string_view line) {
+    std::int64_t n = 0;
+    std::size_t i = 0;
+    for (; i < line.size() && i < 18 && line[i] >= '0' && line[i] <= '9'; ++i)
+        n = n * 10 + (line[i] - '0');
+    return i == 0 ? -1 : n;
+}
+
+}  // namespace
+
+ContinuePoint continuePoint(const std::string& path, std::string_view head, std::int64_t lastKept,
+                            const std::function<bool(std::string_view line)>& belongs) {
+    const storage::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isOpen())
+        return errno == ENOENT
+                   ? ContinuePoint{}
+                   : ContinuePoint{-1, "it cannot be read: " + storage::systemReason(errno)};
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {-1, "it is no regular file"};
+    const auto size = static_cast<std::int64_t>(st.st_size);
+    const auto headSize = static_cast<std::int64_t>(head.size());
+    const auto readAt = [&](std::int64_t from, std::int64_t to, std::string& into) {
+        into.assign(static_cast<std::size_t>(to - from), '\0');
+        std::size_t got = 0;
+        while (got < into.size()) {
+            const ssize_t n = ::pread(fd.get(), into.data() + got, into.size() - got,
+                                      static_cast<off_t>(from) + static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            got += static_cast<std::size_t>(n);
+        }
+        return true;
+    };
+    std::string data;
+    if (size < headSize || !readAt(0, headSize, data) || data != head)
+        return {-1, "it is no per-game file of this run (its first line differs)"};
+    // From the end backwards: only the lines after the checkpoint (about a segment of
+    // games) are read, however long the file.
+    constexpr std::int64_t kChunk = 1 << 20;
+    std::int64_t start = size;
+    data.clear();
+    for (;;) {
+        std::size_t end = data.rfind('\n');
+        while (end != std::string::npos) {
+            const std::size_t before = end == 0 ? std::string::npos : data.rfind('\n', end - 1);
+            if (before == std::string::npos && start > headSize) break;  // read further back
+            const std::size_t from = before == std::string::npos ? 0 : before + 1;
+            const std::string_view line(data.data() + from, end - from);
+            const std::int64_t number = leadingNumber(line);
+            if (number >= 0 && number <= lastKept) {
+                if (belongs && !belongs(line)) return {-1, "it holds the games of another run"};
+                return {start + static_cast<std::int64_t>(end) + 1, {}};
+            }
+            if (before == std::string::npos) return {headSize, {}};
+            end = before;
+        }
+        if (start <= headSize) return {headSize, {}};
+        const std::int64_t from = std::max(headSize, start - kChunk);
+        std::string chunk;
+        if (!readAt(from, start, chunk)) return {-1, "it cannot be read"};
+        data = chunk + data;
+        start = from;
+    }
 }
 
 }  // namespace cli

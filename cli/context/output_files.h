@@ -11,7 +11,8 @@
 // Outputs are written whole (a temporary renamed over the path), appended (the results
 // log), or streamed as the games come (the per-game file: its lines survive any stop).
 
-#include <cstdio>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,23 +50,47 @@ std::string unwritableReason(const std::string& path, OutputKind kind = OutputKi
 // Why `path` cannot be read as a file (empty when it can).
 std::string unreadableReason(const std::string& path);
 
-// A file written line by line as the games come, flushed at every line batch, so that
-// whatever ends the program leaves every line written before it whole.
+// A file written line by line as the games come. Every write hands the system whole
+// lines in one call, and a write the system refuses part way (a full disk) is cut back
+// to where it began, so the file always ends with a whole line.
 class StreamFile {
 public:
-    // Creates or empties the file; false when it cannot be opened.
-    bool open(const std::string& path);
+    StreamFile() = default;
+    StreamFile(const StreamFile&) = delete;
+    StreamFile& operator=(const StreamFile&) = delete;
     ~StreamFile();
+
+    // Creates or empties the file and writes `head`; false when it cannot.
+    bool open(const std::string& path, std::string_view head);
+    // Goes on with a file a stopped run wrote: keeps its first `keep` bytes (see
+    // continuePoint), drops the rest, appends after them. A file that is missing is
+    // opened as open() does.
+    bool reopen(const std::string& path, std::string_view head, std::int64_t keep);
     bool write(std::string_view text);
-    bool flush();
     bool close();
     bool failed() const noexcept { return failed_; }
+    // Why the last write or open failed ("No space left on device").
+    const std::string& failure() const noexcept { return failure_; }
     const std::string& path() const noexcept { return path_; }
 
 private:
-    std::FILE* file_ = nullptr;
-    std::string path_;
+    bool fail(int errorNumber);
+    int fd_ = -1;
+    std::string path_, failure_;
     bool failed_ = false;
 };
+
+// Where a stopped run's line file ends that is to be continued after `lastKept`
+// records: the file opens with `head`, then holds lines whose first field is a record
+// number, in order. The answer is the length of the file up to and with the last whole
+// line numbered lastKept or less (a cut last line and the lines after the checkpoint are
+// dropped), -1 when the file is missing, or an error text when it is no such file or
+// when `belongs` refuses its last kept line (it is another run's).
+struct ContinuePoint {
+    std::int64_t keep = -1;
+    std::string error;
+};
+ContinuePoint continuePoint(const std::string& path, std::string_view head, std::int64_t lastKept,
+                            const std::function<bool(std::string_view line)>& belongs);
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 
+#include "cli/commands/check_player_command.h"
 #include "cli/commands/match_command.h"
 #include "cli/commands/run_command.h"
 #include "cli/commands/tournament_command.h"
@@ -30,6 +31,7 @@ std::vector<std::unique_ptr<Command>> makeCommands() {
     commands.push_back(makeMatchCommand());
     commands.push_back(makeTournamentCommand());
     commands.push_back(makeTrainCommand());
+    commands.push_back(makeCheckPlayerCommand());
     return commands;
 }
 
@@ -41,16 +43,18 @@ constexpr std::size_t kOptionColumn = 30;
 
 // Every summary whole, each filled to the width beside its command's name.
 std::string commandList(const std::vector<std::unique_ptr<Command>>& commands) {
-    constexpr std::size_t kIndent = 14;
+    // The summaries start in one column, past the longest name.
+    std::size_t indent = 14;
+    for (const auto& c : commands) indent = std::max(indent, c->name().size() + 3);
     std::string list = "Subcommands (tessarix-batch SUBCOMMAND --help for each):\n";
     for (const auto& c : commands) {
-        const std::string summary = filled(c->summary(), kHelpWidth - kIndent);
+        const std::string summary = filled(c->summary(), kHelpWidth - indent);
         std::string head = "  " + c->name();
-        head.resize(std::max(kIndent, head.size() + 1), ' ');
+        head.resize(std::max(indent, head.size() + 1), ' ');
         std::size_t at = 0;
         while (at < summary.size()) {
             const std::size_t end = summary.find('\n', at);
-            list += (at == 0 ? head : std::string(kIndent, ' ')) +
+            list += (at == 0 ? head : std::string(indent, ' ')) +
                     summary.substr(at, end == std::string::npos ? end : end - at) + "\n";
             at = end == std::string::npos ? summary.size() : end + 1;
         }

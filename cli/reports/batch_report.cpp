@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "cli/context/wording.h"
@@ -235,6 +236,18 @@ std::string perGameLines(const experiment::RunConfig& c, std::int64_t firstGame,
         out += "\n";
     }
     return out;
+}
+
+bool perGameLineBelongs(const experiment::RunConfig& c, std::string_view line) {
+    const std::size_t comma = line.find(',');
+    const std::size_t next = line.find(',', comma + 1);
+    if (comma == std::string_view::npos || next == std::string_view::npos) return false;
+    const std::string game(line.substr(0, comma)), seed(line.substr(comma + 1, next - comma - 1));
+    char* end = nullptr;
+    const long long number = std::strtoll(game.c_str(), &end, 10);
+    if (*end != '\0' || number < 1) return false;
+    const unsigned long long value = std::strtoull(seed.c_str(), &end, 10);
+    return *end == '\0' && !seed.empty() && value == experiment::gameSeed(c, number - 1);
 }
 
 std::string resultsLogBlock(const RunReport& r) {

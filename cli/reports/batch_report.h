@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "experiment/core/run_config.h"
@@ -42,6 +43,9 @@ std::string resultJson(const RunReport& report);
 std::string perGameHead(std::int32_t players);
 std::string perGameLines(const experiment::RunConfig& config, std::int64_t firstGame,
                          const std::vector<experiment::GameRecord>& games);
+// Whether a whole line of a per-game file is one of this run's: its game's seed is the
+// one the run gives that game.
+bool perGameLineBelongs(const experiment::RunConfig& config, std::string_view line);
 // The run as one series of the window's log: the strategies as players, each with its
 // points over all games counted; empty when no game was counted.
 std::string resultsLogBlock(const RunReport& report);

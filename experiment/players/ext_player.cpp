@@ -42,12 +42,14 @@ void ExtPlayer::send(const std::string& line, Clock::time_point deadline) {
         fail(FailureKind::Disconnect, "does not read its input any more");
 }
 
-void ExtPlayer::start() {
+bool ExtPlayer::start(const std::atomic<bool>* stop) {
     process_.stop();
     info_ = PlayerInfo{};
     nextId_ = 1;
     const std::int64_t k = ++processesStarted;
-    const std::string log = settings_.log.empty() ? "" : settings_.log + "." + std::to_string(k);
+    const std::string log = settings_.log.empty() || settings_.log == "-"
+                                ? settings_.log
+                                : settings_.log + "." + std::to_string(k);
     if (const std::string why = process_.start(settings_.command, log); !why.empty())
         throw PlayerFailure(FailureKind::Start, why, "");
 
@@ -55,9 +57,12 @@ void ExtPlayer::start() {
     const Clock::time_point deadline = Clock::now() + limit;
     send("tessarix " + std::to_string(kProtocolVersion), deadline);
     while (!info_.ready) {
-        switch (process_.readLine(deadline, answer_)) {
+        switch (process_.readLine(deadline, answer_, stop)) {
             case PlayerProcess::Read::Line:
                 break;
+            case PlayerProcess::Read::Stopped:
+                process_.stop();
+                return false;
             case PlayerProcess::Read::TimedOut:
                 fail(FailureKind::Start,
                      "no 'ready 1' within " + std::to_string(limit.count()) + " ms of starting");
@@ -92,6 +97,7 @@ void ExtPlayer::start() {
     } catch (const PlayerFailure& f) {
         throw PlayerFailure(FailureKind::Start, f.what(), f.lastOutput());
     }
+    return true;
 }
 
 void ExtPlayer::newGame(std::int32_t board, bool placement) {
@@ -106,7 +112,8 @@ void ExtPlayer::ping(milliseconds limit) {
     await(id, {}, {}, deadline, "ping");
 }
 
-void ExtPlayer::decide(std::span<const Decision> decisions, std::span<std::int32_t> indexes) {
+void ExtPlayer::decide(std::span<const Decision> decisions, std::span<std::int32_t> indexes,
+                       const std::atomic<bool>* stop) {
     const std::uint64_t id = nextId_++;
     const auto count = static_cast<std::int32_t>(decisions.size());
     line_ = decideHead(id, count);
@@ -119,17 +126,19 @@ void ExtPlayer::decide(std::span<const Decision> decisions, std::span<std::int32
     const Clock::time_point deadline =
         Clock::now() + withMargin(milliseconds(settings_.decisionMs) * count);
     send(line_, deadline);
-    await(id, counts, indexes, deadline, "request");
+    await(id, counts, indexes, deadline, "request", stop);
 }
 
 void ExtPlayer::await(std::uint64_t id, std::span<const std::int32_t> moveCounts,
-                      std::span<std::int32_t> indexes, Clock::time_point deadline,
-                      const char* what) {
+                      std::span<std::int32_t> indexes, Clock::time_point deadline, const char* what,
+                      const std::atomic<bool>* stop) {
     const auto asked = Clock::now();
     for (;;) {
-        switch (process_.readLine(deadline, answer_)) {
+        switch (process_.readLine(deadline, answer_, stop)) {
             case PlayerProcess::Read::Line:
                 break;
+            case PlayerProcess::Read::Stopped:
+                return;
             case PlayerProcess::Read::TimedOut: {
                 const auto waited =
                     std::chrono::duration_cast<milliseconds>(Clock::now() - asked).count();

@@ -23,7 +23,7 @@ struct ExtSettings {
     std::vector<std::string> command;  // the program and its arguments
     std::int32_t decisionMs = 1000;    // the limit per decision
     std::int32_t startMs = 5000;       // to `ready` and the first `pong`
-    std::string log;                   // standard error to LOG.K; "" discards it
+    std::string log;  // standard error to LOG.K; "" discards it, "-" is this program's
     std::vector<std::pair<std::string, std::string>> options;  // set NAME VALUE, in order
     friend bool operator==(const ExtSettings&, const ExtSettings&) = default;
 };
@@ -55,14 +55,18 @@ class ExtPlayer {
 public:
     explicit ExtPlayer(ExtSettings settings) : settings_(std::move(settings)) {}
 
-    // Starts the program and runs the handshake; throws PlayerFailure (Start).
-    void start();
+    // Starts the program and runs the handshake; throws PlayerFailure (Start). False when
+    // `stop` (null: never) was set meanwhile: the process has been ended again.
+    bool start(const std::atomic<bool>* stop = nullptr);
     bool started() const noexcept { return process_.running(); }
     const PlayerInfo& info() const noexcept { return info_; }
 
     void newGame(std::int32_t board, bool placement);
-    // Asks for all of `decisions` in one request and writes the indexes answered.
-    void decide(std::span<const Decision> decisions, std::span<std::int32_t> indexes);
+    // Asks for all of `decisions` in one request and writes the indexes answered. Once
+    // `stop` (null: never) is set it stops waiting and leaves the indexes as they are; a
+    // late answer is then dropped by its request number.
+    void decide(std::span<const Decision> decisions, std::span<std::int32_t> indexes,
+                const std::atomic<bool>* stop = nullptr);
     // Pings and waits for the pong within `limit`.
     void ping(std::chrono::milliseconds limit);
 
@@ -79,7 +83,7 @@ private:
     // Reads until the answer to request `id`; the indexes go to `indexes`.
     void await(std::uint64_t id, std::span<const std::int32_t> moveCounts,
                std::span<std::int32_t> indexes, PlayerProcess::Clock::time_point deadline,
-               const char* what);
+               const char* what, const std::atomic<bool>* stop = nullptr);
 
     ExtSettings settings_;
     PlayerProcess process_;

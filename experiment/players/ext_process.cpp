@@ -187,8 +187,9 @@ std::string PlayerProcess::start(const std::vector<std::string>& words,
         pipe2(life, O_CLOEXEC) != 0)
         return std::string("no pipe: ") + std::strerror(errno);
     const int errors =
-        errorLog.empty() ? open("/dev/null", O_WRONLY | O_CLOEXEC)
-                         : open(errorLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        errorLog.empty()  ? open("/dev/null", O_WRONLY | O_CLOEXEC)
+        : errorLog == "-" ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)
+                          : open(errorLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     const auto closeAll = [&] {
         for (const int fd : {input[0], input[1], output[0], output[1], status[0], status[1],
                              life[0], life[1], errors})
@@ -253,7 +254,10 @@ bool PlayerProcess::writeLine(std::string_view line, Clock::time_point deadline)
     return true;
 }
 
-PlayerProcess::Read PlayerProcess::readLine(Clock::time_point deadline, std::string& line) {
+PlayerProcess::Read PlayerProcess::readLine(Clock::time_point deadline, std::string& line,
+                                            const std::atomic<bool>* stop) {
+    // How often a wait looks at the stop flag.
+    constexpr int kStopLookMs = 20;
     for (;;) {
         const std::size_t newline = buffer_.find('\n');
         if (newline != std::string::npos) {
@@ -280,8 +284,11 @@ PlayerProcess::Read PlayerProcess::readLine(Clock::time_point deadline, std::str
             return Read::Closed;
         }
         if (errno == EINTR) continue;
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) return Read::Stopped;
         pollfd p{output_, POLLIN, 0};
-        const int r = poll(&p, 1, remainingMs(deadline));
+        const int wait = remainingMs(deadline);
+        const int r = poll(&p, 1, stop != nullptr ? std::min(wait, kStopLookMs) : wait);
+        if (r == 0 && wait > kStopLookMs && stop != nullptr) continue;
         if (r == 0) {
             // What it has written of a line so far is what it said last.
             if (!buffer_.empty()) lastOutput_ = buffer_.substr(0, kLastOutputKept);

@@ -13,6 +13,7 @@
 // player's status. The player dies with the guard (PR_SET_PDEATHSIG), should the guard be
 // killed.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -34,7 +35,8 @@ public:
     ~PlayerProcess() { stop(); }
 
     // Starts the program `words` (words[0] looked for in PATH unless it holds a '/'), its
-    // standard error appended to the file `errorLog` (discarded when empty). Returns why it
+    // standard error appended to the file `errorLog` (discarded when empty, this program's
+    // own for "-"). Returns why it
     // could not be started; "" once it runs.
     std::string start(const std::vector<std::string>& words, const std::string& errorLog);
     bool running() const noexcept { return guard_ > 0; }
@@ -43,10 +45,12 @@ public:
     // or no longer reads.
     bool writeLine(std::string_view line, Clock::time_point deadline);
 
-    enum class Read { Line, TimedOut, Closed, TooLong };
+    enum class Read { Line, TimedOut, Closed, TooLong, Stopped };
     // The next line (without its newline) into `line`; TimedOut at the deadline, Closed at
-    // the end of the player's output, TooLong for a line beyond kMaxPlayerLine bytes.
-    Read readLine(Clock::time_point deadline, std::string& line);
+    // the end of the player's output, TooLong for a line beyond kMaxPlayerLine bytes,
+    // Stopped soon after `stop` (null: never) is set.
+    Read readLine(Clock::time_point deadline, std::string& line,
+                  const std::atomic<bool>* stop = nullptr);
 
     // The last line the player wrote, or the start of one it left unfinished.
     const std::string& lastOutput() const noexcept { return lastOutput_; }

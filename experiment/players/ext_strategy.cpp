@@ -20,11 +20,12 @@ public:
         : kind_(std::move(kind)), player_(kind_->settings()) {}
 
     std::int32_t choose(const engine::GameState& state, const engine::Game::Choice& choice,
-                        std::uint64_t key, const std::atomic<bool>*) override {
+                        std::uint64_t key, const std::atomic<bool>* stop) override {
         try {
             bool fresh = false;
             if (!player_.started()) {
-                player_.start();
+                // Stopped meanwhile: the game is not counted, so any move will do.
+                if (!player_.start(stop)) return 0;
                 fresh = true;
             }
             // A game's rounds only grow: a lower one is the next game's.
@@ -33,7 +34,7 @@ public:
             decision_.key = key;
             decision_.position = positionOf(state, choice);
             std::int32_t index = 0;
-            player_.decide({&decision_, 1}, {&index, 1});
+            player_.decide({&decision_, 1}, {&index, 1}, stop);
             return index;
         } catch (const PlayerFailure& f) {
             // The process has ended; the next decision starts a fresh one.

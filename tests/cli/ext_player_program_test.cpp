@@ -54,6 +54,26 @@ TEST(ExtPlayerProgram, AStopEndsEveryPlayerAndGivesThePartialResult) {
     }
 }
 
+TEST(ExtPlayerProgram, AStopDuringAStallDoesNotWaitForTheLimit) {
+    const TempFolder folder;
+    const std::string pids = folder.file("pids");
+    Program program(folder, {"-n", "2", "--strategy",
+                             "ext:time=60000:python3 " + std::string(TESSARIX_SOURCE_DIR) +
+                                 "/tests/fakes/fake_player.py silent " + pids,
+                             "--games", "10", "--seed", "3", "-j", "1", "-q"});
+    for (int i = 0; i < 2000 && testing_support::notedPids(pids).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto stopped = std::chrono::steady_clock::now();
+    program.signal(SIGTERM);
+    const testing_support::Finished f = program.wait();
+    EXPECT_EQ(f.status, 143) << f.err;
+    // Far below the minute the player would have been given.
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(20));
+    EXPECT_EQ(testing_support::leftAfter(testing_support::notedPids(pids), std::chrono::seconds(2)),
+              std::vector<int>{});
+}
+
 TEST(ExtPlayerProgram, KillingTheProgramEndsEveryPlayer) {
     const TempFolder folder;
     const std::string pids = folder.file("pids");

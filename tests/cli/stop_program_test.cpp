@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -104,6 +106,52 @@ TEST(StopProgram, StoppedRunAndMatchResumeToTheUninterruptedResult) {
         }
         EXPECT_EQ(a, b) << command[0];
     }
+}
+
+TEST(StopProgram, AKilledRunContinuedFromItsCheckpointKeepsItsPerGameLines) {
+    const std::vector<std::string> command = {"-n",     "3", "--rotate", "--games", "60000",
+                                              "--seed", "5", "-j",       "2",       "-q"};
+    TempFolder io, out;
+    const std::string whole = out.file("whole.csv");
+    ASSERT_EQ(testing_support::run(io, with(command, {"--per-game", whole})).status, 0);
+
+    // The same command again continues, through --checkpoint and through --resume; a cut
+    // line at the end (as a kill or a full disk leaves) is dropped.
+    for (const char* option : {"--checkpoint", "--resume"}) {
+        const std::string checkpoint = out.file("state.ckpt"), games = out.file("games.csv");
+        std::filesystem::remove(checkpoint);
+        testing_support::Program killed(
+            io, with(command, {"--checkpoint", checkpoint, "--per-game", games}));
+        for (int i = 0; i < 3000 && readBytes(checkpoint).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        killed.signal(SIGKILL);
+        ASSERT_EQ(killed.wait().status, 128 + SIGKILL);
+        ASSERT_FALSE(readBytes(checkpoint).empty());
+        {
+            std::ofstream cut(games, std::ios::app | std::ios::binary);
+            cut << "99999,123";
+        }
+        const auto continued =
+            testing_support::run(io, with(command, {option, checkpoint, "--per-game", games}));
+        ASSERT_EQ(continued.status, 0) << continued.err;
+        EXPECT_TRUE(readBytes(games) == readBytes(whole)) << option;
+    }
+
+    // Another run's per-game file is not continued, and is left as it is.
+    const std::string other = out.file("other.csv");
+    ASSERT_EQ(testing_support::run(io, {"-n", "3", "--rotate", "--games", "3000", "--seed", "6",
+                                        "-q", "--per-game", other})
+                  .status,
+              0);
+    const std::string before = readBytes(other);
+    const auto refused = testing_support::run(
+        io, with(command, {"--resume", out.file("state.ckpt"), "--per-game", other}));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--per-game: " + other +
+                               " cannot be continued: it holds the games of another run"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_TRUE(readBytes(other) == before);
 }
 
 }  // namespace

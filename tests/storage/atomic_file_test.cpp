@@ -22,7 +22,9 @@ void expectRefused(const std::string& path, const std::string& reason,
         storage::writeFileAtomically(path, std::string(20000, 'x'));
     EXPECT_FALSE(outcome);
     EXPECT_EQ(outcome.failure, reason) << path;
-    if (folder != nullptr) EXPECT_EQ(folder->entries(), entriesBefore) << "a temporary was left";
+    if (folder != nullptr) {
+        EXPECT_EQ(folder->entries(), entriesBefore) << "a temporary was left";
+    }
 }
 
 TEST(WriteFileAtomically, ARefusedWriteNamesItsCauseAndKeepsTheOldFile) {
