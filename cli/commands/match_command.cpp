@@ -108,7 +108,7 @@ private:
     } raw_;
     experiment::MatchConfig config_;
     experiment::MatchState from_;
-    std::string checkpointPath_, resumedFrom_;
+    CheckpointFile checkpoint_;
 
     std::string json(const Context& context, const experiment::MatchOutcome& out,
                      double seconds) const;
@@ -130,14 +130,14 @@ void MatchCommand::prepare(Context& context) {
         raw_.games.empty() ? kDefaultMaxGames : integerOption("--games", raw_.games, 1, kMaxGames);
     c.field.blocks = (games + c.field.blockSize() - 1) / c.field.blockSize();
 
-    const CheckpointPlan plan =
-        planCheckpoint(context, raw_.state, [&](std::string_view bytes, bool keep) {
+    checkpoint_.plan(
+        context, raw_.state, experiment::kMatchCheckpoint,
+        [&](std::uint64_t seed) { c.field.seed = seed; },
+        [&](std::string_view bytes, bool keep) {
             experiment::ParsedMatchCheckpoint parsed = experiment::parseMatchCheckpoint(bytes, c);
             if (parsed.state && keep) from_ = *parsed.state;
             return parsed.error;
         });
-    checkpointPath_ = plan.path;
-    resumedFrom_ = plan.resumedFrom;
 }
 
 std::string MatchCommand::json(const Context& context, const experiment::MatchOutcome& o,
@@ -156,7 +156,7 @@ std::string MatchCommand::json(const Context& context, const experiment::MatchOu
                    {"baseline", experiment::strategyText(c.baseline)},
                    {"max_games", c.field.games()},
                    {"seed", c.field.seed},
-                   {"seed_drawn", context.shared().seedDrawn}};
+                   {"seed_drawn", context.shared().seedDrawn && !checkpoint_.seedTaken()}};
     head.seconds = seconds;
     Json fields{{"games_each", o.shown.blocks * size},
                 {"blocks", o.shown.blocks},
@@ -190,7 +190,9 @@ int MatchCommand::execute(Context& context) {
         experiment::strategyText(c.candidate).c_str(), experiment::strategyText(c.baseline).c_str(),
         f.players, field.c_str(), f.placement ? "placement" : "win",
         f.rotate ? "seats rotated" : "seats fixed", static_cast<unsigned long long>(f.seed),
-        context.shared().seedDrawn ? " (drawn)" : "");
+        checkpoint_.seedTaken()      ? " (the checkpoint's)"
+        : context.shared().seedDrawn ? " (drawn)"
+                                     : "");
     const experiment::SprtParameters& sp = c.sprt;
     if (c.sequential)
         std::printf(
@@ -201,7 +203,7 @@ int MatchCommand::execute(Context& context) {
     std::fflush(stdout);
     context.note("match on " + context.workers());
     if (from_.nextBlock > 0)
-        context.note("continuing from " + resumedFrom_ + ", " +
+        context.note("continuing from " + checkpoint_.resumedFrom() + ", " +
                      std::to_string(from_.nextBlock * size) + " games each done");
 
     experiment::MatchHooks hooks;
@@ -211,7 +213,6 @@ int MatchCommand::execute(Context& context) {
     std::int64_t before = 0;
     if (progress.on())
         hooks.play.progress = [&](std::int64_t done) { progress.show(before + done); };
-    bool checkpointFailed = false;
     hooks.onStep = [&](const experiment::MatchState& state, const experiment::SprtState& test) {
         before = 2 * (state.nextBlock - from_.nextBlock) * size;
         char figure[96];
@@ -219,12 +220,8 @@ int MatchCommand::execute(Context& context) {
         std::string text = figure;
         if (c.sequential) text += "  LLR " + llrText(test.llr);
         progress.show(before, text);
-        if (checkpointPath_.empty() || checkpointFailed) return;
-        if (!storage::writeFileAtomically(checkpointPath_,
-                                          experiment::matchCheckpointText(c, state))) {
-            context.warn("cannot write the checkpoint " + checkpointPath_);
-            checkpointFailed = true;
-        }
+        if (!checkpoint_.path().empty())
+            checkpoint_.write(experiment::matchCheckpointText(c, state));
     };
 
     const auto start = std::chrono::steady_clock::now();
@@ -271,16 +268,13 @@ int MatchCommand::execute(Context& context) {
         intervalText(experiment::meanOfA(total, c.field), false).c_str(),
         intervalText(experiment::meanOfB(total, c.field), false).c_str(),
         intervalText(experiment::meanDifference(total, c.field), true).c_str());
-    if (out.cancelled && checkpointPath_.empty())
-        std::printf("A match with --checkpoint FILE can be continued after a stop.\n");
-    else if (out.cancelled)
-        std::printf("To continue: the same options with --resume %s\n", checkpointPath_.c_str());
+    if (out.cancelled) std::fputs(checkpoint_.advice("A match", f.seed).c_str(), stdout);
     std::fflush(stdout);
     bool written = true;
     if (!context.shared().jsonPath.empty())
         written =
             context.outputs().writeWhole(context.shared().jsonPath, json(context, out, seconds));
-    return context.finish(written && !checkpointFailed);
+    return context.finish(written && !checkpoint_.failed());
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ private:
     BatchRequest request_;
     std::vector<std::string> warnings_;
     experiment::RunState from_;
-    std::string resumedFrom_;
+    CheckpointFile checkpoint_;
     std::int64_t perGameKeep_ = -1;  // bytes of the per-game file kept on going on
 };
 
@@ -209,14 +209,18 @@ void RunCommand::prepare(Context& context) {
     r.jsonPath = shared.jsonPath;
     r.commandLine = context.arguments();
 
-    const CheckpointPlan plan =
-        planCheckpoint(context, raw_.state, [&](std::string_view bytes, bool keep) {
+    checkpoint_.plan(
+        context, raw_.state, experiment::kRunCheckpoint,
+        [&](std::uint64_t seed) {
+            c.seed = seed;
+            r.seedDrawn = false;
+        },
+        [&](std::string_view bytes, bool keep) {
             experiment::ParsedRunCheckpoint parsed = experiment::parseRunCheckpoint(bytes, c);
             if (parsed.state && keep) from_ = *std::move(parsed.state);
             return parsed.error;
         });
-    r.checkpointPath = plan.path;
-    resumedFrom_ = plan.resumedFrom;
+    r.checkpointPath = checkpoint_.path();
 
     // Going on from a checkpoint, the per-game file keeps the games up to it.
     if (!r.perGamePath.empty() && from_.nextBlock > 0) {
@@ -240,8 +244,10 @@ int RunCommand::execute(Context& context) {
                      std::to_string(config.blockSize()));
     context.note("playing " + counted(config.games(), "game", "games") + " on " +
                  context.workers() + ", seed " + std::to_string(config.seed));
+    if (checkpoint_.seedTaken())
+        context.note("the seed " + std::to_string(config.seed) + " is that of the checkpoint");
     if (from_.nextBlock > 0)
-        context.note("continuing from " + resumedFrom_ + ", " +
+        context.note("continuing from " + checkpoint_.resumedFrom() + ", " +
                      counted(from_.nextBlock * config.blockSize(), "game", "games") + " done");
 
     bool written = true;
@@ -251,7 +257,6 @@ int RunCommand::execute(Context& context) {
         if (!written)
             context.warn("cannot write " + request.perGamePath + ": " + perGame.failure());
     }
-    bool checkpointFailed = false;
 
     experiment::RunHooks hooks;
     hooks.play = context.playOptions();
@@ -267,12 +272,8 @@ int RunCommand::execute(Context& context) {
                          "; its lines so far are kept");
     };
     hooks.onSegment = [&](const experiment::RunState& state) {
-        if (request.checkpointPath.empty() || checkpointFailed) return;
-        if (!storage::writeFileAtomically(request.checkpointPath,
-                                          experiment::runCheckpointText(config, state))) {
-            context.warn("cannot write the checkpoint " + request.checkpointPath);
-            checkpointFailed = true;
-        }
+        if (!checkpoint_.path().empty())
+            checkpoint_.write(experiment::runCheckpointText(config, state));
     };
 
     RunReport report;
@@ -314,19 +315,13 @@ int RunCommand::execute(Context& context) {
         }
     }
     std::fputs(summaryTable(report).c_str(), stdout);
-    if (report.partial) {
-        if (!request.checkpointPath.empty())
-            std::printf("To continue: the same options with --resume %s\n",
-                        request.checkpointPath.c_str());
-        else
-            std::printf("A run with --checkpoint FILE can be continued after a stop.\n");
-    }
+    if (report.partial) std::fputs(checkpoint_.advice("A run", config.seed).c_str(), stdout);
     std::fflush(stdout);
     if (!request.jsonPath.empty())
         written = context.outputs().writeWhole(request.jsonPath, resultJson(report)) && written;
     if (!request.csvPath.empty())
         written = context.outputs().writeWhole(request.csvPath, summaryCsv(report)) && written;
-    return context.finish(written && !checkpointFailed);
+    return context.finish(written && !checkpoint_.failed());
 }
 
 }  // namespace

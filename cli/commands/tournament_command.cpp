@@ -32,6 +32,10 @@ constexpr std::size_t kMaxNameLength = 32;
 // enough not to slow the play.
 constexpr std::chrono::seconds kCheckpointEvery{30};
 
+// Until the tournament checkpoint takes the common form, its seed is not read back.
+constexpr experiment::CheckpointKind kTournamentCheckpoint{"tournament", 1, "tournament checkpoint",
+                                                           "tournament"};
+
 const char* const kExamples =
     R"(Every table plays blocks of N games on shared dice, the entries one seat further in each
 game: the seats always rotate. The ratings come from the placements by the Plackett-Luce model on the Elo scale
@@ -85,7 +89,6 @@ public:
         std::string warning;  // to warn of
         double fitSeconds = -1;
         std::int64_t keptVisits = -1;  // a checkpoint of so many visits was written
-        bool failed = false, tooLarge = false;
     };
     using Job = std::function<Outcome()>;
 
@@ -216,7 +219,7 @@ private:
     std::int32_t anchor_ = 0;
     std::int64_t gamesAsked_ = 0, interim_ = 0;
     std::optional<experiment::TournamentState> from_;
-    std::string checkpointPath_, resumedFrom_;
+    CheckpointFile checkpoint_;
 
     storage::WriteOutcome writePlot(const TournamentReport& report) const;
 };
@@ -273,14 +276,13 @@ void TournamentCommand::prepare(Context& context) {
             throw BadInput("--plot: this build draws no charts (TESSARIX_CHARTS=OFF)");
         context.outputs().addOutput("--plot", raw_.plot, OutputKind::Whole);
     }
-    const CheckpointPlan plan =
-        planCheckpoint(context, raw_.state, [&](std::string_view bytes, bool keep) {
+    checkpoint_.plan(
+        context, raw_.state, kTournamentCheckpoint, [&](std::uint64_t seed) { c.seed = seed; },
+        [&](std::string_view bytes, bool keep) {
             experiment::ParsedTournament parsed = experiment::parseTournamentCheckpoint(bytes, c);
             if (parsed.state && keep) from_ = std::move(parsed.state);
             return parsed.error;
         });
-    checkpointPath_ = plan.path;
-    resumedFrom_ = plan.resumedFrom;
 }
 
 storage::WriteOutcome TournamentCommand::writePlot(const TournamentReport& report) const {
@@ -303,7 +305,10 @@ int TournamentCommand::execute(Context& context) {
         "Schedule: %s%lld tables a round (%s), %d blocks of %d games a visit; %lld rounds = "
         "%s games%s\n",
         c.entries.size(), c.players, c.placement ? "placement" : "win",
-        static_cast<unsigned long long>(c.seed), context.shared().seedDrawn ? " (drawn)" : "",
+        static_cast<unsigned long long>(c.seed),
+        checkpoint_.seedTaken()      ? " (the checkpoint's)"
+        : context.shared().seedDrawn ? " (drawn)"
+                                     : "",
         entries.c_str(),
         c.candidate >= 0 ? ("gauntlet of " + c.entries[c.candidate].name + ", ").c_str() : "",
         static_cast<long long>(schedule.tablesPerRound()),
@@ -312,7 +317,7 @@ int TournamentCommand::execute(Context& context) {
         planned != gamesAsked_ ? (" (" + gamesText(gamesAsked_) + " asked)").c_str() : "");
     experiment::TournamentState state = from_ ? *from_ : experiment::startTournament(c);
     if (from_)
-        std::printf("Resumed from %s: %lld visits, %s games\n", resumedFrom_.c_str(),
+        std::printf("Resumed from %s: %lld visits, %s games\n", checkpoint_.resumedFrom().c_str(),
                     static_cast<long long>(state.visitsDone),
                     gamesText(state.placements.games()).c_str());
     std::fflush(stdout);
@@ -327,24 +332,14 @@ int TournamentCommand::execute(Context& context) {
     };
     const std::int64_t resumedGames = playedGames(state.placements);
 
-    bool checkpointFailed = false, checkpointTooLarge = false;
     std::int64_t keptVisits = state.visitsDone;  // those of the checkpoint last written
-    // The checkpoint of `s`, as a job; one its own reader would refuse is not written.
-    const auto checkpointJob = [&, path = checkpointPath_](experiment::TournamentState s) {
-        return [&c, path, s = std::move(s)] {
+    // The checkpoint of `s`, as a job: only this thread writes it, and its warning is told
+    // by the thread that plays.
+    const auto checkpointJob = [&](experiment::TournamentState s) {
+        return [&c, &file = checkpoint_, s = std::move(s)] {
             SideWork::Outcome o;
-            const std::string text = experiment::checkpointText(c, s);
-            if (text.size() > storage::kMaxFileSize) {
-                o.warning = "the checkpoint would be " + std::to_string(text.size() >> 20) +
-                            " MiB, more than the " + std::to_string(storage::kMaxFileSize >> 20) +
-                            " MiB a checkpoint may have; " + path + " keeps the last one written";
-                o.tooLarge = true;
-            } else if (!storage::writeFileAtomically(path, text)) {
-                o.warning = "cannot write the checkpoint " + path;
-                o.failed = true;
-            } else {
-                o.keptVisits = s.visitsDone;
-            }
+            file.write(experiment::checkpointText(c, s), &o.warning);
+            if (!file.failed()) o.keptVisits = s.visitsDone;
             return o;
         };
     };
@@ -362,8 +357,6 @@ int TournamentCommand::execute(Context& context) {
             }
             if (o.fitSeconds >= 0) progress.planAfter(o.fitSeconds);
             if (o.keptVisits >= 0) keptVisits = o.keptVisits;
-            checkpointFailed |= o.failed;
-            checkpointTooLarge |= o.tooLarge;
         }
     };
 
@@ -376,7 +369,7 @@ int TournamentCommand::execute(Context& context) {
     callbacks.afterVisit = [&](const experiment::TournamentState& s) {
         takeUp(side.take(false));
         const std::int64_t games = playedGames(s.placements);
-        if (!checkpointPath_.empty() && !checkpointFailed && !checkpointTooLarge &&
+        if (!checkpoint_.path().empty() &&
             std::chrono::steady_clock::now() - lastCheckpoint >= kCheckpointEvery) {
             side.post(checkpointJob(s));
             lastCheckpoint = std::chrono::steady_clock::now();
@@ -400,7 +393,7 @@ int TournamentCommand::execute(Context& context) {
         context.player(), c, std::move(state), context.playOptions(), callbacks);
     takeUp(side.take(true));
     progress.clear();
-    if (!checkpointPath_.empty() && !checkpointFailed && !checkpointTooLarge) {
+    if (!checkpoint_.path().empty()) {
         side.post(checkpointJob(result.state));
         takeUp(side.take(true));
     }
@@ -411,13 +404,14 @@ int TournamentCommand::execute(Context& context) {
                                   elapsed(),
                                   result.cancelled,
                                   gamesAsked_,
-                                  context.shared().seedDrawn};
+                                  context.shared().seedDrawn && !checkpoint_.seedTaken()};
     std::printf("\n%s", standingsText(report, true).c_str());
-    if (result.cancelled && checkpointPath_.empty())
-        std::printf("A tournament with --checkpoint FILE can be continued after a stop.\n");
-    else if (result.cancelled && !checkpointFailed)
-        std::printf("To continue: the same options with --resume %s (%lld whole visits kept)\n",
-                    checkpointPath_.c_str(), static_cast<long long>(keptVisits));
+    if (result.cancelled)
+        std::fputs(
+            checkpoint_
+                .advice("A tournament", c.seed, std::to_string(keptVisits) + " whole visits kept")
+                .c_str(),
+            stdout);
     std::fflush(stdout);
 
     OutputFiles& outputs = context.outputs();
@@ -433,7 +427,7 @@ int TournamentCommand::execute(Context& context) {
             context.warn("cannot write " + raw_.plot + ": " + plot.failure);
             written = false;
         }
-    return context.finish(written && !checkpointFailed && !checkpointTooLarge);
+    return context.finish(written && !checkpoint_.failed());
 }
 
 }  // namespace

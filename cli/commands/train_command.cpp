@@ -19,6 +19,9 @@ namespace cli {
 
 namespace {
 
+// Until the training checkpoint takes the common form, its seed is not read back.
+constexpr experiment::CheckpointKind kTrainCheckpoint{"train", 1, "training checkpoint", "run"};
+
 constexpr std::int64_t kDefaultGames = 400'000;
 constexpr std::int64_t kMaxTrainGames = std::int64_t{1} << 40;
 constexpr std::int64_t kTrainMaxRounds = 100'000;
@@ -145,7 +148,7 @@ private:
     } raw_;
     experiment::TrainConfig config_;
     std::optional<experiment::TrainState> from_;
-    std::string checkpointPath_, resumedFrom_;
+    CheckpointFile checkpoint_;
 };
 
 void TrainCommand::prepare(Context& context) {
@@ -182,14 +185,13 @@ void TrainCommand::prepare(Context& context) {
     files.addOutput("--model", raw_.model, OutputKind::Whole);
     if (!raw_.curve.empty()) files.addOutput("--curve", raw_.curve, OutputKind::Whole);
     if (!raw_.plot.empty()) files.addOutput("--plot", raw_.plot, OutputKind::Whole);
-    const CheckpointPlan plan =
-        planCheckpoint(context, raw_.state, [&](std::string_view bytes, bool keep) {
+    checkpoint_.plan(
+        context, raw_.state, kTrainCheckpoint, [&](std::uint64_t seed) { c.seed = seed; },
+        [&](std::string_view bytes, bool keep) {
             experiment::ParsedTrainCheckpoint parsed = experiment::parseTrainCheckpoint(bytes, c);
             if (parsed.state && keep) from_ = std::move(parsed.state);
             return parsed.error;
         });
-    checkpointPath_ = plan.path;
-    resumedFrom_ = plan.resumedFrom;
 }
 
 int TrainCommand::execute(Context& context) {
@@ -199,10 +201,13 @@ int TrainCommand::execute(Context& context) {
     context.note(std::to_string(c.players) + " players, " + counted(c.games, "game", "games") +
                  " in batches of " + std::to_string(c.batchGames) + ", " +
                  counted(c.hidden, "hidden unit", "hidden units") + ", seed " +
-                 std::to_string(c.seed) + (context.shared().seedDrawn ? " (drawn)" : "") + ", " +
-                 context.workers());
+                 std::to_string(c.seed) +
+                 (checkpoint_.seedTaken()      ? " (the checkpoint's)"
+                  : context.shared().seedDrawn ? " (drawn)"
+                                               : "") +
+                 ", " + context.workers());
     if (from_)
-        context.note("continuing from " + resumedFrom_ + ", " +
+        context.note("continuing from " + checkpoint_.resumedFrom() + ", " +
                      counted(from_->gamesDone, "game", "games") + " done");
 
     experiment::TrainHooks hooks;
@@ -211,14 +216,8 @@ int TrainCommand::execute(Context& context) {
     ProgressDisplay& progress = context.progress();
     const std::int64_t startDone = from_ ? from_->gamesDone : 0;
     progress.plan(c.games - startDone);
-    bool checkpointFailed = false;
     const auto saveCheckpoint = [&](const experiment::TrainState& s) {
-        if (checkpointPath_.empty() || checkpointFailed) return;
-        if (!storage::writeFileAtomically(checkpointPath_,
-                                          experiment::trainCheckpointBytes(c, s))) {
-            context.warn("cannot write the checkpoint " + checkpointPath_);
-            checkpointFailed = true;
-        }
+        if (!checkpoint_.path().empty()) checkpoint_.write(experiment::trainCheckpointBytes(c, s));
     };
     hooks.onBatch = [&](const experiment::TrainState& s) {
         progress.show(s.gamesDone - startDone);
@@ -263,13 +262,10 @@ int TrainCommand::execute(Context& context) {
         out += "Points per game against the curve field after " +
                std::to_string(s.curve.back().games) +
                " games: " + intervalText(s.curve.back().points, false) + "\n";
-    if (result.cancelled)
-        out += checkpointPath_.empty()
-                   ? "Training with --checkpoint FILE can be continued after a stop.\n"
-                   : "To continue: the same options with --resume " + checkpointPath_ + "\n";
+    if (result.cancelled) out += checkpoint_.advice("Training", c.seed);
     std::fputs(out.c_str(), stdout);
     std::fflush(stdout);
-    return context.finish(written && !checkpointFailed);
+    return context.finish(written && !checkpoint_.failed());
 }
 
 }  // namespace

@@ -124,7 +124,8 @@ private:
         CheckpointOptions state;
     } raw_;
     experiment::TuneConfig config_;
-    std::string tracePath_, plotPath_, settingsPath_, checkpointPath_, resumedFrom_;
+    std::string tracePath_, plotPath_, settingsPath_;
+    CheckpointFile checkpoint_;
     int slot_ = 0;
     std::vector<experiment::Evaluation> replay_;
 
@@ -181,14 +182,14 @@ void TuneCommand::prepare(Context& context) {
         files.addOutput("--write-settings", raw_.writeSettings, OutputKind::Whole);
         settingsPath_ = raw_.writeSettings;
     }
-    const CheckpointPlan plan =
-        planCheckpoint(context, raw_.state, [&](std::string_view bytes, bool keep) {
+    checkpoint_.plan(
+        context, raw_.state, experiment::kTuneCheckpoint,
+        [&](std::uint64_t seed) { c.seed = c.field.seed = seed; },
+        [&](std::string_view bytes, bool keep) {
             experiment::ParsedCheckpoint parsed = experiment::parseCheckpoint(bytes, c);
             if (parsed.answered && keep) replay_ = *std::move(parsed.answered);
             return parsed.error;
         });
-    checkpointPath_ = plan.path;
-    resumedFrom_ = plan.resumedFrom;
 }
 
 std::string traceCsv(const experiment::TuneResult& result) {
@@ -237,9 +238,7 @@ std::string TuneCommand::report(const experiment::TuneResult& result) const {
             out += "Best so far (not validated), estimate " +
                    std::to_string(result.trace.back().best) + ":\n" +
                    weightsLine(result.trace.back().bestWeights) + "\n";
-        out += checkpointPath_.empty()
-                   ? "A search with --checkpoint FILE can be continued after a stop.\n"
-                   : "To continue: the same options with --resume " + checkpointPath_ + "\n";
+        out += checkpoint_.advice("A search", c.seed);
         return out;
     }
     const experiment::HandedOn handed = experiment::handedOn(result, c.field);
@@ -274,7 +273,7 @@ std::string TuneCommand::json(const Context& context, const experiment::TuneResu
                    {"games_per_evaluation", c.gamesPerEvaluation()},
                    {"validate_games", c.validateBlocks * size},
                    {"seed", c.seed},
-                   {"seed_drawn", context.shared().seedDrawn},
+                   {"seed_drawn", context.shared().seedDrawn && !checkpoint_.seedTaken()},
                    {"start", weightsLine(c.start)}};
     head.seconds = seconds;
     Json fields{
@@ -305,11 +304,14 @@ int TuneCommand::execute(Context& context) {
                   static_cast<long long>(c.budget), static_cast<long long>(c.maxEvaluations()),
                   static_cast<long long>(c.gamesPerEvaluation()),
                   static_cast<unsigned long long>(c.seed),
-                  context.shared().seedDrawn ? " (drawn)" : "", context.workers().c_str());
+                  checkpoint_.seedTaken()      ? " (the checkpoint's)"
+                  : context.shared().seedDrawn ? " (drawn)"
+                                               : "",
+                  context.workers().c_str());
     context.note(head);
     if (!replay_.empty())
-        context.note("continuing from " + resumedFrom_ + ", " + std::to_string(replay_.size()) +
-                     " evaluations done");
+        context.note("continuing from " + checkpoint_.resumedFrom() + ", " +
+                     std::to_string(replay_.size()) + " evaluations done");
 
     experiment::TuneHooks hooks;
     hooks.play = context.playOptions();
@@ -326,14 +328,9 @@ int TuneCommand::execute(Context& context) {
                       static_cast<long long>(row.iteration), row.best);
         progress.show(row.games, figure);
     };
-    bool checkpointFailed = false;
+    experiment::TuneCheckpoint growing(c);
     hooks.onCheckpoint = [&](const std::vector<experiment::Evaluation>& answered) {
-        if (checkpointPath_.empty() || checkpointFailed) return;
-        if (!storage::writeFileAtomically(checkpointPath_,
-                                          experiment::checkpointText(c, answered))) {
-            context.warn("cannot write the checkpoint " + checkpointPath_);
-            checkpointFailed = true;
-        }
+        if (!checkpoint_.path().empty()) checkpoint_.grow(growing.update(answered));
     };
 
     experiment::TuneResult result;
@@ -342,7 +339,7 @@ int TuneCommand::execute(Context& context) {
         result = experiment::tune(c, context.player(), hooks);
     } catch (const experiment::ReplayMismatch& e) {
         throw BadInput(std::string(raw_.state.resume.empty() ? "--checkpoint" : "--resume") + ": " +
-                       resumedFrom_ + " is not used: " + e.what());
+                       checkpoint_.resumedFrom() + " is not used: " + e.what());
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -380,7 +377,7 @@ int TuneCommand::execute(Context& context) {
             written = false;
         }
     }
-    return context.finish(written && !checkpointFailed);
+    return context.finish(written && !checkpoint_.failed());
 }
 
 }  // namespace

@@ -43,6 +43,10 @@ public:
     virtual ~StrategyKind() = default;
     // The spec text that parseStrategy reads back into this kind.
     virtual std::string text() const = 0;
+    // What the kind plays, for checkpoint keys: its text, and beyond it whatever content
+    // the text only names (a model file's checksum), so that a resume after that content
+    // changed is refused.
+    virtual std::string identity() const { return text(); }
     virtual std::unique_ptr<MoveChooser> makeChooser() const = 0;
     // How this kind values positions, when it knows (a learned model does); null otherwise.
     virtual std::shared_ptr<const PositionValue> positionValue() const { return nullptr; }

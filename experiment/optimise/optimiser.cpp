@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <nlopt.hpp>
 #include <pagmo/algorithm.hpp>
@@ -218,6 +219,9 @@ public:
             NoisyObjective* objective = nullptr;
             std::int64_t used = 0;
             bool stopped = false;
+            // What the objective threw besides a stop: NLopt would turn it into its own
+            // "nlopt failure", so it is carried past the library and thrown again.
+            std::exception_ptr error;
             Point best;
             double bestValue = -std::numeric_limits<double>::infinity();
         } call;
@@ -236,6 +240,9 @@ public:
                 return value;
             } catch (const OptimiserStopped&) {
                 c.stopped = true;
+                throw nlopt::forced_stop();
+            } catch (...) {
+                c.error = std::current_exception();
                 throw nlopt::forced_stop();
             }
         };
@@ -266,6 +273,7 @@ public:
             } catch (const nlopt::forced_stop&) {
             } catch (const nlopt::roundoff_limited&) {
             }
+            if (call.error) std::rethrow_exception(call.error);
             if (call.stopped) throw OptimiserStopped();
             if (!call.best.empty()) x = call.best;
             if (call.used == before) break;  // nothing left to try

@@ -1,5 +1,7 @@
 #include "experiment/players/net_strategy.h"
 
+#include <cstdio>
+
 #include "experiment/core/strategy_registry.h"
 
 namespace experiment {
@@ -74,7 +76,16 @@ std::int32_t bestByValue(const ValueNetwork& network, const engine::GameState& s
 }
 
 NetKind::NetKind(std::string path, std::shared_ptr<const ValueModel> model)
-    : path_(std::move(path)), model_(model), value_(std::make_shared<NetValue>(model)) {}
+    : path_(std::move(path)),
+      model_(model),
+      value_(std::make_shared<NetValue>(model)),
+      checksum_(contentChecksum(modelBytes(*model))) {}
+
+std::string NetKind::identity() const {
+    char checksum[24];
+    std::snprintf(checksum, sizeof checksum, "%016llx", static_cast<unsigned long long>(checksum_));
+    return text() + " model " + checksum;
+}
 
 std::unique_ptr<MoveChooser> NetKind::makeChooser() const {
     return std::make_unique<NetChooser>(model_);

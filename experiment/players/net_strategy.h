@@ -27,6 +27,9 @@ class NetKind final : public StrategyKind {
 public:
     NetKind(std::string path, std::shared_ptr<const ValueModel> model);
     std::string text() const override { return "net:" + path_; }
+    // The text and the checksum of the model: another file at the same path is another
+    // player.
+    std::string identity() const override;
     std::unique_ptr<MoveChooser> makeChooser() const override;
     std::shared_ptr<const PositionValue> positionValue() const override { return value_; }
     const ValueModel& model() const noexcept { return *model_; }
@@ -35,6 +38,7 @@ private:
     std::string path_;
     std::shared_ptr<const ValueModel> model_;
     std::shared_ptr<const PositionValue> value_;
+    std::uint64_t checksum_;  // of the model's bytes
 };
 
 }  // namespace experiment

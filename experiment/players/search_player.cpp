@@ -61,7 +61,13 @@ SearchKind::SearchKind(SearchSettings settings, Strategy base)
     if (!leaf_) leaf_ = std::make_shared<RaceValue>();
 }
 
-std::string SearchKind::text() const {
+std::string SearchKind::text() const { return settingsText() + strategyText(base_); }
+
+std::string SearchKind::identity() const {
+    return settingsText() + (base_.kind ? base_.kind->identity() : strategyText(base_));
+}
+
+std::string SearchKind::settingsText() const {
     const SearchSettings d;
     std::string t = "search:";
     if (settings_.playouts != d.playouts)
@@ -70,7 +76,7 @@ std::string SearchKind::text() const {
     if (settings_.rounds != d.rounds) t += "rounds=" + std::to_string(settings_.rounds) + ":";
     if (settings_.z != d.z) t += "z=" + numberText(settings_.z) + ":";
     if (settings_.drop != d.drop) t += "drop=" + numberText(settings_.drop) + ":";
-    return t + strategyText(base_);
+    return t;
 }
 
 std::unique_ptr<MoveChooser> SearchKind::makeChooser() const {

@@ -67,6 +67,8 @@ class SearchKind final : public StrategyKind, public std::enable_shared_from_thi
 public:
     SearchKind(SearchSettings settings, Strategy base);
     std::string text() const override;
+    // Its text with the identity of the base it builds on (a model's checksum).
+    std::string identity() const override;
     std::unique_ptr<MoveChooser> makeChooser() const override;
 
     const SearchSettings& settings() const noexcept { return settings_; }
@@ -74,6 +76,8 @@ public:
     const PositionValue& leaf() const noexcept { return *leaf_; }
 
 private:
+    std::string settingsText() const;  // "search:" and the settings that are not the defaults
+
     SearchSettings settings_;
     Strategy base_;
     std::shared_ptr<const PositionValue> leaf_;

@@ -12,29 +12,32 @@ __extension__ typedef __int128 Wide;
 
 namespace {
 
-constexpr std::string_view kHead = "tessarix-batch match checkpoint 1";
-
 std::string number(double v) {
     char text[40];
     std::snprintf(text, sizeof text, "%.17g", v);
     return text;
 }
 
-std::string configKey(const MatchConfig& m) {
+CheckpointKey configKey(const MatchConfig& m) {
     const RunConfig& c = m.field;
     std::string field;
     for (std::size_t i = 1; i < c.strategies.size(); ++i)
         field += (i > 1 ? ";" : "") + strategyText(c.strategies[i]);
-    std::string key =
-        "players=" + std::to_string(c.players) +
-        "\nscoring=" + (c.placement ? "placement" : "win") + "\nrotate=" + (c.rotate ? "1" : "0") +
-        "\ncommon-dice=" + (c.commonDice ? "1" : "0") + "\nopponents=" + field +
-        "\nmax-rounds=" + std::to_string(c.maxRounds) + "\ncandidate=" + strategyText(m.candidate) +
-        "\nbaseline=" + strategyText(m.baseline) + "\nblocks=" + std::to_string(c.blocks) +
-        "\nseed=" + std::to_string(c.seed) + "\nsequential=" + (m.sequential ? "1" : "0") + "\n";
+    CheckpointKey key;
+    key.addTable(c)
+        .add("opponents", field)
+        .add("max-rounds", std::to_string(c.maxRounds))
+        .add("candidate", strategyText(m.candidate))
+        .add("baseline", strategyText(m.baseline))
+        .addContentOf(c.strategies)
+        .addContentOf(m.candidate)
+        .addContentOf(m.baseline)
+        .add("blocks", std::to_string(c.blocks))
+        .add("seed", std::to_string(c.seed))
+        .add("sequential", m.sequential ? "1" : "0");
     if (m.sequential)
-        key += "sprt=" + number(m.sprt.d0) + "," + number(m.sprt.d1) + "," + number(m.sprt.alpha) +
-               "," + number(m.sprt.beta) + "\n";
+        key.add("sprt", number(m.sprt.d0) + "," + number(m.sprt.d1) + "," + number(m.sprt.alpha) +
+                            "," + number(m.sprt.beta));
     return key;
 }
 
@@ -46,13 +49,12 @@ std::string matchCheckpointText(const MatchConfig& config, const MatchState& s) 
     for (std::int64_t n : {p.blocks, p.aHalf, p.aSquares, p.bHalf, p.bSquares, p.diffHalf,
                            p.diffSquares, p.cutBlocks})
         sums += (sums.empty() ? "" : " ") + std::to_string(n);
-    return checkpointFile(kHead, configKey(config),
+    return checkpointText(kMatchCheckpoint, configKey(config),
                           {"next-block=" + std::to_string(s.nextBlock), "sums=" + sums});
 }
 
 ParsedMatchCheckpoint parseMatchCheckpoint(std::string_view bytes, const MatchConfig& config) {
-    const CheckpointBody body =
-        parseCheckpointFile(bytes, kHead, configKey(config), "match checkpoint");
+    const CheckpointBody body = readCheckpoint(bytes, kMatchCheckpoint, configKey(config));
     if (!body.state) return {std::nullopt, body.error};
     const auto damaged = [](const std::string& what) {
         return ParsedMatchCheckpoint{std::nullopt, "it is damaged (" + what + ")"};

@@ -6,9 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "experiment/core/checkpoint_format.h"
 #include "experiment/runs/match_runner.h"
 
 namespace experiment {
+
+inline constexpr CheckpointKind kMatchCheckpoint{"match", 2, "match checkpoint", "run"};
 
 std::string matchCheckpointText(const MatchConfig& config, const MatchState& state);
 

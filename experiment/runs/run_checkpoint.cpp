@@ -8,17 +8,18 @@ namespace experiment {
 
 namespace {
 
-constexpr std::string_view kHead = "tessarix-batch run checkpoint 1";
-
-std::string configKey(const RunConfig& c) {
+CheckpointKey configKey(const RunConfig& c) {
     std::string strategies;
     for (std::size_t i = 0; i < c.strategies.size(); ++i)
         strategies += (i > 0 ? ";" : "") + strategyText(c.strategies[i]);
-    return "players=" + std::to_string(c.players) +
-           "\nscoring=" + (c.placement ? "placement" : "win") +
-           "\nrotate=" + (c.rotate ? "1" : "0") + "\ncommon-dice=" + (c.commonDice ? "1" : "0") +
-           "\nstrategies=" + strategies + "\nmax-rounds=" + std::to_string(c.maxRounds) +
-           "\nblocks=" + std::to_string(c.blocks) + "\nseed=" + std::to_string(c.seed) + "\n";
+    CheckpointKey key;
+    key.addTable(c)
+        .add("strategies", strategies)
+        .addContentOf(c.strategies)
+        .add("max-rounds", std::to_string(c.maxRounds))
+        .add("blocks", std::to_string(c.blocks))
+        .add("seed", std::to_string(c.seed));
+    return key;
 }
 
 }  // namespace
@@ -28,13 +29,12 @@ std::string runCheckpointText(const RunConfig& config, const RunState& state) {
     RunSums sums = state.sums;
     visitCounts(
         sums, [&](std::int64_t& n) { counts += (counts.empty() ? "" : " ") + std::to_string(n); });
-    return checkpointFile(kHead, configKey(config),
+    return checkpointText(kRunCheckpoint, configKey(config),
                           {"next-block=" + std::to_string(state.nextBlock), "sums=" + counts});
 }
 
 ParsedRunCheckpoint parseRunCheckpoint(std::string_view bytes, const RunConfig& config) {
-    const CheckpointBody body =
-        parseCheckpointFile(bytes, kHead, configKey(config), "run checkpoint");
+    const CheckpointBody body = readCheckpoint(bytes, kRunCheckpoint, configKey(config));
     if (!body.state) return {std::nullopt, body.error};
     const auto damaged = [](const std::string& what) {
         return ParsedRunCheckpoint{std::nullopt, "it is damaged (" + what + ")"};
@@ -63,10 +63,22 @@ ParsedRunCheckpoint parseRunCheckpoint(std::string_view bytes, const RunConfig& 
     bool consistent = negative == 0 && state.nextBlock <= config.blocks &&
                       s.blocks + s.cutBlocks == state.nextBlock && s.games == s.blocks * size &&
                       s.cutGames <= s.cutBlocks * size;
-    for (const Tally& t : s.strategies)
+    // Every game gives out the same points: N(N - 1)/2 by placement, one for the win.
+    __extension__ using Wide = __int128;
+    const Wide perGame = config.placement ? Wide{config.players} * (config.players - 1) : 2;
+    Wide strategyPoints = 0, seatPoints = 0;
+    for (const Tally& t : s.strategies) {
         consistent = consistent && t.games == s.games && t.blocks == s.blocks &&
                      t.halfPoints <= 2 * t.games * (config.players - 1);
+        strategyPoints += t.halfPoints;
+    }
+    for (const Tally& t : s.seats) {
+        consistent = consistent && t.games == s.games && t.blocks == s.blocks;
+        seatPoints += t.halfPoints;
+    }
     if (!consistent) return damaged("its sums do not add up");
+    if (strategyPoints != perGame * s.games || seatPoints != strategyPoints)
+        return damaged("its points are not those of " + std::to_string(s.games) + " games");
     return {std::move(state), {}};
 }
 

@@ -7,10 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "experiment/core/checkpoint_format.h"
 #include "experiment/core/run_config.h"
 #include "experiment/runs/run_runner.h"
 
 namespace experiment {
+
+inline constexpr CheckpointKind kRunCheckpoint{"run", 2, "run checkpoint", "run"};
 
 std::string runCheckpointText(const RunConfig& config, const RunState& state);
 

@@ -1,45 +1,76 @@
 #include "experiment/tune/tune_checkpoint.h"
 
-#include "experiment/core/checkpoint_format.h"
+#include "experiment/players/strategy_text.h"
 
 namespace experiment {
 
 namespace {
 
-// Version 2 keeps the question of every answer; a version 1 checkpoint holds answers
-// alone and is refused as no checkpoint of this kind.
-constexpr std::string_view kHead = "tessarix-batch tune checkpoint 2";
+std::string weightsText(const Weights& w) { return strategyText(valuesOf(w)); }
+
+std::string answerLine(const Evaluation& e) {
+    std::string line = std::to_string(e.halfPoints) + " " + std::to_string(e.gamesCounted) + " " +
+                       std::to_string(e.gamesPlayed) + " " + std::to_string(e.group);
+    for (std::int32_t w : e.weights) line += " " + std::to_string(w);
+    return line;
+}
+
+std::vector<std::string> answerLines(const std::vector<Evaluation>& answered, std::size_t from) {
+    std::vector<std::string> lines;
+    for (std::size_t i = from; i < answered.size(); ++i) lines.push_back(answerLine(answered[i]));
+    return lines;
+}
 
 }  // namespace
 
-std::string checkpointText(const TuneConfig& config, const std::vector<Evaluation>& answered) {
-    std::vector<std::string> lines{"evaluations=" + std::to_string(answered.size())};
-    for (const Evaluation& e : answered) {
-        std::string line = std::to_string(e.halfPoints) + " " + std::to_string(e.gamesCounted) +
-                           " " + std::to_string(e.gamesPlayed) + " " + std::to_string(e.group);
-        for (std::int32_t w : e.weights) line += " " + std::to_string(w);
-        lines.push_back(line);
+CheckpointKey tuneCheckpointKey(const TuneConfig& c) {
+    std::string field;
+    for (std::size_t i = 1; i < c.field.strategies.size(); ++i)
+        field += (i > 1 ? ";" : "") + strategyText(c.field.strategies[i]);
+    CheckpointKey key;
+    key.add("method", c.method)
+        .addTable(c.field)
+        .add("opponents", field)
+        .addContentOf(c.field.strategies)
+        .add("max-rounds", std::to_string(c.field.maxRounds))
+        .add("start", weightsText(c.start))
+        .add("lower", weightsText(c.lower))
+        .add("upper", weightsText(c.upper))
+        .add("budget", std::to_string(c.budget))
+        .add("eval-blocks", std::to_string(c.evalBlocks))
+        .add("seed", std::to_string(c.seed));
+    return key;
+}
+
+TuneCheckpoint::TuneCheckpoint(const TuneConfig& config)
+    : config_(config), file_(kTuneCheckpoint, tuneCheckpointKey(config)) {}
+
+const std::string& TuneCheckpoint::update(const std::vector<Evaluation>& answered) {
+    if (answered.size() > held_) {
+        file_.append(answerLines(answered, held_));
+        held_ = answered.size();
     }
-    return checkpointFile(kHead, configKey(config), lines);
+    return file_.text();
+}
+
+std::string checkpointText(const TuneConfig& config, const std::vector<Evaluation>& answered) {
+    GrowingCheckpoint file(kTuneCheckpoint, tuneCheckpointKey(config));
+    file.append(answerLines(answered, 0));
+    return file.text();
 }
 
 ParsedCheckpoint parseCheckpoint(std::string_view bytes, const TuneConfig& config) {
-    const CheckpointBody body =
-        parseCheckpointFile(bytes, kHead, configKey(config), "tuning checkpoint");
+    const CheckpointBody body = readCheckpoint(bytes, kTuneCheckpoint, tuneCheckpointKey(config));
     if (!body.state) return {std::nullopt, body.error};
     const std::vector<std::string>& lines = *body.state;
-    const auto countText = lines.empty() ? std::nullopt : checkpointValue(lines[0], "evaluations");
-    const auto count = countText ? checkpointNumbers(*countText) : std::nullopt;
-    if (!count || count->size() != 1) return {std::nullopt, "it is damaged (no evaluation count)"};
-    if ((*count)[0] > config.maxEvaluations())
+    if (static_cast<std::int64_t>(lines.size()) > config.maxEvaluations())
         return {std::nullopt, "it is damaged (more evaluations than the budget allows)"};
-    if (static_cast<std::int64_t>(lines.size()) != (*count)[0] + 1)
-        return {std::nullopt, "it is damaged (not as many evaluations as it says)"};
     std::vector<Evaluation> answered;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto n = checkpointNumbers(lines[i]);
         const auto refused =
-            ParsedCheckpoint{std::nullopt, "it is damaged (evaluation " + std::to_string(i) + ")"};
+            ParsedCheckpoint{std::nullopt, "it is damaged (evaluation " + std::to_string(i + 1) +
+                                               " does not add up)"};
         if (!n || n->size() != 10) return refused;
         Evaluation e;
         e.halfPoints = (*n)[0];
@@ -50,9 +81,11 @@ ParsedCheckpoint parseCheckpoint(std::string_view bytes, const TuneConfig& confi
             if ((*n)[4 + k] < config.lower[k] || (*n)[4 + k] > config.upper[k]) return refused;
             e.weights[k] = static_cast<std::int32_t>((*n)[4 + k]);
         }
+        // Points add up as the games counted give them; the seed groups only ever go up.
         if (e.gamesPlayed != config.gamesPerEvaluation() || e.gamesCounted > e.gamesPlayed ||
             e.halfPoints > 2 * e.gamesCounted * (config.field.players - 1) ||
-            e.group > config.maxEvaluations())
+            e.group > config.maxEvaluations() ||
+            (!answered.empty() && e.group < answered.back().group))
             return refused;
         answered.push_back(e);
     }

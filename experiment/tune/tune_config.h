@@ -35,10 +35,6 @@ struct TuneConfig {
     std::int64_t maxEvaluations() const noexcept { return budget / gamesPerEvaluation(); }
 };
 
-// The configuration as "name=value" lines, everything that decides the search's course
-// (not the validation): a checkpoint holds it, and a resume must find it unchanged.
-std::string configKey(const TuneConfig& config);
-
 // One evaluation as played: the tuned strategy's half points over the games counted
 // (blocks with a cut game are left out whole), and the games played; and what was asked:
 // the weights and the seed group (iteration) they were played on. A replay checks the

@@ -110,9 +110,15 @@ inline Finished run(const TempFolder& folder, const std::vector<std::string>& ar
 // `evaluations` answered evaluations.
 inline bool waitForCheckpoint(const std::string& path, int evaluations) {
     for (int i = 0; i < 6000; ++i) {
+        // Past the head, the answers are the lines without a "name=".
         const std::string text = readBytes(path);
-        const auto at = text.find("evaluations=");
-        if (at != std::string::npos && std::stoi(text.substr(at + 12)) >= evaluations) return true;
+        int answers = -1;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = std::min(text.find('\n', at), text.size());
+            if (text.substr(at, end - at).find('=') == std::string::npos) ++answers;
+            at = end + 1;
+        }
+        if (answers >= evaluations) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;

@@ -108,6 +108,33 @@ TEST(Tuner, AnsweredFromAnEarlierRunItEndsAsThatRunDid) {
     }
 }
 
+TEST(Tuner, AReplayThatTheSearchDoesNotAskForIsRefusedThroughEveryOptimiser) {
+    // NLopt turns what its objective throws into "nlopt failure"; the refusal must come
+    // through as itself, naming the evaluation.
+    for (const char* method : {"spsa", "cmaes", "bobyqa"}) {
+        experiment::LocalBlockPlayer player;
+        std::vector<experiment::Evaluation> answered;
+        experiment::TuneHooks hooks;
+        hooks.onCheckpoint = [&](const std::vector<experiment::Evaluation>& a) { answered = a; };
+        const experiment::TuneConfig c = smallRun(method);
+        experiment::tune(c, player, hooks);
+        ASSERT_GE(answered.size(), 2u) << method;
+        answered[1].weights[0] = answered[1].weights[0] == 7 ? 8 : 7;
+        experiment::TuneHooks resumed;
+        resumed.replay = answered;
+        try {
+            experiment::tune(c, player, resumed);
+            ADD_FAILURE() << method << ": the edited answer was taken";
+        } catch (const experiment::ReplayMismatch& e) {
+            EXPECT_NE(std::string(e.what()).find("evaluation 2 of the checkpoint"),
+                      std::string::npos)
+                << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << method << ": " << e.what();
+        }
+    }
+}
+
 TEST(Tuner, HandsOnWhatTheValidationSupports) {
     experiment::TuneResult r;
     r.best = {1, 2, 3, 4, 5, 6};

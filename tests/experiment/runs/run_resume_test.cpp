@@ -6,6 +6,9 @@
 
 #include <atomic>
 
+#include "../../storage/temp_folder.h"
+#include "experiment/model/model_file.h"
+#include "experiment/players/strategy_text.h"
 #include "experiment/runs/match_checkpoint.h"
 #include "experiment/runs/match_runner.h"
 #include "experiment/runs/run_checkpoint.h"
@@ -14,6 +17,13 @@
 namespace {
 
 using experiment::LocalBlockPlayer;
+
+// An edited checkpoint with its checksum made anew: what only the invariants can catch.
+std::string resealed(std::string text) {
+    text.pop_back();
+    text.erase(text.rfind('\n') + 1);
+    return experiment::sealed(std::move(text));
+}
 
 experiment::RunConfig runConfig() {
     experiment::RunConfig c;
@@ -93,11 +103,14 @@ TEST(RunCheckpoint, RefusesWhatIsNoCheckpointOfThisRun) {
         if (good.empty()) good = experiment::runCheckpointText(c, s);
     };
     experiment::playRun(c, player, {}, hooks);
-    const auto replaced = [&](const std::string& from, const std::string& to) {
+    const auto edited = [&](const std::string& from, const std::string& to) {
         std::string text = good;
         const auto at = text.find(from);
         EXPECT_NE(at, std::string::npos) << from;
         return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        return resealed(edited(from, to));
     };
     experiment::RunConfig otherSeed = c;
     otherSeed.seed = 42;
@@ -110,10 +123,16 @@ TEST(RunCheckpoint, RefusesWhatIsNoCheckpointOfThisRun) {
     };
     const Case cases[] = {
         {"", c, "no run checkpoint"},
-        {"tessarix-batch tune checkpoint 2\n", c, "no run checkpoint"},
+        {"tessarix-batch tune checkpoint 2\n", c, "no run checkpoint but a tune checkpoint"},
+        {edited("run checkpoint 2", "run checkpoint 1"), c,
+         "a run checkpoint of format version 1; this program reads version 2"},
         {good, otherSeed, "another run: seed 41 there, 42 here"},
         {good, otherField, "another run: strategies"},
         {good.substr(0, good.size() - 4), c, "damaged"},
+        {good.substr(0, good.find("checksum=")), c, "cut short or damaged"},
+        // One digit of the points, and the checksum no longer matches.
+        {edited("sums=30 90", "sums=30 91"), c, "damaged or was edited (its checksum"},
+        {good + "next-block=60\n", c, "damaged or was edited (lines after its checksum)"},
         {replaced("next-block=30", "next-block=31"), c, "do not add up"},
         {replaced("next-block=30", "next-block=x"), c, "damaged"},
         {replaced("sums=30 90", "sums=30 91"), c, "do not add up"},
@@ -125,6 +144,43 @@ TEST(RunCheckpoint, RefusesWhatIsNoCheckpointOfThisRun) {
         const auto parsed = experiment::parseRunCheckpoint(k.bytes, k.asked);
         EXPECT_FALSE(parsed.state) << k.error;
         EXPECT_NE(parsed.error.find(k.error), std::string::npos) << parsed.error;
+    }
+}
+
+TEST(RunCheckpoint, PointsAddUpToWhatEveryGameGivesOut) {
+    // Every real run's checkpoint passes the points' check, whatever the table and scoring
+    // (cut blocks included); one half point more for a strategy does not.
+    struct Case {
+        std::int32_t players;
+        bool placement, rotate;
+        std::int64_t maxRounds;
+    };
+    for (const Case k :
+         {Case{2, true, true, 1000}, Case{3, false, true, 1000}, Case{5, true, false, 1000},
+          Case{4, false, false, 1000}, Case{4, true, true, 150}}) {
+        experiment::RunConfig c;
+        c.players = k.players;
+        c.placement = k.placement;
+        c.rotate = k.rotate;
+        c.maxRounds = k.maxRounds;
+        c.blocks = 40;
+        c.seed = 7;
+        c.strategies.resize(static_cast<std::size_t>(k.players));
+        c.strategies[0].values = {false, 500, 1000, 200, 800, 60, 600};
+        LocalBlockPlayer player;
+        const experiment::RunOutcome out = experiment::playRun(c, player, {}, {});
+        const std::string text = experiment::runCheckpointText(c, out.state);
+        const auto parsed = experiment::parseRunCheckpoint(text, c);
+        EXPECT_TRUE(parsed.state) << k.players << " players: " << parsed.error;
+        if (k.maxRounds == 150) EXPECT_GT(out.state.sums.cutBlocks, 0);
+        ASSERT_GT(out.state.sums.games, 0);
+        experiment::RunState lessened = out.state;
+        lessened.sums.strategies[1].halfPoints += 1;
+        const auto refused =
+            experiment::parseRunCheckpoint(experiment::runCheckpointText(c, lessened), c);
+        EXPECT_FALSE(refused.state) << k.players << " players";
+        EXPECT_NE(refused.error.find("points are not those of"), std::string::npos)
+            << refused.error;
     }
 }
 
@@ -191,9 +247,12 @@ TEST(MatchCheckpoint, RefusesWhatIsNoCheckpointOfThisMatch) {
     EXPECT_EQ(parsed.state->total.diffHalf, -1000);
     experiment::MatchConfig other = m;
     other.baseline = m.candidate;
-    const auto replaced = [&](const std::string& from, const std::string& to) {
+    const auto edited = [&](const std::string& from, const std::string& to) {
         std::string text = good;
         return text.replace(text.find(from), from.size(), to);
+    };
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        return resealed(edited(from, to));
     };
     struct Case {
         std::string bytes;
@@ -204,6 +263,7 @@ TEST(MatchCheckpoint, RefusesWhatIsNoCheckpointOfThisMatch) {
     const Case cases[] = {
         {"", m, "no match checkpoint"},
         {good, other, "another run: baseline 100,50,0,300,0,200 there"},
+        {edited("sums=1333 3000", "sums=1333 3001"), m, "damaged or was edited"},
         {replaced(next, "next-block=7"), m, "do not add up"},
         {replaced("sums=1333 3000", "sums=1333 -3000"), m, "do not add up"},
         {replaced("sums=1333 3000", "sums=1333 99999999"), m, "do not add up"},
@@ -214,6 +274,44 @@ TEST(MatchCheckpoint, RefusesWhatIsNoCheckpointOfThisMatch) {
         EXPECT_FALSE(r.state) << k.error;
         EXPECT_NE(r.error.find(k.error), std::string::npos) << r.error;
     }
+}
+
+TEST(Checkpoints, AResumeAfterTheModelFileWasReplacedIsRefused) {
+    // The same path, another model: a run, a match and a search built on the model are
+    // other runs, and the refusal says what changed.
+    testing_support::TempFolder folder;
+    const std::string path = folder.file("a.net");
+    const auto model = [&](float bias) {
+        experiment::ValueNetwork net = experiment::ValueNetwork::zero(2);
+        net.outputBias = bias;
+        ASSERT_TRUE(experiment::writeModelFile(path, {{{3}, 1, 10}, net}));
+    };
+    const auto configs = [&] {
+        experiment::RunConfig run = runConfig();
+        run.strategies[1] = *experiment::parseStrategy("net:" + path).strategy;
+        run.strategies[2] = *experiment::parseStrategy("search:playouts=4:net:" + path).strategy;
+        experiment::MatchConfig match = matchConfig();
+        match.candidate = run.strategies[1];
+        return std::pair{run, match};
+    };
+    model(0.25f);
+    const auto [run, match] = configs();
+    experiment::RunState state;
+    state.sums = experiment::RunSums(run.players);
+    const std::string runText = experiment::runCheckpointText(run, state);
+    const std::string matchText = experiment::matchCheckpointText(match, {});
+    ASSERT_TRUE(experiment::parseRunCheckpoint(runText, configs().first).state);
+    ASSERT_TRUE(experiment::parseMatchCheckpoint(matchText, configs().second).state);
+
+    model(0.5f);
+    const auto [run2, match2] = configs();
+    const auto r = experiment::parseRunCheckpoint(runText, run2);
+    const auto m = experiment::parseMatchCheckpoint(matchText, match2);
+    EXPECT_EQ(r.error, "it was written for another run: the model of net:" + path + " changed");
+    EXPECT_EQ(m.error, "it was written for another run: the model of net:" + path + " changed");
+    // The search player's own content line names it, too.
+    EXPECT_NE(runText.find("content of search:playouts=4:net:" + path + "="), std::string::npos)
+        << runText;
 }
 
 }  // namespace
