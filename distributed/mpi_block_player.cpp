@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "distributed/protocol/chunks.h"
 #include "distributed/protocol/order.h"
 #include "distributed/protocol/stop_word.h"
 #include "experiment/core/stop_signals.h"
@@ -27,19 +28,42 @@ using experiment::RunSums;
 
 constexpr int kRoot = 0;
 constexpr int kGatherTag = 1;
+constexpr int kAskTag = 2;    // a rank asks rank 0 for its next chunk (no content)
+constexpr int kChunkTag = 3;  // rank 0's answer: the chunk's first and last block
 // How often a playing rank looks at the reductions under way; a stop reaches every rank
 // within a few of these.
 constexpr std::chrono::milliseconds kTick{20};
-// Waiting ranks look this often whether the next step has come, instead of spinning a
-// core in a blocking call while rank 0 writes or computes.
-constexpr std::chrono::milliseconds kIdlePoll{1};
+// How often rank 0 answers the asks that came while its threads play: a rank asks as it
+// starts a chunk, and even the last, smallest chunks take longer than this.
+constexpr std::chrono::milliseconds kServeInterval{1};
 
-// Waits for a nonblocking operation, sleeping between looks.
+// How a waiting rank looks whether the next step has come: over and over at first, since
+// a collective passes through the ranks and moves on at each only when it looks, then
+// less and less often, down to once a millisecond, instead of spinning a core in a
+// blocking call while rank 0 writes or computes.
+class Patience {
+public:
+    void pause() {
+        const auto waited = std::chrono::steady_clock::now() - since_;
+        if (waited < std::chrono::microseconds(500))
+            std::this_thread::yield();
+        else if (waited < std::chrono::milliseconds(5))
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+private:
+    std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
+};
+
+// Waits for a nonblocking operation.
 void idleWait(MPI_Request& request) {
+    Patience patience;
     int done = 0;
     for (MPI_Test(&request, &done, MPI_STATUS_IGNORE); !done;
          MPI_Test(&request, &done, MPI_STATUS_IGNORE))
-        std::this_thread::sleep_for(kIdlePoll);
+        patience.pause();
 }
 
 // Every rank takes part in the same broadcast; rank 0 gives the order.
@@ -50,20 +74,6 @@ Order broadcastOrder(MPI_Comm comm, const Order* order) {
     MPI_Ibcast(words.data(), static_cast<int>(words.size()), MPI_INT64_T, kRoot, comm, &request);
     idleWait(request);
     return decodeOrder(words);
-}
-
-// The blocks of rank `rank` out of `ranks`: one contiguous share each, the first
-// (count % ranks) shares one block longer.
-struct Share {
-    std::int64_t first = 0, last = 0;
-};
-Share shareOf(const Order& o, int rank, int ranks) {
-    const std::int64_t count = std::max<std::int64_t>(0, o.last - o.first);
-    const std::int64_t base = count / ranks, extra = count % ranks;
-    Share s;
-    s.first = o.first + rank * base + std::min<std::int64_t>(rank, extra);
-    s.last = s.first + base + (rank < extra ? 1 : 0);
-    return s;
 }
 
 // The periodic reductions while the ranks play: games played, ranks finished, stop
@@ -110,6 +120,56 @@ private:
     int stopSignal_ = 0;
 };
 
+// Rank 0's side of the chunks: answers every ask that has come from the dispenser.
+class ChunkServer {
+public:
+    ChunkServer(MPI_Comm comm, ChunkDispenser& dispenser) : comm_(comm), dispenser_(dispenser) {}
+
+    void serve() {
+        for (;;) {
+            int asked = 0;
+            MPI_Status status;
+            MPI_Iprobe(MPI_ANY_SOURCE, kAskTag, comm_, &asked, &status);
+            if (!asked) return;
+            MPI_Recv(nullptr, 0, MPI_BYTE, status.MPI_SOURCE, kAskTag, comm_, MPI_STATUS_IGNORE);
+            const BlockRange chunk = dispenser_.next(status.MPI_SOURCE);
+            const std::array<std::int64_t, 2> answer{chunk.first, chunk.last};
+            // The asking rank posted its receive before it asked.
+            MPI_Send(answer.data(), 2, MPI_INT64_T, status.MPI_SOURCE, kChunkTag, comm_);
+        }
+    }
+
+private:
+    MPI_Comm comm_;
+    ChunkDispenser& dispenser_;
+};
+
+// The other ranks' side: at most one ask under way, whose answer is awaited before the
+// rank leaves the order, so no ask is ever left over for the next.
+class ChunkAsker {
+public:
+    explicit ChunkAsker(MPI_Comm comm) : comm_(comm) {}
+    ChunkAsker(const ChunkAsker&) = delete;
+    ChunkAsker& operator=(const ChunkAsker&) = delete;
+
+    void ask() {
+        MPI_Irecv(answer_.data(), 2, MPI_INT64_T, kRoot, kChunkTag, comm_, &request_);
+        MPI_Send(nullptr, 0, MPI_BYTE, kRoot, kAskTag, comm_);
+    }
+    // Whether no answer is outstanding; then answer() holds the last.
+    bool answered() {
+        int done = 0;
+        MPI_Test(&request_, &done, MPI_STATUS_IGNORE);
+        return done != 0;
+    }
+    BlockRange answer() const { return {answer_[0], answer_[1]}; }
+
+private:
+    MPI_Comm comm_;
+    MPI_Request request_ = MPI_REQUEST_NULL;
+    std::array<std::int64_t, 2> answer_{};
+};
+
 // Sends or receives bytes in pieces whose size fits MPI's int counts.
 constexpr std::size_t kPiece = std::size_t{1} << 26;
 void sendBytes(const void* data, std::size_t bytes, int to, MPI_Comm comm) {
@@ -124,43 +184,93 @@ void receiveBytes(void* data, std::size_t bytes, int from, MPI_Comm comm) {
         MPI_Recv(p + at, static_cast<int>(std::min(kPiece, bytes - at)), MPI_BYTE, from, kGatherTag,
                  comm, MPI_STATUS_IGNORE);
 }
-
-// Rank 0 collects every rank's part of a per-block array into `whole` (the order's
-// blocks, `perBlock` elements each), in block order; the other ranks send theirs. All
-// ranks run the same binary on the same kind of machine, so the records travel as bytes.
+// All ranks run the same binary on the same kind of machine, so records travel as bytes.
 template <class T>
-void gatherInOrder(std::vector<T>& whole, const std::vector<T>& mine, std::int64_t perBlock,
-                   const Order& o, int rank, int ranks, MPI_Comm comm) {
+void sendVector(const std::vector<T>& v, int to, MPI_Comm comm) {
     static_assert(std::is_trivially_copyable_v<T>);
+    sendBytes(v.data(), v.size() * sizeof(T), to, comm);
+}
+template <class T>
+void receiveVector(std::vector<T>& v, std::size_t count, int from, MPI_Comm comm) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    v.resize(count);
+    receiveBytes(v.data(), count * sizeof(T), from, comm);
+}
+
+// Rank 0 puts what every rank kept of its chunks into `whole`, in block order; the other
+// ranks send theirs: the number of chunks, the chunks, then each kept array.
+void gatherKept(RangeResult* whole, const PlayedChunks& mine, const Order& o, int rank, int ranks,
+                MPI_Comm comm) {
+    const std::int32_t players = o.config.players, size = o.config.blockSize();
     if (rank != kRoot) {
-        sendBytes(mine.data(), mine.size() * sizeof(T), kRoot, comm);
+        const std::int64_t chunks = static_cast<std::int64_t>(mine.chunks.size());
+        sendBytes(&chunks, sizeof chunks, kRoot, comm);
+        sendVector(mine.chunks, kRoot, comm);
+        if (o.keepGames) sendVector(mine.games, kRoot, comm);
+        if (o.keepBlocks) {
+            sendVector(mine.blockPoints, kRoot, comm);
+            sendVector(mine.blockDone, kRoot, comm);
+            sendVector(mine.blockCut, kRoot, comm);
+        }
         return;
     }
-    std::copy(mine.begin(), mine.end(), whole.begin());  // rank 0's share comes first
+    placeInto(*whole, mine, players, size);
     for (int r = 1; r < ranks; ++r) {
-        const Share s = shareOf(o, r, ranks);
-        receiveBytes(whole.data() + (s.first - o.first) * perBlock,
-                     static_cast<std::size_t>((s.last - s.first) * perBlock) * sizeof(T), r, comm);
+        std::int64_t chunks = 0;
+        receiveBytes(&chunks, sizeof chunks, r, comm);
+        PlayedChunks part(players);
+        receiveVector(part.chunks, static_cast<std::size_t>(chunks), r, comm);
+        std::int64_t blocks = 0;
+        for (const BlockRange& c : part.chunks) blocks += c.size();
+        const auto n = [&](std::int64_t perBlock) {
+            return static_cast<std::size_t>(blocks * perBlock);
+        };
+        if (o.keepGames) receiveVector(part.games, n(size), r, comm);
+        if (o.keepBlocks) {
+            receiveVector(part.blockPoints, n(players), r, comm);
+            receiveVector(part.blockDone, n(1), r, comm);
+            receiveVector(part.blockCut, n(1), r, comm);
+        }
+        placeInto(*whole, part, players, size);
     }
 }
 
 // What went wrong on a rank, added up over all ranks after play.
 enum Failure : std::size_t { kNoMemory, kOtherFailure, kFailures };
 
-// Plays this rank's share of a play order while taking part in the rounds, then adds up
-// the sums of all ranks and gathers what is kept. On rank 0, `whole` receives the
-// result of the order's blocks (its kept arrays already sized) and `progress` is told
-// the games of all ranks; the other ranks pass neither.
+// Plays chunks of a play order until none is left or the job stops, while taking part in
+// the rounds (and on rank 0 answering the others' asks), then adds up the sums of all
+// ranks and gathers what is kept. On rank 0, `whole` receives the result of the order's
+// blocks (its kept arrays already sized, its games marked not played), `progress` is
+// told the games of all ranks and `blockSeconds` how long one of its threads took for a
+// block; the other ranks pass none of them.
 void carryOut(MPI_Comm comm, const Order& order, const std::atomic<bool>* stop,
               const std::function<void(std::int64_t)>& progress,
-              std::chrono::milliseconds progressInterval, RangeResult* whole) {
+              std::chrono::milliseconds progressInterval, RangeResult* whole,
+              double* blockSeconds) {
     int rank = 0, ranks = 1;
     MPI_Comm_rank(comm, &rank);
     MPI_Comm_size(comm, &ranks);
-    const Share share = shareOf(order, rank, ranks);
+    const bool root = rank == kRoot;
+    const std::int32_t size = order.config.blockSize();
+
+    // Chunks go in proportion to the threads a rank plays on, which may differ by node.
+    std::int32_t threads = order.threads > 0 ? order.threads : experiment::availableCores();
+    std::vector<std::int32_t> threadsOf(static_cast<std::size_t>(ranks));
+    MPI_Allgather(&threads, 1, MPI_INT32_T, threadsOf.data(), 1, MPI_INT32_T, comm);
+    // Every rank works out the first chunks alone, the r-th going to rank r, so all start
+    // at once; rank 0's dispenser goes on from there.
+    ChunkDispenser dispenser({order.first, order.last}, threadsOf, order.leastBlocksPerThread);
+    BlockRange firstChunk;
+    for (int r = 0; r < ranks; ++r) {
+        const BlockRange chunk = dispenser.next(r);
+        if (r == rank) firstChunk = chunk;
+    }
+    ChunkServer server(comm, dispenser);
+    ChunkAsker asker(comm);
 
     const auto stopAsked = [&] { return stop != nullptr && stop->load(); };
-    // A stop asked before this order, or during a share shorter than a tick, still stops
+    // A stop asked before this order, or during a chunk shorter than a tick, still stops
     // this rank at once; the rounds carry it to the others.
     std::atomic<bool> cancel{stopAsked()};
     Rounds rounds(comm, ranks);
@@ -168,7 +278,11 @@ void carryOut(MPI_Comm comm, const Order& order, const std::atomic<bool>* stop,
     const auto tick = [&](std::int64_t gamesDone, bool finished) {
         const bool over =
             rounds.poll(gamesDone, finished, stopWordOf(stopAsked(), experiment::stopSignal()));
-        if (rounds.stopSeen()) cancel.store(true);
+        if (rounds.stopSeen() || stopAsked()) cancel.store(true);
+        if (root) {
+            if (cancel.load()) dispenser.close();
+            server.serve();
+        }
         const auto now = std::chrono::steady_clock::now();
         if (progress && (over || now - lastShown >= progressInterval)) {
             progress(rounds.gamesOfAll(gamesDone));
@@ -177,34 +291,63 @@ void carryOut(MPI_Comm comm, const Order& order, const std::atomic<bool>* stop,
         return over;
     };
 
+    PlayedChunks mine(order.config.players);
+    std::int64_t gamesBefore = 0;  // of the chunks completed
     PlayOptions options;
     options.threads = order.threads;
     options.cancel = &cancel;
     options.keepGames = order.keepGames;
     options.keepBlocks = order.keepBlocks;
-    options.progressInterval = kTick;
-    options.progress = [&](std::int64_t gamesDone) { tick(gamesDone, false); };
+    options.progressInterval = root ? kServeInterval : kTick;
+    options.progress = [&](std::int64_t gamesDone) { tick(gamesBefore + gamesDone, false); };
 
-    RangeResult mine;
+    // After the first, rank 0 takes its chunks straight from the dispenser; another rank
+    // takes the answer to its last ask, which it made as it began the chunk before.
+    bool started = false;
+    const auto nextChunk = [&]() -> BlockRange {
+        if (!started) {
+            started = true;
+            return firstChunk;
+        }
+        if (root) return cancel.load() ? BlockRange{} : dispenser.next(kRoot);
+        for (Patience patience; !asker.answered(); patience.pause()) tick(gamesBefore, false);
+        return asker.answer();
+    };
+
     std::array<std::int64_t, kFailures> failures{};
+    std::chrono::steady_clock::duration playing{};
     try {
-        mine = experiment::playBlocks(order.config, share.first, share.last, options);
+        for (;;) {
+            const BlockRange chunk = nextChunk();
+            if (chunk.empty() || cancel.load()) break;
+            if (!root) asker.ask();
+            const auto start = std::chrono::steady_clock::now();
+            const RangeResult played =
+                experiment::playBlocks(order.config, chunk.first, chunk.last, options);
+            playing += std::chrono::steady_clock::now() - start;
+            mine.add(played);
+            gamesBefore += played.blocksCompleted * size;
+            if (played.cancelled) break;
+        }
     } catch (const std::bad_alloc&) {
         ++failures[kNoMemory];
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tessarix-batch: process %d of the job: %s\n", rank, e.what());
         ++failures[kOtherFailure];
     }
-    const std::int64_t gamesDone = mine.blocksCompleted * order.config.blockSize();
-    while (!tick(gamesDone, true)) std::this_thread::sleep_for(kIdlePoll);
+    if (root && failures[kNoMemory] + failures[kOtherFailure] > 0) dispenser.close();
+    if (blockSeconds != nullptr && mine.blocksCompleted > 0)
+        *blockSeconds = std::chrono::duration<double>(playing).count() * threads /
+                        static_cast<double>(mine.blocksCompleted);
+    // An answer still to come is taken (and its chunk left unplayed) before leaving.
+    for (Patience patience; !asker.answered(); patience.pause()) tick(gamesBefore, false);
+    for (Patience patience; !tick(gamesBefore, true);) patience.pause();
 
-    // One reduction: the sums, the blocks completed, whether any rank was cut short,
-    // and the failures. Every rank learns the failures, so all skip the gathering alike.
+    // One reduction: the sums, the blocks completed and the failures. Every rank learns
+    // the failures, so all skip the gathering alike.
     std::vector<std::int64_t> words;
-    if (mine.sums.players == 0) mine.sums = RunSums(order.config.players);
     experiment::visitCounts(mine.sums, [&](std::int64_t& count) { words.push_back(count); });
     words.push_back(mine.blocksCompleted);
-    words.push_back(mine.cancelled ? 1 : 0);
     for (std::int64_t f : failures) words.push_back(f);
     MPI_Allreduce(MPI_IN_PLACE, words.data(), static_cast<int>(words.size()), MPI_INT64_T, MPI_SUM,
                   comm);
@@ -215,21 +358,7 @@ void carryOut(MPI_Comm comm, const Order& order, const std::atomic<bool>* stop,
         throw std::runtime_error("a process of the job failed while playing");
     }
 
-    if (order.keepGames) {
-        std::vector<experiment::GameRecord> none;
-        gatherInOrder(whole != nullptr ? whole->games : none, mine.games, order.config.blockSize(),
-                      order, rank, ranks, comm);
-    }
-    if (order.keepBlocks) {
-        std::vector<std::int32_t> noPoints;
-        std::vector<std::uint8_t> noDone, noCut;
-        gatherInOrder(whole != nullptr ? whole->blockPoints : noPoints, mine.blockPoints,
-                      order.config.players, order, rank, ranks, comm);
-        gatherInOrder(whole != nullptr ? whole->blockDone : noDone, mine.blockDone, 1, order, rank,
-                      ranks, comm);
-        gatherInOrder(whole != nullptr ? whole->blockCut : noCut, mine.blockCut, 1, order, rank,
-                      ranks, comm);
-    }
+    if (order.keepGames || order.keepBlocks) gatherKept(whole, mine, order, rank, ranks, comm);
     if (whole == nullptr) return;
     // A stop that reached another rank stops this program as if it had come here.
     if (rounds.stopSeen() && !stopAsked()) experiment::noteStop(rounds.stopSignal());
@@ -237,7 +366,7 @@ void carryOut(MPI_Comm comm, const Order& order, const std::atomic<bool>* stop,
     whole->sums = RunSums(order.config.players);
     experiment::visitCounts(whole->sums, [&](std::int64_t& count) { count = words[at++]; });
     whole->blocksCompleted = words[at++];
-    whole->cancelled = words[at++] > 0;
+    whole->cancelled = whole->blocksCompleted < std::max<std::int64_t>(0, order.last - order.first);
 }
 
 }  // namespace
@@ -258,6 +387,7 @@ RangeResult MpiBlockPlayer::play(const RunConfig& config, std::int64_t first, st
     order.threads = options.threads;
     order.keepGames = options.keepGames;
     order.keepBlocks = options.keepBlocks;
+    order.leastBlocksPerThread = leastBlocksPerThread(blockSeconds_);
 
     // Room for everything kept before any rank plays, so a run too large for memory
     // fails at once rather than after the games.
@@ -265,7 +395,10 @@ RangeResult MpiBlockPlayer::play(const RunConfig& config, std::int64_t first, st
     RangeResult whole;
     whole.first = first;
     whole.last = last;
-    if (options.keepGames) whole.games.resize(static_cast<std::size_t>(count * config.blockSize()));
+    if (options.keepGames) {
+        whole.games.resize(static_cast<std::size_t>(count * config.blockSize()));
+        for (experiment::GameRecord& g : whole.games) g.rounds = -1;  // until a rank sends it
+    }
     if (options.keepBlocks) {
         whole.blockPoints.resize(static_cast<std::size_t>(count * config.players));
         whole.blockDone.resize(static_cast<std::size_t>(count));
@@ -273,7 +406,8 @@ RangeResult MpiBlockPlayer::play(const RunConfig& config, std::int64_t first, st
     }
 
     broadcastOrder(comm_, &order);
-    carryOut(comm_, order, options.cancel, options.progress, options.progressInterval, &whole);
+    carryOut(comm_, order, options.cancel, options.progress, options.progressInterval, &whole,
+             &blockSeconds_);
     return whole;
 }
 
@@ -288,7 +422,7 @@ int serveBlocks(MPI_Comm comm, const std::atomic<bool>* stop) {
     for (;;) {
         const Order order = broadcastOrder(comm, nullptr);
         if (order.kind == OrderKind::kRelease) return order.status;
-        carryOut(comm, order, stop, {}, {}, nullptr);
+        carryOut(comm, order, stop, {}, {}, nullptr, nullptr);
     }
 }
 

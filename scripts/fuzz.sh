@@ -13,7 +13,7 @@ BUILD="${TESSARIX_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 SECONDS_EACH="${1:-20}"
 shift || true
 TARGETS=(number_forms ini_document settings saved_game run_checkpoint match_checkpoint tune_checkpoint
-  tournament_checkpoint model_file position_text
+  tournament_checkpoint train_checkpoint model_file position_text
   protocol_answer)
 if [ $# -gt 0 ] && [[ "$1" != -* ]]; then
   TARGETS=("$1")

@@ -19,9 +19,6 @@ namespace cli {
 
 namespace {
 
-// Until the training checkpoint takes the common form, its seed is not read back.
-constexpr experiment::CheckpointKind kTrainCheckpoint{"train", 1, "training checkpoint", "run"};
-
 constexpr std::int64_t kDefaultGames = 400'000;
 constexpr std::int64_t kMaxTrainGames = std::int64_t{1} << 40;
 constexpr std::int64_t kTrainMaxRounds = 100'000;
@@ -186,7 +183,8 @@ void TrainCommand::prepare(Context& context) {
     if (!raw_.curve.empty()) files.addOutput("--curve", raw_.curve, OutputKind::Whole);
     if (!raw_.plot.empty()) files.addOutput("--plot", raw_.plot, OutputKind::Whole);
     checkpoint_.plan(
-        context, raw_.state, kTrainCheckpoint, [&](std::uint64_t seed) { c.seed = seed; },
+        context, raw_.state, experiment::kTrainCheckpoint,
+        [&](std::uint64_t seed) { c.seed = seed; },
         [&](std::string_view bytes, bool keep) {
             experiment::ParsedTrainCheckpoint parsed = experiment::parseTrainCheckpoint(bytes, c);
             if (parsed.state && keep) from_ = std::move(parsed.state);
@@ -217,7 +215,7 @@ int TrainCommand::execute(Context& context) {
     const std::int64_t startDone = from_ ? from_->gamesDone : 0;
     progress.plan(c.games - startDone);
     const auto saveCheckpoint = [&](const experiment::TrainState& s) {
-        if (!checkpoint_.path().empty()) checkpoint_.write(experiment::trainCheckpointBytes(c, s));
+        if (!checkpoint_.path().empty()) checkpoint_.write(experiment::trainCheckpointText(c, s));
     };
     hooks.onBatch = [&](const experiment::TrainState& s) {
         progress.show(s.gamesDone - startDone);

@@ -11,25 +11,6 @@ namespace distributed {
 
 namespace {
 
-enum Word : std::size_t {
-    kKind,
-    kStatus,
-    kFirst,
-    kLast,
-    kThreads,
-    kKeepGames,
-    kKeepBlocks,
-    kPlayers,
-    kPlacement,
-    kRotate,
-    kCommonDice,
-    kBlocks,
-    kSeed,
-    kMaxRounds,
-    kText
-};
-static_assert(kText == kOrderHeadWords, "a new word of the order needs room in the head");
-
 std::runtime_error damaged(const std::string& why) {
     return std::runtime_error("a damaged order from rank 0: " + why);
 }
@@ -39,54 +20,58 @@ std::runtime_error damaged(const std::string& why) {
 OrderWords encodeOrder(const Order& o) {
     OrderWords w{};
     const experiment::RunConfig& c = o.config;
-    w[kKind] = static_cast<std::int64_t>(o.kind);
-    w[kStatus] = o.status;
-    w[kFirst] = o.first;
-    w[kLast] = o.last;
-    w[kThreads] = o.threads;
-    w[kKeepGames] = o.keepGames;
-    w[kKeepBlocks] = o.keepBlocks;
-    w[kPlayers] = c.players;
-    w[kPlacement] = c.placement;
-    w[kRotate] = c.rotate;
-    w[kCommonDice] = c.commonDice;
-    w[kBlocks] = c.blocks;
-    w[kSeed] = static_cast<std::int64_t>(c.seed);
-    w[kMaxRounds] = c.maxRounds;
+    w[kKindWord] = static_cast<std::int64_t>(o.kind);
+    w[kStatusWord] = o.status;
+    w[kFirstWord] = o.first;
+    w[kLastWord] = o.last;
+    w[kThreadsWord] = o.threads;
+    w[kKeepGamesWord] = o.keepGames;
+    w[kKeepBlocksWord] = o.keepBlocks;
+    w[kLeastBlocksWord] = o.leastBlocksPerThread;
+    w[kPlayersWord] = c.players;
+    w[kPlacementWord] = c.placement;
+    w[kRotateWord] = c.rotate;
+    w[kCommonDiceWord] = c.commonDice;
+    w[kBlocksWord] = c.blocks;
+    w[kSeedWord] = static_cast<std::int64_t>(c.seed);
+    w[kMaxRoundsWord] = c.maxRounds;
     // A strategy crosses as the text it was read from, so every process builds the same.
     std::string specs;
     for (const experiment::Strategy& s : c.strategies) specs += experiment::strategyText(s) + "\n";
     if (specs.size() > kOrderTextWords * sizeof(std::int64_t))
         throw std::runtime_error(
             "the strategies' specs are too long to send to the other processes");
-    std::memcpy(&w[kText], specs.data(), specs.size());
+    std::memcpy(&w[kOrderHeadWords], specs.data(), specs.size());
     return w;
 }
 
 Order decodeOrder(const OrderWords& w) {
     Order o;
-    if (w[kKind] != static_cast<std::int64_t>(OrderKind::kRelease) &&
-        w[kKind] != static_cast<std::int64_t>(OrderKind::kPlay))
+    if (w[kKindWord] != static_cast<std::int64_t>(OrderKind::kRelease) &&
+        w[kKindWord] != static_cast<std::int64_t>(OrderKind::kPlay))
         throw damaged("no such kind");
-    o.kind = static_cast<OrderKind>(w[kKind]);
-    o.status = static_cast<int>(w[kStatus]);
+    o.kind = static_cast<OrderKind>(w[kKindWord]);
+    o.status = static_cast<int>(w[kStatusWord]);
     if (o.kind == OrderKind::kRelease) return o;
 
     experiment::RunConfig& c = o.config;
-    o.first = w[kFirst];
-    o.last = w[kLast];
-    o.threads = static_cast<std::int32_t>(w[kThreads]);
-    o.keepGames = w[kKeepGames] != 0;
-    o.keepBlocks = w[kKeepBlocks] != 0;
-    c.players = static_cast<std::int32_t>(w[kPlayers]);
-    c.placement = w[kPlacement] != 0;
-    c.rotate = w[kRotate] != 0;
-    c.commonDice = w[kCommonDice] != 0;
-    c.blocks = w[kBlocks];
-    c.seed = static_cast<std::uint64_t>(w[kSeed]);
-    c.maxRounds = w[kMaxRounds];
-    if (w[kPlayers] < 2 || w[kPlayers] > engine::kMaxPlayers) throw damaged("no such players");
-    const std::string_view specs(reinterpret_cast<const char*>(&w[kText]),
+    o.first = w[kFirstWord];
+    o.last = w[kLastWord];
+    o.threads = static_cast<std::int32_t>(w[kThreadsWord]);
+    o.keepGames = w[kKeepGamesWord] != 0;
+    o.keepBlocks = w[kKeepBlocksWord] != 0;
+    o.leastBlocksPerThread = w[kLeastBlocksWord];
+    c.players = static_cast<std::int32_t>(w[kPlayersWord]);
+    c.placement = w[kPlacementWord] != 0;
+    c.rotate = w[kRotateWord] != 0;
+    c.commonDice = w[kCommonDiceWord] != 0;
+    c.blocks = w[kBlocksWord];
+    c.seed = static_cast<std::uint64_t>(w[kSeedWord]);
+    c.maxRounds = w[kMaxRoundsWord];
+    if (w[kPlayersWord] < 2 || w[kPlayersWord] > engine::kMaxPlayers)
+        throw damaged("no such players");
+    if (o.leastBlocksPerThread < 1) throw damaged("chunks of no blocks");
+    const std::string_view specs(reinterpret_cast<const char*>(&w[kOrderHeadWords]),
                                  kOrderTextWords * sizeof(std::int64_t));
     std::size_t from = 0;
     for (std::int32_t i = 0; i < c.players; ++i) {

@@ -22,11 +22,31 @@ struct Order {
     std::int64_t first = 0, last = 0;
     std::int32_t threads = 1;  // of each rank; 0: every core it may use
     bool keepGames = false, keepBlocks = false;
+    // The fewest blocks per thread that a chunk holds (see chunks.h): every rank works
+    // out the first chunks alone, so all must hand them out alike.
+    std::int64_t leastBlocksPerThread = 1;
 };
 
 // The fixed words, then room for 32 strategy spec texts of 512 bytes (the longest is a
 // kind's file name), each ended by a newline.
-inline constexpr std::size_t kOrderHeadWords = 14;
+enum OrderWord : std::size_t {
+    kKindWord,
+    kStatusWord,
+    kFirstWord,
+    kLastWord,
+    kThreadsWord,
+    kKeepGamesWord,
+    kKeepBlocksWord,
+    kLeastBlocksWord,
+    kPlayersWord,
+    kPlacementWord,
+    kRotateWord,
+    kCommonDiceWord,
+    kBlocksWord,
+    kSeedWord,
+    kMaxRoundsWord,
+    kOrderHeadWords  // the spec texts start here
+};
 inline constexpr std::size_t kOrderTextWords = 2048;
 using OrderWords = std::array<std::int64_t, kOrderHeadWords + kOrderTextWords>;
 

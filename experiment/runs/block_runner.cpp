@@ -11,6 +11,8 @@
 
 #include "engine/game.h"
 #include "experiment/core/board.h"
+#include "experiment/core/player_failures.h"
+#include "experiment/players/ext_player.h"
 
 namespace experiment {
 
@@ -49,6 +51,23 @@ public:
             if (seatChooser_[p] != nullptr) deciders |= Board::seat(p);
         }
         GameOutcome out;
+        try {
+            return playOn(seed, n, deciders, cancel);
+        } catch (const PlayerFailure& f) {
+            // The game ends as failed, its block left out; the player's process has ended
+            // and a fresh one starts at its next decision.
+            out.failedStrategy = seats.strategy[state.PlayerNo];
+            out.failure = static_cast<std::int32_t>(f.kind());
+            countFailure(f.what());
+            return out;
+        }
+    }
+
+private:
+    std::optional<GameOutcome> playOn(std::uint64_t seed, std::int32_t n, Board::Seats deciders,
+                                      const std::atomic<bool>* cancel) {
+        const engine::GameState& state = board_.state();
+        GameOutcome out;
         for (;;) {
             switch (board_.advance(deciders, 2, cancel)) {
                 case Board::Event::Decision: {
@@ -73,7 +92,6 @@ public:
         }
     }
 
-private:
     Board board_;
     std::int64_t maxRounds_;
     std::vector<std::unique_ptr<MoveChooser>> choosers_;  // by strategy
@@ -187,7 +205,9 @@ RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t
                 if (options.keepBlocks) {
                     result.blockDone[b] = true;
                     for (std::int32_t k = 0; k < size; ++k) {
-                        result.blockCut[b] |= static_cast<std::uint8_t>(block[k].cut);
+                        // A block in which a player failed is left out as a cut one is.
+                        result.blockCut[b] |=
+                            static_cast<std::uint8_t>(block[k].cut || block[k].failedStrategy >= 0);
                         for (std::int32_t s = 1; s <= n; ++s)
                             result.blockPoints[b * n + strategyAt(s, k, n)] +=
                                 static_cast<std::int32_t>(toHalfPoints(block[k].points[s]));

@@ -9,6 +9,7 @@
 
 #include "engine/game.h"
 #include "experiment/core/board.h"
+#include "experiment/core/number_text.h"
 #include "experiment/players/net_strategy.h"
 #include "experiment/players/strategy_text.h"
 #include "experiment/runs/block_runner.h"
@@ -16,8 +17,6 @@
 namespace experiment {
 
 namespace {
-
-constexpr std::string_view kCheckpointHead = "tessarix-batch train checkpoint 1";
 
 // A position the network chose for a player, and the value it gave it then.
 struct Sample {
@@ -139,22 +138,30 @@ std::optional<std::string> validate(const TrainConfig& c) {
     return std::nullopt;
 }
 
-std::string trainConfigKey(const TrainConfig& c) {
-    std::string key = "players=" + std::to_string(c.players) + "\n";
-    key += "hidden=" + std::to_string(c.hidden) + "\n";
-    key += "games=" + std::to_string(c.games) + "\n";
-    key += "batch=" + std::to_string(c.batchGames) + "\n";
-    char number[64];
-    std::snprintf(number, sizeof number, "%a", static_cast<double>(c.learningRate));
-    key += "rate=" + std::string(number) + "\n";
-    std::snprintf(number, sizeof number, "%a", static_cast<double>(c.lambda));
-    key += "lambda=" + std::string(number) + "\n";
-    key += "seed=" + std::to_string(c.seed) + "\n";
-    key += "opponents=";
-    for (const Strategy& s : c.opponents) key += strategyText(s.values) + ";";
-    key += "\ncurve=" + strategyText(c.curveField.values) + " every " +
-           std::to_string(c.curveEvery) + " blocks " + std::to_string(c.curveBlocks) + "\n";
-    key += "max-rounds=" + std::to_string(c.maxRounds) + "\n";
+bool curveDueAt(const TrainConfig& c, std::int64_t g) {
+    if (g == 0 || g == c.games) return true;
+    return c.curveEvery > 0 && g % c.batchGames == 0 &&
+           g / c.curveEvery != (g - c.batchGames) / c.curveEvery;
+}
+
+CheckpointKey trainCheckpointKey(const TrainConfig& c) {
+    char rate[64], lambda[64];
+    std::snprintf(rate, sizeof rate, "%a", static_cast<double>(c.learningRate));
+    std::snprintf(lambda, sizeof lambda, "%a", static_cast<double>(c.lambda));
+    std::string opponents;
+    for (const Strategy& s : c.opponents) opponents += strategyText(s.values) + ";";
+    CheckpointKey key;
+    key.add("players", std::to_string(c.players))
+        .add("hidden", std::to_string(c.hidden))
+        .add("games", std::to_string(c.games))
+        .add("batch", std::to_string(c.batchGames))
+        .add("rate", rate)
+        .add("lambda", lambda)
+        .add("seed", std::to_string(c.seed))
+        .add("opponents", opponents)
+        .add("curve", strategyText(c.curveField.values) + " every " + std::to_string(c.curveEvery) +
+                          " blocks " + std::to_string(c.curveBlocks))
+        .add("max-rounds", std::to_string(c.maxRounds));
     return key;
 }
 
@@ -169,81 +176,105 @@ ValueModel modelOf(const TrainConfig& c, const TrainState& s) {
     return ValueModel{{{c.players}, c.seed, s.gamesDone}, s.network};
 }
 
-std::string trainCheckpointBytes(const TrainConfig& c, const TrainState& s) {
-    std::string text = std::string(kCheckpointHead) + "\n" + trainConfigKey(c);
-    text += "games-done=" + std::to_string(s.gamesDone) + "\n";
-    text += "curve=" + std::to_string(s.curve.size()) + "\n";
+// The floats of the network and of Adam's moments as the hex digits of their bits, eight
+// to a line: exact, and text like the rest of the checkpoint.
+constexpr std::size_t kFloatsPerLine = 8;
+
+std::string trainCheckpointText(const TrainConfig& c, const TrainState& s) {
+    std::vector<std::string> lines{"games-done=" + std::to_string(s.gamesDone),
+                                   "curve=" + std::to_string(s.curve.size())};
     char line[160];
-    for (const CurvePoint& p : s.curve) {
-        std::snprintf(line, sizeof line, "%lld %a %a %a\n", static_cast<long long>(p.games),
-                      p.points.estimate, p.points.low, p.points.high);
-        text += line;
-    }
+    const auto real = [](double v) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", v);
+        return std::isnan(v) ? std::string("nan") : std::string(text);
+    };
+    for (const CurvePoint& p : s.curve)
+        lines.push_back(std::to_string(p.games) + " " + real(p.points.estimate) + " " +
+                        real(p.points.low) + " " + real(p.points.high));
     std::vector<float> floats(s.network.parameterCount());
     s.network.copyParameters(floats.data());
     const std::vector<float> adam = s.fitter.state();
     floats.insert(floats.end(), adam.begin(), adam.end());
-    const std::string payload = floatBytes(floats);
-    std::snprintf(line, sizeof line, "floats=%zu %016llx\n", floats.size(),
-                  static_cast<unsigned long long>(contentChecksum(text + payload)));
-    return text + line + payload;
+    lines.push_back("floats=" + std::to_string(floats.size()));
+    for (std::size_t i = 0; i < floats.size(); i += kFloatsPerLine) {
+        std::string words;
+        for (std::size_t k = i; k < std::min(floats.size(), i + kFloatsPerLine); ++k) {
+            std::snprintf(line, sizeof line, "%s%08x", k > i ? " " : "",
+                          std::bit_cast<std::uint32_t>(floats[k]));
+            words += line;
+        }
+        lines.push_back(std::move(words));
+    }
+    return checkpointText(kTrainCheckpoint, trainCheckpointKey(c), lines);
 }
 
 ParsedTrainCheckpoint parseTrainCheckpoint(std::string_view bytes, const TrainConfig& c) {
     const auto refused = [](std::string why) { return ParsedTrainCheckpoint{{}, std::move(why)}; };
-    std::size_t at = 0;
-    const auto nextLine = [&](std::string_view& line) {
-        const std::size_t end = bytes.find('\n', at);
-        if (end == std::string_view::npos) return false;
-        line = bytes.substr(at, end - at);
-        at = end + 1;
-        return true;
+    const CheckpointBody body = readCheckpoint(bytes, kTrainCheckpoint, trainCheckpointKey(c));
+    if (!body.state) return refused(body.error);
+    const std::vector<std::string>& lines = *body.state;
+    const auto damaged = [&](const std::string& what) {
+        return refused("it is damaged (" + what + ")");
     };
-    std::string_view line;
-    if (!nextLine(line) || line != kCheckpointHead) return refused("it is no training checkpoint");
-    const std::string key = trainConfigKey(c);
-    for (std::size_t from = 0; from < key.size();) {
-        const std::size_t end = key.find('\n', from);
-        const std::string_view want = std::string_view(key).substr(from, end - from);
-        from = end + 1;
-        if (!nextLine(line)) return refused("it is truncated");
-        const std::string_view name = want.substr(0, want.find('='));
-        if (!line.starts_with(std::string(name) + "="))
-            return refused("it is damaged (no " + std::string(name) + ")");
-        if (line != want)
-            return refused("it was written for another run: " + std::string(line) + " there, " +
-                           std::string(want) + " here");
-    }
+    const auto count = [&](std::size_t at, std::string_view name) -> std::optional<std::int64_t> {
+        const auto text = at < lines.size() ? checkpointValue(lines[at], name) : std::nullopt;
+        const auto n = text ? numberOf<std::int64_t>(*text) : std::nullopt;
+        return n && *n >= 0 ? n : std::nullopt;
+    };
+    const auto games = count(0, "games-done");
+    const auto points = count(1, "curve");
+    // The counts, the curve points and the count of floats at least.
+    if (!games || !points || static_cast<std::size_t>(*points) + 3 > lines.size())
+        return damaged("no count of games or curve points");
     TrainState s = initialTrainState(c);
-    long long games = -1;
-    std::size_t points = 0;
-    if (!nextLine(line) || std::sscanf(std::string(line).c_str(), "games-done=%lld", &games) != 1 ||
-        games < 0 || games > c.games || !nextLine(line) ||
-        std::sscanf(std::string(line).c_str(), "curve=%zu", &points) != 1 || points > 1000000)
-        return refused("it is damaged (no count of games or curve points)");
-    s.gamesDone = games;
-    for (std::size_t i = 0; i < points; ++i) {
-        CurvePoint p;
-        long long g = 0;
-        if (!nextLine(line) || std::sscanf(std::string(line).c_str(), "%lld %la %la %la", &g,
-                                           &p.points.estimate, &p.points.low, &p.points.high) != 4)
-            return refused("it is damaged (curve point " + std::to_string(i + 1) + ")");
-        p.games = g;
-        s.curve.push_back(p);
+    s.gamesDone = *games;
+    // Games come in whole batches (the last may be short), and a curve point is measured
+    // at the start, at every --curve-every games crossed and at the end.
+    if (s.gamesDone > c.games || (s.gamesDone % c.batchGames != 0 && s.gamesDone != c.games))
+        return damaged("games that are not whole batches of this run");
+    std::size_t at = 2;
+    for (std::int64_t i = 0; i < *points; ++i, ++at) {
+        const std::string_view line = lines[at];
+        const auto g = numberOf<std::int64_t>(line.substr(0, line.find(' ')));
+        const auto parts = numbersOf<double>(line, ' ');
+        if (!g || !parts || parts->size() != 4)
+            return damaged("curve point " + std::to_string(i + 1));
+        const double e = (*parts)[1], low = (*parts)[2], high = (*parts)[3];
+        // An interval lies around its estimate; it is no number at all from one block, and
+        // neither is the estimate when every curve game was cut.
+        const bool ordered =
+            std::isnan(low) && std::isnan(high)
+                ? !std::isinf(e)
+                : std::isfinite(low) && std::isfinite(high) && low <= e && e <= high;
+        const std::int64_t before = s.curve.empty() ? -1 : s.curve.back().games;
+        if (*g <= before || *g > s.gamesDone || !curveDueAt(c, *g) || c.curveBlocks == 0 ||
+            !ordered)
+            return damaged("curve point " + std::to_string(i + 1));
+        s.curve.push_back({*g, {e, low, high}});
     }
-    const std::size_t covered = at;
-    std::size_t count = 0;
-    unsigned long long checksum = 0;
-    if (!nextLine(line) ||
-        std::sscanf(std::string(line).c_str(), "floats=%zu %llx", &count, &checksum) != 2)
-        return refused("it is damaged (no parameter count)");
     const std::size_t want = s.network.parameterCount() + s.fitter.stateSize();
-    if (count != want) return refused("it is damaged (parameter count)");
-    const std::string_view payload = bytes.substr(at);
-    if (payload.size() != count * 4) return refused("it is truncated or damaged (its size)");
-    if (contentChecksum(std::string(bytes.substr(0, covered)) + std::string(payload)) != checksum)
-        return refused("it is damaged (checksum)");
-    const std::vector<float> floats = floatsOf(payload);
+    const auto floatCount = count(at, "floats");
+    if (!floatCount || static_cast<std::size_t>(*floatCount) != want ||
+        lines.size() - at - 1 != (want + kFloatsPerLine - 1) / kFloatsPerLine)
+        return damaged("not the parameters of this network");
+    std::vector<float> floats;
+    floats.reserve(want);
+    for (++at; at < lines.size(); ++at) {
+        const std::size_t words = std::min(kFloatsPerLine, want - floats.size());
+        const std::string_view line = lines[at];
+        if (line.size() != words * 9 - 1)
+            return damaged("parameter line " + std::to_string(at - *points - 2));
+        for (std::size_t k = 0; k < words; ++k) {
+            std::uint32_t bits = 0;
+            if ((k > 0 && line[9 * k - 1] != ' ') ||
+                readNumber(line.substr(9 * k, 8), bits, 16) != NumberRead::Read)
+                return damaged("parameter line " + std::to_string(at - *points - 2));
+            const float f = std::bit_cast<float>(bits);
+            if (!std::isfinite(f)) return damaged("a parameter that is no number");
+            floats.push_back(f);
+        }
+    }
     s.network.setParameters(floats.data());
     s.fitter.setState(std::vector<float>(
         floats.begin() + static_cast<std::ptrdiff_t>(s.network.parameterCount()), floats.end()));
@@ -283,7 +314,10 @@ TrainResult train(const TrainConfig& c, TrainState state, const TrainHooks& hook
         if (hooks.onCurvePoint) hooks.onCurvePoint(state.curve.back());
         return true;
     };
-    if (state.curve.empty() && !curvePoint()) {
+    // The point due where the state stands, unless it is there: a stop during its
+    // measurement kept the batch before it, and a resumed run measures it first.
+    const bool measured = !state.curve.empty() && state.curve.back().games == state.gamesDone;
+    if (curveDueAt(c, state.gamesDone) && !measured && !curvePoint()) {
         result.cancelled = true;
         result.state = std::move(state);
         return result;

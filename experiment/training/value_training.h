@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "experiment/core/checkpoint_format.h"
 #include "experiment/core/run_config.h"
 #include "experiment/model/model_file.h"
 #include "experiment/stats/statistics.h"
@@ -50,8 +51,14 @@ struct TrainConfig {
 // Why the configuration cannot train; nothing when it can.
 std::optional<std::string> validate(const TrainConfig& config);
 
-// Everything that decides a run's course as "name=value" lines: a checkpoint holds it.
-std::string trainConfigKey(const TrainConfig& config);
+// Whether a learning curve point is measured after `games` games: at the start, at every
+// curveEvery games crossed by a batch, and at the end.
+bool curveDueAt(const TrainConfig& config, std::int64_t games);
+
+inline constexpr CheckpointKind kTrainCheckpoint{"train", 2, "training checkpoint", "run"};
+
+// Everything that decides a run's course: a checkpoint holds it.
+CheckpointKey trainCheckpointKey(const TrainConfig& config);
 
 struct CurvePoint {
     std::int64_t games = 0;  // trained when measured
@@ -67,11 +74,16 @@ struct TrainState {
 
 TrainState initialTrainState(const TrainConfig& config);
 
-std::string trainCheckpointBytes(const TrainConfig& config, const TrainState& state);
+// The state after a whole batch as a checkpoint (see checkpoint_format.h): the games
+// done, the curve so far, the network's and Adam's floats exactly.
+std::string trainCheckpointText(const TrainConfig& config, const TrainState& state);
 struct ParsedTrainCheckpoint {
     std::optional<TrainState> state;
     std::string error;  // one line
 };
+// Refused when the bytes are no such checkpoint, are damaged or edited, do not add up as
+// this run's (whole batches, curve points where they fall, finite parameters), or were
+// written for another run.
 ParsedTrainCheckpoint parseTrainCheckpoint(std::string_view bytes, const TrainConfig& config);
 
 // The model of a state, with its header.

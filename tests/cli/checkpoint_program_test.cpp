@@ -28,6 +28,7 @@ const std::vector<std::string> kLong[] = {
     {"tune", "--budget", "2000000", "-j", "2"},
     {"tournament", "--entry", "a=random", "--entry", "b=" + kTuned, "--games", "100000000", "-j",
      "2", "-q"},
+    {"train", "--games", "100000000", "-j", "2"},
 };
 
 bool waitFor(const std::string& path) {
@@ -37,14 +38,17 @@ bool waitFor(const std::string& path) {
 }
 
 TEST(CheckpointProgram, ASecondRunOnACheckpointInUseIsRefusedInOneLine) {
-    for (const auto& command : kLong) {
+    for (auto command : kLong) {
         TempFolder io, other, out;
+        if (command[0] == "train") command = with(command, {"--model", out.file("m.net")});
         const std::string checkpoint = out.file("state.ckpt");
         testing_support::Program first(io, with(command, {"--checkpoint", checkpoint}));
         ASSERT_TRUE(waitFor(checkpoint + ".lock")) << command[0];
-        const std::string json = out.file("second.json");
+        // A file the second run would write: its result.
+        const std::string json = out.file("second.out");
         const auto second = testing_support::run(
-            other, with(command, {"--checkpoint", checkpoint, "--json", json}));
+            other, with(command, {"--checkpoint", checkpoint,
+                                  command[0] == "train" ? "--curve" : "--json", json}));
         EXPECT_EQ(second.status, 2) << command[0];
         EXPECT_EQ(second.out, "");
         EXPECT_NE(second.err.find("--checkpoint: " + checkpoint +
@@ -65,9 +69,12 @@ TEST(CheckpointProgram, ARunWhoseSeedWasDrawnContinuesWithTheSameOptions) {
         {"-n", "3", "--rotate", "--games", "60000", "--strategy", kTuned},
         {"match", "-n", "3", "--candidate", kTuned, "--baseline", kHandSet, "--games", "16000"},
         {"tune", "--players", "2", "--budget", "40000", "--eval-games", "200", "--validate", "400"},
+        {"train", "--players", "3", "--games", "3000", "--hidden", "4", "--curve-every", "200",
+         "--curve-games", "30"},
     };
-    for (const auto& command : commands) {
+    for (auto command : commands) {
         TempFolder io, out;
+        if (command[0] == "train") command = with(command, {"--model", out.file("m.net")});
         const std::string checkpoint = out.file("state.ckpt");
         testing_support::Program stopped(io,
                                          with(command, {"-j", "2", "--checkpoint", checkpoint}));
@@ -83,15 +90,29 @@ TEST(CheckpointProgram, ARunWhoseSeedWasDrawnContinuesWithTheSameOptions) {
         const std::string seed =
             first.out.substr(at + advice.size(), first.out.find(')', at) - at - advice.size());
 
-        const auto resumed = testing_support::run(
-            io, with(command, {"-j", "2", "--resume", checkpoint, "--json", out.file("r.json")}));
+        // Resumed with the same options, and played whole on the seed it printed: train
+        // writes its model and curve, the others their JSON.
+        const bool train = command[0] == "train";
+        const auto result = [&](const std::string& name) {
+            return std::vector<std::string>{train ? "--curve" : "--json", out.file(name)};
+        };
+        std::vector<std::string> again = with(command, {"-j", "2", "--resume", checkpoint});
+        for (const std::string& a : result("r.out")) again.push_back(a);
+        const auto resumed = testing_support::run(io, again);
         ASSERT_EQ(resumed.status, 0) << command[0] << ": " << resumed.err;
         EXPECT_NE((resumed.out + resumed.err).find(seed), std::string::npos) << resumed.err;
-        const auto whole = testing_support::run(
-            io, with(command, {"-j", "2", "--seed", seed, "--json", out.file("whole.json")}));
+        const std::string resumedModel = readBytes(out.file("m.net"));
+        std::vector<std::string> fresh = with(command, {"-j", "2", "--seed", seed});
+        for (const std::string& a : result("whole.out")) fresh.push_back(a);
+        const auto whole = testing_support::run(io, fresh);
         ASSERT_EQ(whole.status, 0) << whole.err;
-        json a = json::parse(readBytes(out.file("whole.json")));
-        json b = json::parse(readBytes(out.file("r.json")));
+        if (train) {
+            EXPECT_EQ(readBytes(out.file("r.out")), readBytes(out.file("whole.out")));
+            EXPECT_EQ(resumedModel, readBytes(out.file("m.net")));
+            continue;
+        }
+        json a = json::parse(readBytes(out.file("whole.out")));
+        json b = json::parse(readBytes(out.file("r.out")));
         for (json* j : {&a, &b}) {
             j->erase("timing");
             j->erase("command_line");
@@ -111,9 +132,12 @@ TEST(CheckpointProgram, AnEditedCheckpointIsRefusedWithTheReasonAndKept) {
          "--seed", "3"},
         {"tune", "--players", "2", "--budget", "3000", "--eval-games", "200", "--validate", "0",
          "--seed", "3"},
+        {"train", "--players", "3", "--games", "64", "--hidden", "2", "--curve-games", "6",
+         "--seed", "3"},
     };
-    for (const auto& command : commands) {
+    for (auto command : commands) {
         TempFolder io, out;
+        if (command[0] == "train") command = with(command, {"--model", out.file("m.net")});
         const std::string checkpoint = out.file("state.ckpt");
         const auto written =
             testing_support::run(io, with(command, {"-q", "--checkpoint", checkpoint}));

@@ -1,9 +1,9 @@
 // tessarix-batch started by mpirun as a job of several processes: the same numbers and
-// per-game lines as one process, whatever the processes and threads (also with more
-// processes than blocks; tune and match too), bad output paths refused before any
-// process plays, a job stopped from outside still writing the games it completed, and a
-// tuning job that lost a process resumed by a job of another size with the answer of one
-// process.
+// per-game lines as one process, whatever the processes and threads and whoever played
+// which chunk (also with more processes than blocks; tune and match too), bad output
+// paths refused before any process plays, a job stopped from outside still writing the
+// games it completed, and a tuning job that lost a process resumed by a job of another
+// size with the answer of one process.
 
 #include <gtest/gtest.h>
 
@@ -74,12 +74,15 @@ const std::vector<std::string> kRuns[] = {
     {"--games", "8"},
     {"--games", "120", "--scoring", "win", "--independent-dice", "--max-rounds", "150"},
     // A strategy of another kind crosses to the other processes as its spec.
-    {"--games", "24", "--seat", "3=search:playouts=8:rounds=2:100,0,0,300,0,0"}};
+    {"--games", "24", "--seat", "3=search:playouts=8:rounds=2:100,0,0,300,0,0"},
+    // Segments of many chunks each, handed out as the processes ask.
+    {"--games", "12000"}};
 
 TEST(MpiJob, GivesTheResultsAndGamesOfOneProcessWhateverTheProcessesAndThreads) {
     TempFolder io, out;
-    const JobCase cases[] = {{1, "1", 0}, {2, "1", 0}, {3, "1", 0}, {2, "2", 0}, {3, "1", 1},
-                             {3, "2", 1}, {2, "1", 2}, {2, "1", 3}, {3, "2", 3}};
+    const JobCase cases[] = {{1, "1", 0}, {2, "1", 0}, {3, "1", 0}, {2, "2", 0},
+                             {3, "1", 1}, {3, "2", 1}, {2, "1", 2}, {2, "1", 3},
+                             {3, "2", 3}, {4, "1", 4}, {3, "2", 4}};
     for (const JobCase& c : cases) {
         std::vector<std::string> args = kComparison;
         args.insert(args.end(), kRuns[c.run].begin(), kRuns[c.run].end());

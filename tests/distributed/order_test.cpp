@@ -50,6 +50,7 @@ TEST(Order, CarriesEveryFieldOfTheRunAndTheStrategiesAsTheirSpecs) {
     rotated.last = 25'000'000'000;
     rotated.threads = 0;
     rotated.keepGames = true;
+    rotated.leastBlocksPerThread = 31;
 
     Order winOnly = playOrder({"random", "0,0,0,0,0,0"});
     winOnly.config.placement = false;
@@ -66,6 +67,7 @@ TEST(Order, CarriesEveryFieldOfTheRunAndTheStrategiesAsTheirSpecs) {
         EXPECT_EQ(d.threads, o.threads);
         EXPECT_EQ(d.keepGames, o.keepGames);
         EXPECT_EQ(d.keepBlocks, o.keepBlocks);
+        EXPECT_EQ(d.leastBlocksPerThread, o.leastBlocksPerThread);
         const experiment::RunConfig &c = d.config, &e = o.config;
         EXPECT_EQ(c.players, e.players);
         EXPECT_EQ(c.placement, e.placement);
@@ -105,9 +107,14 @@ TEST(Order, RefusesWordsThatNoOrderGives) {
         const char* error;
     };
     const Case cases[] = {
-        {"an unknown kind", [](OrderWords& w, char*) { w[0] = 7; }, "no such kind"},
-        {"one player", [](OrderWords& w, char*) { w[7] = 1; }, "no such players"},
-        {"33 players", [](OrderWords& w, char*) { w[7] = 33; }, "no such players"},
+        {"an unknown kind", [](OrderWords& w, char*) { w[distributed::kKindWord] = 7; },
+         "no such kind"},
+        {"one player", [](OrderWords& w, char*) { w[distributed::kPlayersWord] = 1; },
+         "no such players"},
+        {"33 players", [](OrderWords& w, char*) { w[distributed::kPlayersWord] = 33; },
+         "no such players"},
+        {"chunks of no blocks", [](OrderWords& w, char*) { w[distributed::kLeastBlocksWord] = 0; },
+         "chunks of no blocks"},
         {"a spec cut off",
          [](OrderWords& w, char* text) {
              std::memset(text, 0, distributed::kOrderTextWords * sizeof w[0]);

@@ -4,6 +4,7 @@
 
 #include "experiment/core/run_config.h"
 #include "experiment/runs/match_runner.h"
+#include "experiment/training/value_training.h"
 #include "experiment/tune/tune_config.h"
 
 namespace fuzzing {
@@ -34,6 +35,21 @@ inline experiment::TuneConfig tuneConfig() {
     c.evalBlocks = 25;
     c.budget = 10'000;
     c.seed = 8;
+    return c;
+}
+
+// Two curve points a run, batches of 3 games with a short one at the end.
+inline experiment::TrainConfig trainConfig() {
+    experiment::TrainConfig c;
+    c.players = 3;
+    c.hidden = 2;
+    c.games = 10;
+    c.batchGames = 3;
+    c.seed = 5;
+    c.opponents = {{"random", {}}};
+    c.curveField = c.opponents[0];
+    c.curveEvery = 6;
+    c.curveBlocks = 1;
     return c;
 }
 

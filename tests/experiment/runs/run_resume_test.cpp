@@ -13,17 +13,13 @@
 #include "experiment/runs/match_runner.h"
 #include "experiment/runs/run_checkpoint.h"
 #include "experiment/runs/run_runner.h"
+#include "testing/checkpoint_edits.h"
 
 namespace {
 
 using experiment::LocalBlockPlayer;
 
-// An edited checkpoint with its checksum made anew: what only the invariants can catch.
-std::string resealed(std::string text) {
-    text.pop_back();
-    text.erase(text.rfind('\n') + 1);
-    return experiment::sealed(std::move(text));
-}
+using testing_support::resealed;
 
 experiment::RunConfig runConfig() {
     experiment::RunConfig c;
@@ -104,10 +100,7 @@ TEST(RunCheckpoint, RefusesWhatIsNoCheckpointOfThisRun) {
     };
     experiment::playRun(c, player, {}, hooks);
     const auto edited = [&](const std::string& from, const std::string& to) {
-        std::string text = good;
-        const auto at = text.find(from);
-        EXPECT_NE(at, std::string::npos) << from;
-        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+        return testing_support::edited(good, from, to);
     };
     const auto replaced = [&](const std::string& from, const std::string& to) {
         return resealed(edited(from, to));
@@ -172,7 +165,9 @@ TEST(RunCheckpoint, PointsAddUpToWhatEveryGameGivesOut) {
         const std::string text = experiment::runCheckpointText(c, out.state);
         const auto parsed = experiment::parseRunCheckpoint(text, c);
         EXPECT_TRUE(parsed.state) << k.players << " players: " << parsed.error;
-        if (k.maxRounds == 150) EXPECT_GT(out.state.sums.cutBlocks, 0);
+        if (k.maxRounds == 150) {
+            EXPECT_GT(out.state.sums.cutBlocks, 0);
+        }
         ASSERT_GT(out.state.sums.games, 0);
         experiment::RunState lessened = out.state;
         lessened.sums.strategies[1].halfPoints += 1;
@@ -248,8 +243,7 @@ TEST(MatchCheckpoint, RefusesWhatIsNoCheckpointOfThisMatch) {
     experiment::MatchConfig other = m;
     other.baseline = m.candidate;
     const auto edited = [&](const std::string& from, const std::string& to) {
-        std::string text = good;
-        return text.replace(text.find(from), from.size(), to);
+        return testing_support::edited(good, from, to);
     };
     const auto replaced = [&](const std::string& from, const std::string& to) {
         return resealed(edited(from, to));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/checkpoint_edits.h"
 namespace {
 
 using experiment::TrainConfig;
@@ -66,7 +67,7 @@ TEST(ValueTraining, ResumedFromACheckpointEndsAsTheUninterruptedRun) {
     std::atomic<bool> stop{false};
     hooks.cancel = &stop;
     hooks.onBatch = [&](const TrainState& s) {
-        checkpoint = experiment::trainCheckpointBytes(c, s);
+        checkpoint = experiment::trainCheckpointText(c, s);
         stop = true;
     };
     const auto stopped = experiment::train(c, experiment::initialTrainState(c), hooks);
@@ -85,28 +86,79 @@ TEST(ValueTraining, ResumedFromACheckpointEndsAsTheUninterruptedRun) {
         EXPECT_EQ(resumed.state.curve[i].points.estimate, whole.state.curve[i].points.estimate);
 }
 
+TEST(ValueTraining, StoppedWhileACurvePointWasMeasuredItIsMeasuredOnResuming) {
+    // The checkpoint of a stop during the curve point after 8 games holds the batch before
+    // it and not the point; the resumed run measures it and ends as the uninterrupted one.
+    const TrainConfig c = tiny();
+    const auto whole = run(c, 1, experiment::initialTrainState(c));
+    std::string checkpoint;
+    experiment::TrainHooks hooks;
+    std::atomic<bool> stop{false};
+    hooks.cancel = &stop;
+    hooks.onBatch = [&](const TrainState& s) {
+        if (s.gamesDone != 8) return;
+        TrainState cut = s;
+        cut.curve.pop_back();
+        checkpoint = experiment::trainCheckpointText(c, cut);
+        stop = true;
+    };
+    experiment::train(c, experiment::initialTrainState(c), hooks);
+    const auto parsed = experiment::parseTrainCheckpoint(checkpoint, c);
+    ASSERT_TRUE(parsed.state) << parsed.error;
+    const auto resumed = run(c, 1, *parsed.state);
+    ASSERT_EQ(resumed.state.curve.size(), whole.state.curve.size());
+    for (std::size_t i = 0; i < whole.state.curve.size(); ++i) {
+        EXPECT_EQ(resumed.state.curve[i].games, whole.state.curve[i].games);
+        EXPECT_EQ(resumed.state.curve[i].points.estimate, whole.state.curve[i].points.estimate);
+    }
+    EXPECT_EQ(parameters(resumed.state), parameters(whole.state));
+}
+
 TEST(ValueTraining, RefusesACheckpointOfAnotherRunOrDamaged) {
     const TrainConfig c = tiny();
-    const std::string good = experiment::trainCheckpointBytes(c, experiment::initialTrainState(c));
+    TrainState after = run(c, 1, experiment::initialTrainState(c)).state;
+    const std::string good = experiment::trainCheckpointText(c, after);
+    ASSERT_TRUE(experiment::parseTrainCheckpoint(good, c).state);
     TrainConfig other = c;
     other.hidden = 5;
-    std::string flipped = good;
-    flipped[flipped.size() - 3] ^= 1;
-    const std::pair<std::string, const char*> cases[] = {
-        {"", "no training checkpoint"},
-        {good.substr(0, good.size() - 4), "truncated or damaged"},
-        {flipped, "damaged (checksum)"},
-        {good.substr(0, 60), "truncated"},
+    const auto edited = [&](const std::string& from, const std::string& to) {
+        return testing_support::edited(good, from, to);
     };
-    for (const auto& [bytes, why] : cases) {
-        const auto parsed = experiment::parseTrainCheckpoint(bytes, c);
-        EXPECT_FALSE(parsed.state) << why;
-        EXPECT_NE(parsed.error.find(why), std::string::npos) << parsed.error;
+    // Edited and the checksum made anew: what only the run's rules catch.
+    const auto resealed = [&](const std::string& from, const std::string& to) {
+        return testing_support::resealed(edited(from, to));
+    };
+    std::string flipped = good;
+    flipped[good.rfind("checksum") - 3] ^= 1;
+    const std::string firstPoint = good.substr(good.find("\n0 ") + 1, 3);
+    struct Case {
+        std::string bytes;
+        TrainConfig asked;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"", c, "no training checkpoint"},
+        {edited("train checkpoint 2", "train checkpoint 1"), c,
+         "a training checkpoint of format version 1; this program reads version 2"},
+        {good.substr(0, good.size() - 4), c, "no checksum line"},
+        {flipped, c, "damaged or was edited (its checksum"},
+        {good, other, "another run: hidden 4 there, 5 here"},
+        {resealed("games-done=12", "games-done=13"), c, "not whole batches"},
+        {resealed("games-done=12", "games-done=10"), c, "not whole batches"},
+        {resealed("\n8 ", "\n9 "), c, "curve point 2"},
+        {resealed("curve=3", "curve=2"), c, "not the parameters"},
+        {resealed("floats=", "floats=1"), c, "not the parameters"},
+    };
+    for (const Case& k : cases) {
+        const auto parsed = experiment::parseTrainCheckpoint(k.bytes, k.asked);
+        EXPECT_FALSE(parsed.state) << k.why;
+        EXPECT_NE(parsed.error.find(k.why), std::string::npos) << parsed.error;
     }
-    const auto foreign = experiment::parseTrainCheckpoint(good, other);
-    EXPECT_NE(foreign.error.find("another run: hidden=4 there, hidden=5 here"), std::string::npos)
-        << foreign.error;
-    EXPECT_TRUE(experiment::parseTrainCheckpoint(good, c).state);
+    // A curve without intervals (one block each, or every curve game cut) reads back.
+    for (experiment::CurvePoint& p : after.curve) p.points = {NAN, NAN, NAN};
+    after.curve[0].points.estimate = 1.5;  // one block: no interval
+    EXPECT_TRUE(
+        experiment::parseTrainCheckpoint(experiment::trainCheckpointText(c, after), c).state);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/checkpoint_edits.h"
+
 namespace {
 
 experiment::TuneConfig config() {
@@ -48,18 +50,12 @@ TEST(TuneCheckpoint, GrowsByWhatItAddsAndReadsBackAtEveryLength) {
     EXPECT_EQ(cut.answered->size(), 1u);
 }
 
-// An edited checkpoint with its last checksum made anew: what only the invariants catch.
-std::string resealed(std::string text) {
-    text.pop_back();
-    text.erase(text.rfind('\n') + 1);
-    return experiment::sealed(std::move(text));
-}
+using testing_support::resealed;
 
 TEST(TuneCheckpoint, RefusesOthersSayingWhy) {
     const std::string good = checkpointText(config(), kAnswered);
     const auto edited = [&](const std::string& from, const std::string& to) {
-        std::string text = good;
-        return text.replace(text.find(from), from.size(), to);
+        return testing_support::edited(good, from, to);
     };
     const auto replaced = [&](const std::string& from, const std::string& to) {
         return resealed(edited(from, to));
