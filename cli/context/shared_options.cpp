@@ -52,7 +52,9 @@ void declareSharedOptions(CLI::App& app, SharedOptions& o, const SharedDefaults&
                        "  e.g. --max-failures 0")
         ->type_name("N");
     if (d.json)
-        app.add_option("--json", o.json, "Write the result as JSON\n  e.g. --json result.json")
+        app.add_option("--json", o.json,
+                       "Write the result as JSON to a file ('-' is refused:\nno output goes to "
+                       "standard output)\n  e.g. --json result.json")
             ->type_name("FILE");
     app.add_flag("-q,--quiet", o.quiet, "Nothing on standard error but errors and warnings");
     app.add_flag("--progress", o.progress,

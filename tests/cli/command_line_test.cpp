@@ -139,6 +139,15 @@ TEST_F(CommandLine, RunRefusesBadInput) {
             {{"--csv", "OUT/./kept.json"}, "is the file of --json too"},
             {{"--settings", "OUT/kept.json"}, "is the file of --json too"},
             {{"--csv", "OUT/link.json"}, "--csv: OUT/link.json is the file of --json too"},
+            // Too long for the file system: alone, or with the temporary's ending that a
+            // whole write adds (a streamed file is made under its own name).
+            {{"--json", "OUT/" + std::string(5000, 'a')},
+             "the name is too long for the file system"},
+            {{"--json", "OUT/" + std::string(240, 'b') + ".json"}, "the name is too long"},
+            {{"--json", "-"},
+             "--json: '-' is no file; allowed: a file name (./- for a file named -)"},
+            {{"--csv", "-"}, "--csv: '-' is no file"},
+            {{"--settings", "-"}, "--settings: '-' is no file"},
             {{"--per-game", "OUT/pg.csv", "--checkpoint", "OUT/c2.ckpt"},
              "--checkpoint: OUT/c2.ckpt is the file of --per-game too"},
             {{"--json", "OUT/abs.json", "--checkpoint", "OUT/c3.ckpt"},
