@@ -5,6 +5,7 @@
 
 #include "cli/context/checkpoint_options.h"
 #include "cli/context/context.h"
+#include "cli/context/field_options.h"
 #include "cli/context/option_values.h"
 #include "cli/context/settings_check.h"
 #include "cli/context/wording.h"
@@ -246,6 +247,7 @@ int RunCommand::execute(Context& context) {
                  context.workers() + ", seed " + std::to_string(config.seed));
     if (checkpoint_.seedTaken())
         context.note("the seed " + std::to_string(config.seed) + " is that of the checkpoint");
+    warnAboutModels(context, config.strategies, config.players);
     if (from_.nextBlock > 0)
         context.note("continuing from " + checkpoint_.resumedFrom() + ", " +
                      counted(from_.nextBlock * config.blockSize(), "game", "games") + " done");
@@ -271,7 +273,14 @@ int RunCommand::execute(Context& context) {
             context.warn("cannot write " + request.perGamePath + ": " + perGame.failure() +
                          "; its lines so far are kept");
     };
+    bool toldCut = false;
     hooks.onSegment = [&](const experiment::RunState& state) {
+        // Tables where no game ends within the round limit give no figure at all: say so
+        // as soon as it shows, not after the whole run.
+        if (!toldCut && state.sums.blocks == 0 && state.sums.cutBlocks > 0) {
+            toldCut = true;
+            context.warn(allCutWarning(state.sums.cutBlocks, config.maxRounds, config.players));
+        }
         if (!checkpoint_.path().empty())
             checkpoint_.write(experiment::runCheckpointText(config, state));
     };

@@ -13,6 +13,7 @@
 
 #include "cli/context/checkpoint_options.h"
 #include "cli/context/context.h"
+#include "cli/context/field_options.h"
 #include "cli/context/option_values.h"
 #include "cli/context/wording.h"
 #include "cli/reports/chart.h"
@@ -295,6 +296,7 @@ storage::WriteOutcome TournamentCommand::writePlot(const TournamentReport& repor
 
 int TournamentCommand::execute(Context& context) {
     const experiment::TournamentConfig& c = config_;
+    warnAboutModels(context, c.entries, c.players);
     const experiment::TournamentSchedule schedule(c.shape());
     const std::int64_t planned = c.rounds * c.gamesPerRound();
     std::string entries;

@@ -295,6 +295,7 @@ std::string TuneCommand::json(const Context& context, const experiment::TuneResu
 
 int TuneCommand::execute(Context& context) {
     const experiment::TuneConfig& c = config_;
+    warnAboutModels(context, c.field.strategies, c.field.players);
     char head[512];
     std::snprintf(head, sizeof head,
                   "tune: %d players, %s scoring, %s, method %s, budget %lld games (%lld "
