@@ -56,6 +56,18 @@ public:
     }
     // Every game takes its seed from start(), never from the clock.
     void reseedFromClock() override {}
+    // Goes on exactly where `other` stands (seed, turn, draws made): for a copy of its
+    // game, which then throws what the original would have thrown.
+    void continueFrom(const KeyedDice& other) noexcept {
+        seed_ = other.seed_;
+        player_ = other.player_;
+        round_ = other.round_;
+        turn_ = other.turn_;
+        diceDrawn_ = other.diceDrawn_;
+        othersDrawn_ = other.othersDrawn_;
+        othersN_ = other.othersN_;
+        othersThreshold_ = other.othersThreshold_;
+    }
 
 private:
     static constexpr std::uint32_t kDie = 6;
