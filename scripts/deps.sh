@@ -15,6 +15,7 @@ PACKAGES=(
   clang-format ccache
   libeigen3-dev
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
+  pybind11-dev python3-dev python3-numpy python3-pytest
 )
 
 missing=()

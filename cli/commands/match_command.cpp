@@ -98,6 +98,33 @@ public:
     }
 
     void prepare(Context& context) override;
+    std::string plan(const Context& context) const override {
+        const experiment::MatchConfig& c = config_;
+        const experiment::RunConfig& f = c.field;
+        std::string field;
+        for (std::size_t i = 1; i < f.strategies.size(); ++i)
+            field += (i > 1 ? " " : "") + experiment::strategyText(f.strategies[i]);
+        char sprt[160] = "";
+        if (c.sequential)
+            std::snprintf(sprt, sizeof sprt,
+                          "a sequential test (d0 %g, d1 %g, alpha %g, beta %g; LLR bounds "
+                          "[%.3f, %.3f]) looked at every %lld games each, at most ",
+                          c.sprt.d0, c.sprt.d1, c.sprt.alpha, c.sprt.beta,
+                          experiment::sprtLowerBound(c.sprt), experiment::sprtUpperBound(c.sprt),
+                          static_cast<long long>(c.stepBlocks() * f.blockSize()));
+        return "candidate " + experiment::strategyText(c.candidate) + " against baseline " +
+               experiment::strategyText(c.baseline) + "\n" + std::to_string(f.players) +
+               " players (opponents: " + field + "), " + (f.placement ? "placement" : "win") +
+               " scoring, " + (f.rotate ? "seats rotated" : "seats fixed") + ", " +
+               seedText(context.shared(), f.seed) + "\n" + sprt +
+               counted(f.games(), "game", "games") + " each in " +
+               counted(f.blocks, "block", "blocks") + " of " + std::to_string(f.blockSize()) +
+               (from_.nextBlock > 0
+                    ? ", continuing after " +
+                          counted(from_.nextBlock * f.blockSize(), "game", "games") + " each"
+                    : "") +
+               "\n";
+    }
     int execute(Context& context) override;
 
 private:
@@ -202,6 +229,10 @@ int MatchCommand::execute(Context& context) {
             experiment::sprtUpperBound(sp));
     std::fflush(stdout);
     context.note("match on " + context.workers());
+    std::vector<experiment::Strategy> players = f.strategies;
+    players.push_back(c.candidate);
+    players.push_back(c.baseline);
+    warnAboutModels(context, players, f.players);
     if (from_.nextBlock > 0)
         context.note("continuing from " + checkpoint_.resumedFrom() + ", " +
                      std::to_string(from_.nextBlock * size) + " games each done");
@@ -210,16 +241,31 @@ int MatchCommand::execute(Context& context) {
     hooks.play = context.playOptions();
     ProgressDisplay& progress = context.progress();
     progress.plan(2 * (f.games() - from_.nextBlock * size));
+    // A sequential test ends when it decides: the time left counts to its expected length.
+    if (c.sequential) progress.expect(std::nullopt);
     std::int64_t before = 0;
     if (progress.on())
         hooks.play.progress = [&](std::int64_t done) { progress.show(before + done); };
+    bool toldCut = false;
     hooks.onStep = [&](const experiment::MatchState& state, const experiment::SprtState& test) {
         before = 2 * (state.nextBlock - from_.nextBlock) * size;
         char figure[96];
         std::snprintf(figure, sizeof figure, "difference %+.4f", test.mean);
         std::string text = figure;
-        if (c.sequential) text += "  LLR " + llrText(test.llr);
+        if (c.sequential) {
+            char bounds[64];
+            std::snprintf(bounds, sizeof bounds, "  bounds [%.3f, %.3f]",
+                          experiment::sprtLowerBound(c.sprt), experiment::sprtUpperBound(c.sprt));
+            text += "  LLR " + llrText(test.llr) + bounds;
+            if (const auto left = experiment::sprtExpectedSamplesLeft(
+                    c.sprt, experiment::sprtSums(state.total), c.scale()))
+                progress.expect(before + 2 * size * static_cast<std::int64_t>(std::ceil(*left)));
+        }
         progress.show(before, text);
+        if (!toldCut && state.total.blocks == 0 && state.total.cutBlocks > 0) {
+            toldCut = true;
+            context.warn(allCutWarning(state.total.cutBlocks, f.maxRounds, f.players));
+        }
         if (!checkpoint_.path().empty())
             checkpoint_.write(experiment::matchCheckpointText(c, state));
     };

@@ -5,6 +5,7 @@
 
 #include "cli/context/checkpoint_options.h"
 #include "cli/context/context.h"
+#include "cli/context/field_options.h"
 #include "cli/context/option_values.h"
 #include "cli/context/settings_check.h"
 #include "cli/context/wording.h"
@@ -99,6 +100,26 @@ public:
 
     void prepare(Context& context) override;
     int execute(Context& context) override;
+    std::string plan(const Context& context) const override {
+        const experiment::RunConfig& c = request_.config;
+        std::string strategies;
+        for (const experiment::Strategy& s : c.strategies)
+            strategies += "  " + s.name + ": " + experiment::strategyText(s) + "\n";
+        return std::to_string(c.players) + " players, " + (c.placement ? "placement" : "win-only") +
+               " scoring, " + counted(c.games(), "game", "games") +
+               (c.rotate ? " in " + counted(c.blocks, "block", "blocks") + " of " +
+                               std::to_string(c.players) + ", seats rotated"
+                         : ", seats fixed") +
+               (c.games() != request_.gamesAsked
+                    ? " (" + std::to_string(request_.gamesAsked) + " asked)"
+                    : "") +
+               ", a game cut after " + counted(c.maxRounds, "round", "rounds") + ", " +
+               seedText(context.shared(), c.seed) + "\n" + strategies +
+               (from_.nextBlock > 0
+                    ? "continuing after " +
+                          counted(from_.nextBlock * c.blockSize(), "game", "games") + "\n"
+                    : "");
+    }
 
 private:
     struct Raw {
@@ -246,6 +267,7 @@ int RunCommand::execute(Context& context) {
                  context.workers() + ", seed " + std::to_string(config.seed));
     if (checkpoint_.seedTaken())
         context.note("the seed " + std::to_string(config.seed) + " is that of the checkpoint");
+    warnAboutModels(context, config.strategies, config.players);
     if (from_.nextBlock > 0)
         context.note("continuing from " + checkpoint_.resumedFrom() + ", " +
                      counted(from_.nextBlock * config.blockSize(), "game", "games") + " done");
@@ -271,7 +293,14 @@ int RunCommand::execute(Context& context) {
             context.warn("cannot write " + request.perGamePath + ": " + perGame.failure() +
                          "; its lines so far are kept");
     };
+    bool toldCut = false;
     hooks.onSegment = [&](const experiment::RunState& state) {
+        // Tables where no game ends within the round limit give no figure at all: say so
+        // as soon as it shows, not after the whole run.
+        if (!toldCut && state.sums.blocks == 0 && state.sums.cutBlocks > 0) {
+            toldCut = true;
+            context.warn(allCutWarning(state.sums.cutBlocks, config.maxRounds, config.players));
+        }
         if (!checkpoint_.path().empty())
             checkpoint_.write(experiment::runCheckpointText(config, state));
     };

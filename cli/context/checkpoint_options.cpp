@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -109,7 +110,13 @@ void declareCheckpointOptions(CLI::App& app, CheckpointOptions& o, const std::st
 }
 
 CheckpointFile::CheckpointFile() = default;
-CheckpointFile::~CheckpointFile() = default;
+CheckpointFile::~CheckpointFile() {
+    if (!unsynced_) return;
+    if (const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC); fd >= 0) {
+        ::fdatasync(fd);
+        ::close(fd);
+    }
+}
 
 void CheckpointFile::plan(Context& context, const CheckpointOptions& o,
                           const experiment::CheckpointKind& kind, const SeedSetter& takeSeed,
@@ -214,7 +221,11 @@ bool CheckpointFile::append(std::string_view text) {
         }
         done += static_cast<std::size_t>(n);
     }
-    if (error == 0 && ::fdatasync(fd) != 0) error = errno;
+    // Synced at most once a second: what a power cut takes after the last sync is at most
+    // a second of answers, which a resume plays again (the reader drops an unsealed end).
+    const auto now = std::chrono::steady_clock::now();
+    const bool sync = now - synced_ >= std::chrono::seconds(1);
+    if (error == 0 && sync && ::fdatasync(fd) != 0) error = errno;
     if (error != 0) {
         // Back to the last whole checkpoint; when even that fails, the next is written whole.
         if (::ftruncate(fd, static_cast<off_t>(onDisk_)) != 0) onDisk_ = 0;
@@ -224,6 +235,8 @@ bool CheckpointFile::append(std::string_view text) {
     }
     ::close(fd);
     onDisk_ += text.size();
+    unsynced_ = !sync;
+    if (sync) synced_ = now;
     wrote(true, {});
     return true;
 }

@@ -10,11 +10,12 @@
 // run from using the same file.
 //
 // Each checkpoint replaces the one before in one step (a temporary renamed over it), or
-// for one that grows is appended to, so a stop or a crash at any moment leaves the last
-// checkpoint whole. A write that fails is told and undone, and the next one is tried all
-// the same.
+// for one that grows is appended to (and synced at most once a second), so a stop or a
+// crash at any moment leaves the last checkpoint whole. A write that fails is told and undone, and
+// the next one is tried all the same.
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,7 +86,9 @@ private:
     bool seedGiven_ = true, seedTaken_ = false;
     std::unique_ptr<Lock> lock_;
     std::size_t onDisk_ = 0;  // bytes of a growing checkpoint known to be in the file
-    bool written_ = false;    // a checkpoint of this run is at path_
+    std::chrono::steady_clock::time_point synced_{};  // its last sync
+    bool unsynced_ = false;                           // appended to since
+    bool written_ = false;                            // a checkpoint of this run is at path_
     bool failed_ = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include "cli/context/option_values.h"
 #include "cli/context/wording.h"
+#include "experiment/core/player_failures.h"
 #include "experiment/core/stop_signals.h"
 
 namespace cli {
@@ -14,7 +15,9 @@ Context::Context(const Shared& shared, std::vector<std::string> arguments)
     : shared_(shared),
       arguments_(std::move(arguments)),
       progress_(!shared.quiet && (shared.progress || ::isatty(STDERR_FILENO)),
-                ::isatty(STDERR_FILENO)) {}
+                ::isatty(STDERR_FILENO)) {
+    experiment::setFailureLimit(shared.maxFailures);
+}
 
 const std::atomic<bool>* Context::stop() const { return experiment::stopRequested(); }
 
@@ -54,6 +57,12 @@ void Context::warn(const std::string& line) {
 }
 
 int Context::finish(bool outputsWritten) const {
+    // Players that failed too often stop a run as a signal does, but it did not succeed.
+    if (const auto failure = experiment::failureStop()) {
+        std::fprintf(stderr, "tessarix-batch: %s\n", failure->c_str());
+        std::fflush(stderr);
+        return 1;
+    }
     if (stopped()) return experiment::stoppedStatus(experiment::stopSignal());
     return outputsWritten ? 0 : 1;
 }

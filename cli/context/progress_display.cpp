@@ -1,5 +1,6 @@
 #include "cli/context/progress_display.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/context/wording.h"
@@ -40,20 +41,26 @@ void ProgressDisplay::show(std::int64_t done, const std::string& figure) {
     const auto now = Clock::now();
     if (!terminal_ && shown_ && now - lastLine_ < kPipeInterval) return;
     lastLine_ = now;
-    const double seconds = std::chrono::duration<double>(now - start_).count();
-    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-    std::string line = std::to_string(done);
-    if (total_ > 0) line += " / " + std::to_string(total_);
-    line += " games  " + cli::rateText(rate) + " games/s";
-    if (total_ > 0 && rate > 0 && done <= total_)
-        line += "  " + clockText(static_cast<double>(total_ - done) / rate + after_) + " left";
-    if (!figure_.empty()) line += "  " + figure_;
+    const std::string line = lineAt(done, std::chrono::duration<double>(now - start_).count());
     if (terminal_)
         std::fprintf(stderr, "\r%s\033[K", line.c_str());
     else
         std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
     shown_ = true;
+}
+
+std::string ProgressDisplay::lineAt(std::int64_t done, double seconds) const {
+    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+    std::string line = std::to_string(done);
+    if (total_ > 0) line += " / " + std::to_string(total_);
+    line += " games  " + cli::rateText(rate) + " games/s";
+    const std::int64_t target = early_ && expected_ ? std::min(*expected_, total_) : total_;
+    if (total_ > 0 && (!early_ || expected_) && rate > 0 && done <= target)
+        line += std::string(early_ ? "  about " : "  ") +
+                clockText(static_cast<double>(target - done) / rate + after_) + " left";
+    if (!figure_.empty()) line += "  " + figure_;
+    return line;
 }
 
 void ProgressDisplay::clear() {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace cli {
@@ -18,6 +19,12 @@ public:
 
     // Games planned (for the time left); 0 when not known.
     void plan(std::int64_t total) { total_ = total; }
+    // For a run that may end before its plan (a sequential test): the games it is expected
+    // to play in all, which the time left is counted to; nothing while not yet known.
+    void expect(std::optional<std::int64_t> total) {
+        early_ = true;
+        expected_ = total;
+    }
     // Seconds of work after the last game (a final fit), counted in the time left.
     void planAfter(double seconds) { after_ = seconds; }
     // Games played so far in this run, and the figure to show after them.
@@ -27,11 +34,15 @@ public:
     // Clears the line before other output.
     void clear();
     bool on() const noexcept { return on_; }
+    // The line shown after `done` games in `seconds`.
+    std::string lineAt(std::int64_t done, double seconds) const;
 
 private:
     using Clock = std::chrono::steady_clock;
     bool on_, terminal_;
     std::int64_t total_ = 0;
+    bool early_ = false;
+    std::optional<std::int64_t> expected_;
     double after_ = 0;
     std::string figure_;
     Clock::time_point start_ = Clock::now(), lastLine_{};

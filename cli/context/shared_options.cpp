@@ -44,13 +44,28 @@ void declareSharedOptions(CLI::App& app, SharedOptions& o, const SharedDefaults&
                    "Cut a game after R rounds (default " + std::to_string(d.maxRounds) + "); " +
                        d.cutNote + "\n  e.g. --max-rounds 1000000")
         ->type_name("R");
+    app.add_option("--max-failures", o.maxFailures,
+                   "Failures of external players (ext:) allowed before the\n"
+                   "run stops, partial, with exit status 1 (default " +
+                       std::to_string(experiment::kDefaultMaxFailures) +
+                       "); a game in\nwhich a player failed is left out with its block\n"
+                       "  e.g. --max-failures 0")
+        ->type_name("N");
     if (d.json)
-        app.add_option("--json", o.json, "Write the result as JSON\n  e.g. --json result.json")
+        app.add_option("--json", o.json,
+                       "Write the result as JSON to a file ('-' is refused:\nno output goes to "
+                       "standard output)\n  e.g. --json result.json")
             ->type_name("FILE");
     app.add_flag("-q,--quiet", o.quiet, "Nothing on standard error but errors and warnings");
     app.add_flag("--progress", o.progress,
                  "The progress line even when standard error is not a\n"
                  "terminal, as in a job started by mpirun");
+}
+
+std::string seedText(const Shared& shared, std::uint64_t seed) {
+    const std::string s = std::to_string(seed);
+    return "seed " + s +
+           (shared.seedDrawn && seed == shared.seed ? " (drawn; --seed " + s + " replays it)" : "");
 }
 
 Shared buildShared(const SharedOptions& o, const SharedDefaults& d) {
@@ -70,6 +85,8 @@ Shared buildShared(const SharedOptions& o, const SharedDefaults& d) {
         s.seed = seedOption(o.seed);
     }
     s.threads = o.threads.empty() ? 0 : threadsOption(o.threads);
+    if (!o.maxFailures.empty())
+        s.maxFailures = integerOption("--max-failures", o.maxFailures, 0, INT64_MAX / 2);
     if (o.quiet && o.progress)
         throw BadInput("--progress: and --quiet contradict each other; allowed: one of them");
     s.quiet = o.quiet;

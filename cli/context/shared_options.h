@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "experiment/core/player_failures.h"
 #include "experiment/core/run_config.h"
 
 namespace cli {
@@ -33,7 +34,7 @@ struct SharedDefaults {
 
 // The raw values, as CLI11 sorts them out.
 struct SharedOptions {
-    std::string players, seed, threads, maxRounds, scoring, json;
+    std::string players, seed, threads, maxRounds, scoring, json, maxFailures;
     bool rotate = false, noRotate = false, quiet = false, progress = false;
 };
 
@@ -52,7 +53,12 @@ struct Shared {
     std::int32_t threads = 0;
     bool quiet = false, progress = false;
     std::string jsonPath;
+    // Failures of external players (ext:) allowed before the run stops.
+    std::int64_t maxFailures = experiment::kDefaultMaxFailures;
 };
+
+// "seed 42", with how to replay it when it was drawn.
+std::string seedText(const Shared& shared, std::uint64_t seed);
 
 // Throws BadInput naming the option.
 Shared buildShared(const SharedOptions& o, const SharedDefaults& defaults);

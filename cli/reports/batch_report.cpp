@@ -9,6 +9,7 @@
 #include "cli/context/wording.h"
 #include "cli/reports/csv_text.h"
 #include "cli/reports/report_json.h"
+#include "experiment/players/ext_protocol.h"
 #include "experiment/players/strategy_text.h"
 #include "experiment/stats/statistics.h"
 #include "storage/results_log.h"
@@ -117,6 +118,22 @@ std::string summaryTable(const RunReport& r) {
         out += "; " + std::to_string(s.cutGames) + " games cut at " + std::to_string(c.maxRounds) +
                " rounds, their " + std::to_string(s.cutBlocks) + " blocks (" +
                std::to_string(s.cutBlocks * size) + " games) left out";
+    if (s.failedGames > 0) {
+        std::string who;
+        for (std::size_t i = 0; i < s.failures.size(); ++i) {
+            std::string kinds;
+            for (std::int32_t k = 0; k < experiment::kFailureKinds; ++k)
+                if (s.failures[i][k] > 0)
+                    kinds += (kinds.empty() ? "" : ", ") + std::to_string(s.failures[i][k]) + " " +
+                             std::string(experiment::failureName(experiment::FailureKind(k)));
+            if (!kinds.empty())
+                who += (who.empty() ? "" : "; ") + std::string("strategy ") +
+                       std::to_string(i + 1) + ": " + kinds;
+        }
+        out += "; " + std::to_string(s.failedGames) + " games in which a player failed (" + who +
+               "), their " + std::to_string(s.failedBlocks) + " blocks (" +
+               std::to_string(s.failedBlocks * size) + " games) left out";
+    }
     out += "\nPlayed " + counted(r.gamesThisRun, "game", "games") + " in " + fixed(r.seconds, 2) +
            " s on " + r.workers + ": " +
            (r.seconds > 0 ? rateText(static_cast<double>(r.gamesThisRun) / r.seconds) : "n/a") +
@@ -173,6 +190,11 @@ std::string resultJson(const RunReport& r) {
         t["strategy"] = i + 1;
         t["name"] = c.strategies[i].name;
         t["spec"] = experiment::strategyText(c.strategies[i]);
+        Json failures = Json::object();
+        for (std::int32_t k = 0; k < experiment::kFailureKinds; ++k)
+            failures[std::string(experiment::failureName(experiment::FailureKind(k)))] =
+                s.failures[i][k];
+        t["failures"] = failures;
         strategies.push_back(t);
         Json seat = tally(s.seats[i]);
         seat["seat"] = i + 1;
@@ -204,6 +226,8 @@ std::string resultJson(const RunReport& r) {
                                         {"blocks_counted", s.blocks},
                                         {"cut_games", s.cutGames},
                                         {"cut_blocks", s.cutBlocks},
+                                        {"failed_games", s.failedGames},
+                                        {"failed_blocks", s.failedBlocks},
                                         {"mean_rounds", jsonNumber(experiment::meanRounds(s))},
                                         {"strategies", strategies},
                                         {"seats", seats},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "experiment/core/position.h"
+#include "experiment/stats/run_sums.h"
 
 namespace experiment {
 
@@ -19,7 +20,7 @@ inline constexpr std::size_t kMaxPlayerLine = 65536;
 
 // What went wrong with a player, as the reports name it.
 enum class FailureKind : std::uint8_t { Start, Stall, Disconnect, Illegal, Garbage };
-inline constexpr std::int32_t kFailureKinds = 5;
+inline constexpr std::int32_t kFailureKinds = kPlayerFailureKinds;
 std::string_view failureName(FailureKind kind) noexcept;
 
 // Whether `name` can name an option: letters, digits, '_' and '-'.

@@ -61,8 +61,9 @@ ParsedRunCheckpoint parseRunCheckpoint(std::string_view bytes, const RunConfig& 
     visitCounts(state.sums, [&](std::int64_t& n) { negative += n < 0; });
     for (const PairTally& p : s.pairs) negative -= p.halfDiff < 0;
     bool consistent = negative == 0 && state.nextBlock <= config.blocks &&
-                      s.blocks + s.cutBlocks == state.nextBlock && s.games == s.blocks * size &&
-                      s.cutGames <= s.cutBlocks * size;
+                      s.blocks + s.cutBlocks + s.failedBlocks == state.nextBlock &&
+                      s.games == s.blocks * size && s.cutGames <= s.cutBlocks * size &&
+                      s.failedGames <= s.failedBlocks * size;
     // Every game gives out the same points: N(N - 1)/2 by placement, one for the win.
     __extension__ using Wide = __int128;
     const Wide perGame = config.placement ? Wide{config.players} * (config.players - 1) : 2;

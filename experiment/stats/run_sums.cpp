@@ -53,6 +53,7 @@ void PairTally::merge(const PairTally& o) noexcept {
 
 RunSums::RunSums(std::int32_t n)
     : players(n),
+      failures(static_cast<std::size_t>(n)),
       strategies(static_cast<std::size_t>(n)),
       seats(static_cast<std::size_t>(n)),
       pairs(static_cast<std::size_t>(n * (n - 1) / 2)) {}
@@ -66,7 +67,18 @@ std::int64_t toHalfPoints(double points) noexcept {
 void RunSums::addBlock(std::span<const GameOutcome> block) {
     const std::int32_t n = players;
     assert(block.size() == 1 || static_cast<std::int32_t>(block.size()) == n);
-    bool cut = false;
+    bool cut = false, failed = false;
+    for (const GameOutcome& g : block) failed = failed || g.failedStrategy >= 0;
+    if (failed) {
+        for (const GameOutcome& g : block) {
+            if (g.failedStrategy < 0) continue;
+            ++failedGames;
+            ++failures[static_cast<std::size_t>(g.failedStrategy)]
+                      [static_cast<std::size_t>(g.failure)];
+        }
+        ++failedBlocks;
+        return;
+    }
     for (const GameOutcome& g : block) {
         cutGames += g.cut;
         cut = cut || g.cut;
@@ -135,6 +147,10 @@ void RunSums::merge(const RunSums& o) {
     rounds += o.rounds;
     cutGames += o.cutGames;
     cutBlocks += o.cutBlocks;
+    failedGames += o.failedGames;
+    failedBlocks += o.failedBlocks;
+    for (std::size_t i = 0; i < failures.size(); ++i)
+        for (std::size_t k = 0; k < failures[i].size(); ++k) failures[i][k] += o.failures[i][k];
     for (std::size_t i = 0; i < strategies.size(); ++i) {
         strategies[i].merge(o.strategies[i]);
         seats[i].merge(o.seats[i]);

@@ -61,11 +61,18 @@ struct PairTally {
     friend bool operator==(const PairTally&, const PairTally&) = default;
 };
 
-// One game as played: rounds, whether it was cut, each seat's points (1..N).
+// The ways a player that is a program of its own can fail (see players/ext_protocol.h):
+// start, stall, disconnect, illegal, garbage.
+inline constexpr std::int32_t kPlayerFailureKinds = 5;
+
+// One game as played: rounds, whether it was cut, each seat's points (1..N); or, when a
+// player failed in it, which strategy (0..N-1) and how, and nothing else of it counts.
 struct GameOutcome {
     std::int64_t rounds = 0;
     bool cut = false;
     engine::PerPlayer<double> points{};  // index 1..N
+    std::int32_t failedStrategy = -1;    // -1: nobody failed
+    std::int32_t failure = 0;            // 0..kPlayerFailureKinds-1
 };
 
 struct RunSums {
@@ -77,6 +84,12 @@ struct RunSums {
     // Blocks left out of the statistics because one of their games was cut: a block
     // counts whole or not at all, so seats stay balanced and differences paired.
     std::int64_t cutBlocks = 0;
+    // Games in which a player failed, and their blocks, left out as a cut game's block is
+    // (a block with a failed game counts here, not as cut).
+    std::int64_t failedGames = 0;
+    std::int64_t failedBlocks = 0;
+    // failures[i][k]: the games in which strategy i failed in the way k.
+    std::vector<std::array<std::int64_t, kPlayerFailureKinds>> failures;
     std::vector<Tally> strategies;  // 0..N-1
     std::vector<Tally> seats;       // seat s at index s - 1
     std::vector<PairTally> pairs;   // (i, j), i < j, at pairIndex(i, j)

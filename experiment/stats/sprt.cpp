@@ -1,5 +1,6 @@
 #include "experiment/stats/sprt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -51,6 +52,38 @@ SprtState sprtState(const SprtParameters& p, const SprtSums& s, double scale) no
     else if (state.llr <= sprtLowerBound(p))
         state.decision = SprtDecision::AcceptH0;
     return state;
+}
+
+std::optional<double> sprtExpectedSamplesLeft(const SprtParameters& p, const SprtSums& s,
+                                              double scale) noexcept {
+    const SprtState state = sprtState(p, s, scale);
+    if (state.decision != SprtDecision::Continue) return 0.0;
+    const double floor = static_cast<double>(std::max<std::int64_t>(0, kMinimumSamples - s.n));
+    if (state.zeroSpread) return floor;
+    if (s.n < 2) return std::nullopt;
+    const long double n = static_cast<long double>(s.n);
+    const Wide spread = static_cast<Wide>(s.n) * s.sumSquares - static_cast<Wide>(s.sum) * s.sum;
+    const double variance =
+        static_cast<double>(static_cast<long double>(spread) / (n * n) * scale * scale);
+    const double lower = sprtLowerBound(p), upper = sprtUpperBound(p);
+    const double x = std::clamp(state.llr, lower, upper);
+    // The ratio's step per sample: drift and variance.
+    const double width = p.d1 - p.d0;
+    const double drift = width * (2 * state.mean - p.d0 - p.d1) / (2 * variance);
+    const double spreadPerSample = width * width / variance;
+    const double a = 2 * drift / spreadPerSample;
+    double samples = 0;
+    if (std::fabs(a * (upper - lower)) < 1e-9) {
+        samples = (upper - x) * (x - lower) / spreadPerSample;
+    } else {
+        // The chance of the upper bound first, in the form whose exponents cannot overflow.
+        const double towardsUpper =
+            a > 0 ? std::expm1(-a * (x - lower)) / std::expm1(-a * (upper - lower))
+                  : (std::exp(a * (upper - lower)) - std::exp(a * (upper - x))) /
+                        std::expm1(a * (upper - lower));
+        samples = (towardsUpper * (upper - x) + (1 - towardsUpper) * (lower - x)) / drift;
+    }
+    return std::max(floor, std::isfinite(samples) ? std::max(0.0, samples) : 0.0);
 }
 
 }  // namespace experiment

@@ -52,4 +52,12 @@ double sprtUpperBound(const SprtParameters& p) noexcept;
 
 SprtState sprtState(const SprtParameters& p, const SprtSums& sums, double scale) noexcept;
 
+// How many more samples the test can be expected to take before it decides, were the
+// samples to come as those so far (their mean and variance): the ratio then moves as a
+// Brownian motion with the drift and spread these give, and this is the expected time to
+// its first bound (Wald's approximation, no overshoot), at least what kMinimumSamples
+// still asks. 0 once decided; nothing before two samples with a spread.
+std::optional<double> sprtExpectedSamplesLeft(const SprtParameters& p, const SprtSums& sums,
+                                              double scale) noexcept;
+
 }  // namespace experiment

@@ -19,6 +19,10 @@ static_assert(sizeof(PairTally) == 2 * sizeof(std::int64_t),
 template <class Sums, class Visit>
 void visitCounts(Sums& s, Visit&& visit) {
     for (auto* count : {&s.blocks, &s.games, &s.rounds, &s.cutGames, &s.cutBlocks}) visit(*count);
+    visit(s.failedGames);
+    visit(s.failedBlocks);
+    for (auto& f : s.failures)
+        for (auto& k : f) visit(k);
     const auto tally = [&](auto& t) {
         visit(t.games);
         visit(t.blocks);

@@ -74,6 +74,34 @@ TEST(ExtPlayerProgram, AStopDuringAStallDoesNotWaitForTheLimit) {
               std::vector<int>{});
 }
 
+TEST(ExtPlayerProgram, PastTheFailuresAllowedTheRunStopsPartialWithTheLastFailure) {
+    const TempFolder folder;
+    const std::string fake =
+        "ext:time=300:python3 " + std::string(TESSARIX_SOURCE_DIR) + "/tests/fakes/fake_player.py ";
+    const auto counted = testing_support::run(
+        folder, {"-n", "2", "--strategy", fake + "flaky", "--games", "12", "--seed", "11",
+                 "--rotate", "-j", "2", "-q", "--json", folder.file("all.json")});
+    EXPECT_EQ(counted.status, 0) << counted.err;
+    EXPECT_NE(counted.out.find("games in which a player failed (strategy 1: "), std::string::npos)
+        << counted.out;
+    const std::string all = testing_support::readBytes(folder.file("all.json"));
+    EXPECT_NE(all.find("\"failed_blocks\""), std::string::npos);
+    EXPECT_NE(all.find("\"partial\": false"), std::string::npos) << all;
+
+    const auto stopped = testing_support::run(
+        folder, {"-n", "2", "--strategy", fake + "crash-mid", "--games", "100", "--seed", "1", "-j",
+                 "1", "-q", "--max-failures", "1", "--json", folder.file("part.json")});
+    EXPECT_EQ(stopped.status, 1) << stopped.err;
+    EXPECT_NE(stopped.out.find("PARTIAL"), std::string::npos) << stopped.out;
+    EXPECT_NE(stopped.err.find("stopped after 2 failures of players (--max-failures 1), the last: "
+                               "player " +
+                               fake + "crash-mid (fake crash-mid) failed: disconnect"),
+              std::string::npos)
+        << stopped.err;
+    EXPECT_NE(testing_support::readBytes(folder.file("part.json")).find("\"partial\": true"),
+              std::string::npos);
+}
+
 TEST(ExtPlayerProgram, KillingTheProgramEndsEveryPlayer) {
     const TempFolder folder;
     const std::string pids = folder.file("pids");

@@ -53,6 +53,35 @@ TEST(TrainProgram, WritesAModelThatOtherCommandsPlayAndItsLearningCurve) {
     EXPECT_EQ(readBytes(twice), readBytes(model));
 }
 
+// The model file records the player counts it was trained for: at a table of another
+// size it plays all the same, and every command says so once.
+TEST(TrainProgram, AModelAtATableOfAnotherSizePlaysWithAWarning) {
+    TempFolder io, out;
+    const std::string model = out.file("four.net");
+    ASSERT_EQ(run(io, with(kTinyTrain, {"-j", "1", "--model", model})).status, 0);
+    const std::string net = "net:" + model;
+    const std::string warning = net + " was trained for 4 players, not for 3";
+    const std::vector<std::vector<std::string>> lines = {
+        {"-n", "3", "--strategy", net, "--strategy", net, "--games", "6"},
+        {"match", "-n", "3", "--candidate", "search:playouts=8:" + net, "--baseline", "random",
+         "--games", "6"},
+        {"tune", "-n", "3", "--opponent", net, "--method", "spsa", "--budget", "12", "--eval-games",
+         "6", "--validate", "0"},
+        {"tournament", "-n", "3", "--entry", "n=" + net, "--entry", "r=random", "--games", "6",
+         "--interim", "0"},
+    };
+    for (const std::vector<std::string>& args : lines) {
+        const auto r = run(io, with(args, {"--seed", "1", "-j", "1"}));
+        EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+        const auto at = r.err.find(warning);
+        EXPECT_NE(at, std::string::npos) << args[0] << ": " << r.err;
+        EXPECT_EQ(r.err.find(warning, at + 1), std::string::npos) << "twice: " << r.err;
+    }
+    const auto same = run(io, {"-n", "4", "--strategy", net, "--games", "8", "--seed", "1"});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.err.find("was trained for"), std::string::npos) << same.err;
+}
+
 TEST(TrainProgram, AStopKeepsTheLastWholeModelAndExitsWithTheSignal) {
     for (const int signal : {SIGINT, SIGTERM}) {
         TempFolder io, out;

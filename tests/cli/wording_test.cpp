@@ -41,4 +41,26 @@ TEST(Wording, LongWordsAreShortenedAndTheRestKept) {
         "--players: '" + std::string(71, 'x') + "... (100002 characters) is not a whole number");
 }
 
+// The progress line counts the time left to the plan, or for a test that may decide
+// early to its expected length, and to nothing while that is not yet known.
+TEST(Wording, TheProgressLineCountsTheTimeLeftToWhatIsExpected) {
+    cli::ProgressDisplay fixed(true, false);
+    fixed.plan(100'000);
+    EXPECT_EQ(fixed.lineAt(10'000, 2), "10000 / 100000 games  5000 games/s  0:18 left");
+    EXPECT_EQ(fixed.lineAt(1, 5), "1 / 100000 games  0.20 games/s  6 days left");
+    EXPECT_EQ(fixed.lineAt(1, 1e5), "1 / 100000 games  0.00 games/s  317 years left");
+
+    cli::ProgressDisplay sequential(true, false);
+    sequential.plan(4'000'000);
+    sequential.expect(std::nullopt);
+    sequential.figure("LLR +0.169");
+    EXPECT_EQ(sequential.lineAt(8'000, 1), "8000 / 4000000 games  8000 games/s  LLR +0.169");
+    sequential.expect(64'000);
+    EXPECT_EQ(sequential.lineAt(8'000, 1),
+              "8000 / 4000000 games  8000 games/s  about 0:07 left  LLR +0.169");
+    sequential.expect(10'000'000);  // never beyond the most the test may play
+    EXPECT_EQ(sequential.lineAt(8'000, 1),
+              "8000 / 4000000 games  8000 games/s  about 8:19 left  LLR +0.169");
+}
+
 }  // namespace

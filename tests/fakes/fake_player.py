@@ -18,6 +18,8 @@ by the second argument, one a line, so a test can see that none is left.
   exit-early  exits with status 0 at its first decision
   no-term     ignores SIGTERM, quit and the end of its input, never answers a decision
   children    starts a child of its own in its group, then never answers
+  flaky       plays move 0, but answers garbage to a decision whose key ends in 00, so
+              that the same games fail on every run
   stubborn    plays move 0 with a child of its own beside it, but ignores SIGTERM, quit
               and the end of its input
 """
@@ -86,6 +88,9 @@ for line in sys.stdin:
                 continue
         if mode == "late":
             time.sleep(1.5)
+        if mode == "flaky" and any(words[4 + 3 * i].endswith("00") for i in range(count)):
+            say("not today")
+            continue
         if mode == "garbage":
             say("i think figure 2")
             continue

@@ -114,6 +114,37 @@ TEST(Sprt, EqualSamplesDecideAtOnceByTheSideOfTheMidpoint) {
     EXPECT_FALSE(std::isnan(one.llr));
 }
 
+// The sums of n samples of exactly this mean and standard deviation 1.
+SprtSums exactly(std::int64_t n, double mean) {
+    const double m = mean / kScale, sd = 1 / kScale;
+    return {n, std::llround(n * m), std::llround(n * (sd * sd + m * m))};
+}
+
+// What the progress line's time left stands on: the expected length of the test given
+// the samples so far agrees with the lengths that streams of that mean actually take.
+TEST(Sprt, ExpectedSamplesLeftMatchLengthsTheStreamsTake) {
+    for (const double mean : {-0.1, 0.0, 0.1, 0.2, 0.3}) {
+        double total = 0;
+        constexpr int kRuns = 400;
+        for (int seed = 0; seed < kRuns; ++seed) {
+            std::int64_t samples = 0;
+            decide(mean, 1000 + static_cast<std::uint64_t>(seed), &samples);
+            total += static_cast<double>(samples);
+        }
+        const double measured = total / kRuns;
+        const std::optional<double> left =
+            experiment::sprtExpectedSamplesLeft(kTest, exactly(2, mean), kScale);
+        ASSERT_TRUE(left.has_value());
+        EXPECT_NEAR(2 + *left, measured, 0.12 * measured) << "mean " << mean;
+    }
+    // Decided: nothing left; too few samples: at least what the test still waits for;
+    // no spread yet: no estimate.
+    EXPECT_EQ(experiment::sprtExpectedSamplesLeft(kTest, exactly(5000, 0.3), kScale), 0.0);
+    EXPECT_GE(*experiment::sprtExpectedSamplesLeft(kTest, exactly(10, 0.1), kScale), 40.0);
+    EXPECT_EQ(experiment::sprtExpectedSamplesLeft(kTest, SprtSums{1, 5, 25}, kScale), std::nullopt);
+    EXPECT_EQ(experiment::sprtExpectedSamplesLeft(kTest, SprtSums{10, 50, 250}, kScale), 40.0);
+}
+
 TEST(Sprt, RefusesParametersThatMakeNoTest) {
     struct Case {
         SprtParameters p;

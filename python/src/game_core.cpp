@@ -1,0 +1,267 @@
+#include "game_core.h"
+
+#include <algorithm>
+
+#include "experiment/core/position.h"
+#include "experiment/players/net_strategy.h"
+
+namespace tessarix_python {
+
+namespace {
+
+using experiment::kFeatureCount;
+
+void checkPlayers(int players) {
+    if (players < 2 || players > engine::kMaxPlayers)
+        throw Refusal("players must be 2..32, not " + std::to_string(players));
+}
+
+}  // namespace
+
+std::uint32_t NamedThrows::below(std::uint32_t n) {
+    if (n != kFaces) return others_.below(n);
+    if (next == faces.size()) throw Wanted{};
+    return static_cast<std::uint32_t>(faces[next++] - 1);
+}
+
+GameCore::GameCore(const GameOptions& options) : options_(options) {
+    checkPlayers(options.players);
+    if (options.maxRounds < 0)
+        throw Refusal("max_rounds must be 1 or more (or None), not " +
+                      std::to_string(options.maxRounds));
+    state_.Shown = false;
+    view_.display = false;
+    view_.placement = options.placement;
+    view_.games = 1;  // a series of one game: its end leaves PlayerNo 0
+    game_.BuildBoard(options.players, engine::kMaxFigures);
+    keyed_.start(options.seed);
+    game_.NewSeries();
+    advance();
+}
+
+GameCore::GameCore(const GameCore& other) : options_(other.options_) {
+    state_ = other.state_;
+    view_ = other.view_;
+    keyed_.continueFrom(other.keyed_);
+    throws_.faces = other.throws_.faces;
+    pending_ = other.pending_;
+    over_ = other.over_;
+    cut_ = other.cut_;
+    decisions_ = other.decisions_;
+}
+
+engine::RandomSource& GameCore::chance() noexcept {
+    if (options_.autoChance) return keyed_;
+    return throws_;
+}
+
+std::unique_ptr<GameCore> GameCore::fromText(std::string_view text, GameOptions options) {
+    using Area = experiment::FigurePlace::Area;
+    const experiment::ParsedPosition parsed = experiment::parsePosition(text);
+    if (!parsed.position) throw Refusal(parsed.error);
+    const experiment::Position& p = *parsed.position;
+    if (p.figures != engine::kMaxFigures)
+        throw Refusal("the game is played with 4 figures a player, the text has " +
+                      std::to_string(p.figures));
+    if (p.mover == 0) throw Refusal("the text has nobody to move: the game is over");
+    for (int seat = 1; seat <= p.players; ++seat) {
+        const auto& places = p.places[seat];
+        if (std::all_of(places.begin(), places.begin() + p.figures,
+                        [](const auto& at) { return at.area == Area::Finished; }))
+            throw Refusal("seat " + std::to_string(seat) +
+                          " has finished, and a position text does not say in which order "
+                          "finished seats came home, which their points depend on");
+    }
+    options.players = p.players;
+    auto game = std::make_unique<GameCore>(options);
+    // A fresh game stands at its first throw or, with the keyed dice, at its first
+    // decision: start again from the text's board.
+    game->pending_ = {};
+    game->throws_.faces.clear();
+    if (const std::string refusal = experiment::placePosition(p, game->state_); !refusal.empty())
+        throw Refusal(refusal);
+    if (p.thrown == 0) {
+        game->advance();
+        return game;
+    }
+    engine::Game::Choice& choice = game->pending_;
+    choice.die = p.thrown;
+    choice.count = p.moveCount;
+    for (int m = 0; m < p.moveCount; ++m) {
+        const experiment::PositionMove& move = p.moves[m];
+        const bool home = move.target.area == Area::Home;
+        choice.moves[m] = {move.figure, {home ? move.target.field - 1 : move.target.field, home}};
+    }
+    if (choice.count == 1) game->apply(choice.moves[0].figure - 1);
+    return game;
+}
+
+void GameCore::advance() {
+    for (;;) {
+        if (state_.PlayerNo == 0) {
+            over_ = true;
+            return;
+        }
+        if (options_.maxRounds > 0 && state_.MoveNo > options_.maxRounds) {
+            cut_ = true;
+            return;
+        }
+        throws_.next = 0;
+        try {
+            pending_ = game_.BeginChoice();
+        } catch (const NamedThrows::Wanted&) {
+            pending_.count = 0;
+            return;  // a throw is due
+        }
+        throws_.faces.clear();
+        if (pending_.count >= 2) return;
+        // A forced move is no decision.
+        if (pending_.count == 1) game_.EndChoice(pending_, 0);
+        pending_.count = 0;
+    }
+}
+
+int GameCore::currentPlayer() const noexcept {
+    if (terminal()) return kTerminalPlayer;
+    if (pending_.count == 0) return kChancePlayer;
+    return state_.PlayerNo - 1;
+}
+
+int GameCore::mover() const noexcept { return terminal() ? -1 : state_.PlayerNo - 1; }
+
+std::vector<int> GameCore::legalActions() const {
+    std::vector<int> actions;
+    if (terminal()) return actions;
+    if (pending_.count == 0) {
+        for (int face = 1; face <= kFaces; ++face) actions.push_back(face);
+        return actions;
+    }
+    for (int m = 0; m < pending_.count; ++m) actions.push_back(pending_.moves[m].figure - 1);
+    return actions;  // the engine offers moves by figure number
+}
+
+std::array<bool, kActions> GameCore::mask() const noexcept {
+    std::array<bool, kActions> m{};
+    for (int i = 0; i < pending_.count; ++i) m[pending_.moves[i].figure - 1] = true;
+    return m;
+}
+
+void GameCore::apply(int action) {
+    if (terminal()) throw Refusal("the game is over: no action is legal");
+    if (pending_.count == 0) {
+        if (action < 1 || action > kFaces)
+            throw Refusal("a throw of the die is due: the action is a face 1..6, not " +
+                          std::to_string(action));
+        throws_.faces.push_back(action);
+        advance();
+        return;
+    }
+    for (int m = 0; m < pending_.count; ++m) {
+        if (pending_.moves[m].figure - 1 != action) continue;
+        game_.EndChoice(pending_, m);
+        pending_.count = 0;
+        ++decisions_;
+        advance();
+        return;
+    }
+    std::string legal;
+    for (const int a : legalActions()) legal += (legal.empty() ? "" : ", ") + std::to_string(a);
+    throw Refusal("action " + std::to_string(action) + " is not legal here; legal: " + legal);
+}
+
+std::vector<double> GameCore::returns() const {
+    std::vector<double> r(static_cast<std::size_t>(players()), 0.0);
+    if (!over_) return r;
+    for (int p = 1; p <= players(); ++p) r[p - 1] = state_.Result[p];
+    return r;
+}
+
+std::string GameCore::text() const {
+    return experiment::positionText(experiment::positionOf(state_, pending_));
+}
+
+int GameCore::checkedPlayer(int player) const {
+    if (player < 0 || player >= players())
+        throw Refusal("player must be 0.." + std::to_string(players() - 1) + ", not " +
+                      std::to_string(player));
+    return player + 1;
+}
+
+void GameCore::features(int player, float* out) const {
+    const int p = checkedPlayer(player);
+    experiment::Features x;
+    experiment::positionFeatures(experiment::netPosition(state_), p, x);
+    std::copy(x.begin(), x.end(), out);
+}
+
+// Per player, seen from `player` (row 0 itself, then the seats after it in turn order):
+// 15N track fields counted from the viewer's own entry field (1 where a figure of that
+// player stands), its 4 home fields (1 occupied), the share of its figures at the start
+// and the share finished. Then 6: the throw the viewer is to move with, one-hot.
+int GameCore::boardSize() const noexcept {
+    const int n = players();
+    return n * (engine::kSectionLength * n + engine::kHomeLength + 2) + kFaces;
+}
+
+void GameCore::board(int player, float* out) const {
+    const int v = checkedPlayer(player);
+    const int n = players();
+    const int length = state_.TrackLength;
+    const int row = length + engine::kHomeLength + 2;
+    std::fill(out, out + boardSize(), 0.0f);
+    for (int r = 0; r < n; ++r) {
+        const int q = (v - 1 + r) % n + 1;
+        float* cells = out + r * row;
+        for (int f = 1; f <= engine::kMaxFigures; ++f) {
+            const engine::TFigureRec at = state_.Figures[q][f];
+            if (at.FldNo == 0) {
+                cells[length + engine::kHomeLength] += 0.25f;
+            } else if (at.FldNo == engine::kFinishedFldNo) {
+                cells[length + engine::kHomeLength + 1] += 0.25f;
+            } else if (at.FldArea == 0) {
+                cells[length + at.FldNo - engine::kSectionLength - 1] = 1.0f;
+            } else {
+                int i = engine::kSectionLength * (at.FldArea - 1) + at.FldNo - 1 -
+                        engine::kSectionLength * (v - 1);
+                if (i < 0) i += length;
+                cells[i] = 1.0f;
+            }
+        }
+    }
+    if (pending_.count > 0 && state_.PlayerNo == v) out[n * row + pending_.die - 1] = 1.0f;
+}
+
+void GameCore::afterstates(float* out) const {
+    std::fill(out, out + kActions * kFeatureCount, 0.0f);
+    if (pending_.count == 0) return;
+    const int p = state_.PlayerNo;
+    const experiment::NetPosition before = experiment::netPosition(state_);
+    experiment::Features x;
+    for (int m = 0; m < pending_.count; ++m) {
+        const engine::Game::Move& move = pending_.moves[m];
+        experiment::positionFeatures(
+            experiment::afterMove(before, p, move.figure,
+                                  experiment::targetProgress(state_, p, move), pending_.die == 6),
+            p, x);
+        std::copy(x.begin(), x.end(), out + (move.figure - 1) * kFeatureCount);
+    }
+}
+
+int GameCore::strategyAction(const experiment::Strategy& strategy,
+                             experiment::MoveChooser* chooser) {
+    if (pending_.count == 0) throw Refusal("no player is to decide here");
+    int index = 0;
+    if (chooser != nullptr) {
+        index =
+            chooser->choose(state_, pending_, engine::mixSeed(options_.seed, decisions_), nullptr);
+    } else {
+        const int p = state_.PlayerNo;
+        const engine::TMoveValues kept = state_.MoveValues[p];
+        state_.MoveValues[p] = strategy.values;
+        index = game_.ScoredChoice(pending_);
+        state_.MoveValues[p] = kept;
+    }
+    return pending_.moves[std::max(index, 0)].figure - 1;
+}
+
+}  // namespace tessarix_python
