@@ -19,17 +19,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Whether the folder takes a new file: the one test that also answers for file systems
-// that refuse files though permission bits allow them (/proc, a read-only mount).
-bool folderTakesFiles(const fs::path& folder) {
+// Why the folder would refuse the file that a write makes there (empty when it takes
+// it): a probe of that name, the temporary beside the file for a whole write (the
+// longest name the write uses), the file itself for one that appends or streams, made
+// and removed at once. The one test that also answers for names too long for the file
+// system and for file systems that refuse files though permission bits allow them (/proc,
+// a read-only mount).
+std::string folderRefusal(const fs::path& folder, const fs::path& name, OutputKind kind) {
     static std::atomic<unsigned> counter{0};
-    const fs::path probe = folder / (".tessarix-probe-" + std::to_string(::getpid()) + "-" +
-                                     std::to_string(counter.fetch_add(1)));
+    const std::string probeName = kind == OutputKind::Whole
+                                      ? name.string() + ".~" + std::to_string(::getpid()) + "-" +
+                                            std::to_string(4'000'000'000u + counter.fetch_add(1)) +
+                                            ".tmp"
+                                      : name.string();
+    const fs::path probe = folder / probeName;
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        if (errno == ENAMETOOLONG) return "the name is too long for the file system";
+        return "the folder " + folder.string() + " takes no new file (" +
+               storage::systemReason(errno) + ")";
+    }
     ::close(fd);
     ::unlink(probe.c_str());
-    return true;
+    return {};
 }
 
 // Where `path` leads: every symbolic link followed, a dangling one too (writing through
@@ -80,15 +92,17 @@ std::string unwritableReason(const std::string& path, OutputKind kind) {
     const fs::path p(path);
     const fs::path parent = p.has_parent_path() ? p.parent_path() : fs::path(".");
     if (!fs::is_directory(fs::status(parent, ec))) return "no such folder " + parent.string();
-    if (kind == OutputKind::Append && ::stat(path.c_str(), &st) == 0) {
-        // Appending keeps the file where it is: it must open for writing.
+    if (kind != OutputKind::Whole && ::stat(path.c_str(), &st) == 0) {
+        // Appending or streaming keeps the file where it is: it must open for writing.
         const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return "the file cannot be opened for writing";
         ::close(fd);
         return {};
     }
-    if (!folderTakesFiles(parent)) return "the folder " + parent.string() + " takes no new file";
-    return {};
+    if (kind == OutputKind::Whole) return folderRefusal(parent, p.filename(), kind);
+    // Opening a dangling link for writing makes the file it leads to.
+    const fs::path target = destination(path);
+    return folderRefusal(target.parent_path(), target.filename(), kind);
 }
 
 std::string unreadableReason(const std::string& path) {
@@ -100,6 +114,17 @@ std::string unreadableReason(const std::string& path) {
     if (::access(path.c_str(), R_OK) != 0) return "it is not readable";
     return {};
 }
+
+namespace {
+
+// "-" often means standard output or input; the program writes and reads files only, so
+// a file named "-" is never made or read by surprise.
+void refuseStandardStream(const std::string& option, const std::string& path) {
+    if (path == "-")
+        throw BadInput(option + ": '-' is no file; allowed: a file name (./- for a file named -)");
+}
+
+}  // namespace
 
 void OutputFiles::claim(const std::string& option, const std::string& path) {
     auto entry = std::make_unique<Entry>();
@@ -124,12 +149,14 @@ void OutputFiles::claim(const std::string& option, const std::string& path) {
 }
 
 void OutputFiles::addOutput(const std::string& option, const std::string& path, OutputKind kind) {
+    refuseStandardStream(option, path);
     if (const std::string reason = unwritableReason(path, kind); !reason.empty())
         throw BadInput(option + ": cannot write " + (path.empty() ? "''" : path) + ": " + reason);
     claim(option, path);
 }
 
 void OutputFiles::addInput(const std::string& option, const std::string& path) {
+    refuseStandardStream(option, path);
     if (const std::string reason = unreadableReason(path); !reason.empty())
         throw BadInput(option + ": cannot read " + (path.empty() ? "''" : path) + ": " + reason);
     claim(option, path);

@@ -52,12 +52,20 @@ void declareSharedOptions(CLI::App& app, SharedOptions& o, const SharedDefaults&
                        "  e.g. --max-failures 0")
         ->type_name("N");
     if (d.json)
-        app.add_option("--json", o.json, "Write the result as JSON\n  e.g. --json result.json")
+        app.add_option("--json", o.json,
+                       "Write the result as JSON to a file ('-' is refused:\nno output goes to "
+                       "standard output)\n  e.g. --json result.json")
             ->type_name("FILE");
     app.add_flag("-q,--quiet", o.quiet, "Nothing on standard error but errors and warnings");
     app.add_flag("--progress", o.progress,
                  "The progress line even when standard error is not a\n"
                  "terminal, as in a job started by mpirun");
+}
+
+std::string seedText(const Shared& shared, std::uint64_t seed) {
+    const std::string s = std::to_string(seed);
+    return "seed " + s +
+           (shared.seedDrawn && seed == shared.seed ? " (drawn; --seed " + s + " replays it)" : "");
 }
 
 Shared buildShared(const SharedOptions& o, const SharedDefaults& d) {
