@@ -13,7 +13,8 @@ namespace experiment {
 namespace {
 
 constexpr std::string_view kHeadV1 = "tessarix-batch tournament checkpoint 1";
-constexpr std::string_view kHead = "tessarix-batch tournament checkpoint 2";
+constexpr std::string_view kHeadV2 = "tessarix-batch tournament checkpoint 2";
+constexpr std::string_view kHead = "tessarix-batch tournament checkpoint 3";
 
 // What fixes the games: every setting but the number of rounds, one per line.
 std::string definition(const TournamentConfig& c) {
@@ -109,11 +110,21 @@ std::string checkpointText(const TournamentConfig& config, const TournamentState
         for (std::int8_t h : p.cellHalf(c)) text += std::to_string(h) + " ";
         text += std::to_string(p.cellGames(c)) + "\n";
     }
+    // The pairs of a cell on one line, as the step to each next partner and the count:
+    // "7 0 12 3 2" is (7, 7) 12 times and (7, 10) twice. Half the bytes of a pair a line,
+    // which the largest fields need to stay within what a checkpoint may be.
     const std::vector<CellPair> pairs = p.cellPairs();
     text += "pairs=" + std::to_string(pairs.size()) + "\n";
-    for (const CellPair& pair : pairs)
-        text += std::to_string(pair.first) + " " + std::to_string(pair.second) + " " +
-                std::to_string(pair.count) + "\n";
+    for (std::size_t i = 0; i < pairs.size();) {
+        const std::uint32_t first = pairs[i].first;
+        text += std::to_string(first);
+        for (std::uint32_t last = first; i < pairs.size() && pairs[i].first == first; ++i) {
+            text +=
+                " " + std::to_string(pairs[i].second - last) + " " + std::to_string(pairs[i].count);
+            last = pairs[i].second;
+        }
+        text += "\n";
+    }
     text += "sums=" + std::to_string(p.entries()) + "\n";
     for (std::int32_t i = 0; i < p.entries(); ++i)
         text += sumsText(p.pointSums(i)) + " " + sumsText(p.winSums(i)) + "\n";
@@ -131,12 +142,14 @@ ParsedTournament parseTournamentCheckpoint(std::string_view bytes, const Tournam
     }
     // Version 1 listed every block's cells; it is read into the same record.
     const bool listsBlocks = !lines.empty() && lines[0] == kHeadV1;
-    if (lines.empty() || (lines[0] != kHead && !listsBlocks)) {
+    // Version 2 gave a pair a line.
+    const bool pairALine = !lines.empty() && lines[0] == kHeadV2;
+    if (lines.empty() || (lines[0] != kHead && !listsBlocks && !pairALine)) {
         const std::string_view family = kHead.substr(0, kHead.rfind(' ') + 1);
         if (!lines.empty() && lines[0].starts_with(family))
             return {std::nullopt, "it is a tournament checkpoint of format " +
                                       std::string(lines[0].substr(family.size())) +
-                                      "; this program reads formats 1 and 2"};
+                                      "; this program reads formats 1 to 3"};
         return {std::nullopt, "it is no tournament checkpoint"};
     }
     const auto damaged = [](std::size_t line, const std::string& what) {
@@ -200,12 +213,25 @@ ParsedTournament parseTournamentCheckpoint(std::string_view bytes, const Tournam
     } else {
         std::int64_t pairs = 0, sums = 0;
         if (!count("pairs", pairs)) return damaged(at, "no count of pairs");
-        for (std::int64_t i = 0; i < pairs; ++i) {
-            if (++at >= lines.size() || !readNumbers(lines[at], v, 3) || v[0] < 0 || v[1] < 0 ||
-                v[0] >= cells || v[1] >= cells ||
-                !p.addCellPair(
-                    {static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]), v[2]}))
+        for (std::int64_t read = 0; read < pairs;) {
+            const auto numbers =
+                ++at < lines.size() ? numbersOf<std::int64_t>(lines[at], ' ') : std::nullopt;
+            if (!numbers || numbers->size() < 3 || numbers->size() % 2 == 0 ||
+                (pairALine && numbers->size() != 3) ||
+                static_cast<std::int64_t>(numbers->size() / 2) > pairs - read)
                 return damaged(at, "a bad pair of cells");
+            const std::vector<std::int64_t>& w = *numbers;
+            std::int64_t second = w[0];
+            for (std::size_t j = 1; j < w.size(); j += 2, ++read) {
+                if (w[0] < 0 || w[0] >= cells || w[j] < 0 || w[j] >= cells ||
+                    (!pairALine && j > 1 && w[j] == 0))
+                    return damaged(at, "a bad pair of cells");
+                second = pairALine ? w[j] : second + w[j];
+                if (second >= cells ||
+                    !p.addCellPair({static_cast<std::uint32_t>(w[0]),
+                                    static_cast<std::uint32_t>(second), w[j + 1]}))
+                    return damaged(at, "a bad pair of cells");
+            }
         }
         if (!count("sums", sums) || sums != k) return damaged(at, "no sums of its entries");
         for (std::int32_t i = 0; i < k; ++i) {

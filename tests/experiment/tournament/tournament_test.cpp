@@ -182,8 +182,8 @@ TEST(Tournament, CheckpointRefusesDamageAndOtherTournaments) {
     const Case cases[] = {
         {"", c, "no tournament checkpoint"},
         {"tessarix-batch tune checkpoint 1\n", c, "no tournament checkpoint"},
-        {replaced("checkpoint 2", "checkpoint 3"), c,
-         "of format 3; this program reads formats 1 and 2"},
+        {replaced("checkpoint 3", "checkpoint 4"), c,
+         "of format 4; this program reads formats 1 to 3"},
         {good, otherSeed, "seed 77 there, 78 here"},
         {good, otherEntry, "another tournament: entry 100,50,0,300,0,200"},
         {replaced("visits=", "visits=1"), c, "not those of its visits"},
@@ -199,7 +199,7 @@ TEST(Tournament, CheckpointRefusesDamageAndOtherTournaments) {
         {raised("sums=", 2), c, "sums of entry 2 that are not those of its games"},
         {replaced("\nsums=5", "\nsums=4"), c, "no sums of its entries"},
         {replaced("\npairs=", "\npairs=1"), c, "bad"},
-        {std::string("tessarix-batch tournament checkpoint 2\0", 39), c,
+        {std::string("tessarix-batch tournament checkpoint 3\0", 39), c,
          "no tournament checkpoint"},
     };
     for (const Case& k : cases) {
@@ -284,16 +284,144 @@ blocks=20
 end
 )";
 
+// The same as version 2 wrote it (a pair of cells a line).
+const char* const kPairALine = R"(tessarix-batch tournament checkpoint 2
+players=3
+placement=1
+max-rounds=10000000
+seed=77
+candidate=-1
+table-blocks=2
+entries=5
+entry=random random
+entry=500,1000,200,800,60,600 hand
+entry=100,50,0,300,0,200 hand-b
+entry=248,681,553,546,418,571 tuned
+entry=248,681,553,546,418,571 tuned-copy
+visits=10
+blocks=20
+cut-blocks=0
+cells=33
+1 2 0 4 2 0 4
+2 1 0 4 2 0 1
+0 1 2 4 2 0 1
+1 3 0 4 2 0 4
+3 1 0 4 2 0 2
+1 4 0 4 2 0 3
+4 1 0 4 2 0 3
+2 3 0 4 2 0 3
+2 3 0 3 3 0 1
+3 2 0 4 2 0 2
+4 2 0 4 2 0 4
+2 4 0 4 2 0 1
+2 0 4 4 2 0 1
+4 0 3 4 2 0 1
+3 0 4 4 2 0 1
+3 4 0 4 2 0 4
+1 2 3 4 2 0 1
+3 2 1 4 2 0 1
+3 1 2 4 2 0 1
+2 3 1 4 2 0 1
+1 3 2 4 2 0 1
+2 1 3 4 2 0 1
+1 4 2 4 2 0 1
+4 2 1 4 2 0 3
+2 4 1 4 2 0 1
+2 1 4 4 2 0 1
+1 3 4 4 2 0 2
+4 3 1 4 2 0 1
+3 4 1 4 2 0 2
+1 4 3 4 2 0 1
+3 2 4 4 2 0 3
+4 3 2 4 2 0 2
+2 4 3 4 2 0 1
+pairs=65
+0 0 10
+0 1 1
+0 2 1
+1 1 1
+1 2 1
+2 2 1
+3 3 8
+3 4 4
+4 4 2
+5 5 5
+5 6 4
+6 6 5
+7 7 5
+7 8 1
+7 9 3
+8 8 1
+8 9 1
+9 9 2
+10 10 10
+10 11 1
+10 12 1
+11 11 1
+11 12 1
+12 12 1
+13 13 1
+13 14 1
+13 15 1
+14 14 1
+14 15 1
+15 15 10
+16 16 1
+16 17 1
+16 18 1
+17 17 1
+17 18 1
+18 18 1
+19 19 1
+19 20 1
+19 21 1
+20 20 1
+20 21 1
+21 21 1
+22 22 1
+22 23 1
+22 24 1
+23 23 5
+23 24 1
+23 25 2
+24 24 1
+25 25 1
+26 26 2
+26 27 1
+26 28 2
+26 29 1
+27 27 1
+27 28 1
+28 28 2
+28 29 1
+29 29 1
+30 30 5
+30 31 3
+30 32 1
+31 31 2
+31 32 1
+32 32 1
+sums=5
+12 5p1 9p2 15p1 9p2 27p2 12 1p0 1p0 3p0 9p2 27p2
+12 11p3 93p3 33p3 9p2 27p2 12 17p0 31p0 51p0 9p2 27p2
+12 83p0 621p0 249p0 9p2 27p2 12 23p-1 73p-2 69p-1 9p2 27p2
+12 95p0 797p0 285p0 9p2 27p2 12 33p-1 117p-2 99p-1 9p2 27p2
+12 21p2 81p3 63p2 9p2 27p2 12 7p1 3p3 21p1 9p2 27p2
+end
+)";
+
 TEST(Tournament, ReadsTheCheckpointsOfEarlierVersions) {
     TournamentConfig one = smallTournament();
     one.rounds = 1;
     experiment::LocalBlockPlayer player;
     const auto r =
         experiment::playTournament(player, one, experiment::startTournament(one), threads(2));
-    const auto parsed = experiment::parseTournamentCheckpoint(kListedBlocks, smallTournament());
-    ASSERT_TRUE(parsed.state) << parsed.error;
-    EXPECT_EQ(parsed.state->visitsDone, r.state.visitsDone);
-    EXPECT_EQ(parsed.state->placements, r.state.placements);
+    for (const char* text : {kListedBlocks, kPairALine}) {
+        const auto parsed = experiment::parseTournamentCheckpoint(text, smallTournament());
+        ASSERT_TRUE(parsed.state) << parsed.error;
+        EXPECT_EQ(parsed.state->visitsDone, r.state.visitsDone);
+        EXPECT_EQ(parsed.state->placements, r.state.placements);
+    }
 }
 
 // The record grows with the distinct outcomes, not the games: at 2 seats a pair of entries
