@@ -54,9 +54,8 @@ public:
     void BuildBoard(std::int32_t players, std::int32_t figures);
     // A throw of the die, 1..6, shown while the display is on.
     std::int32_t RollDice() {
-        const auto d = static_cast<std::int32_t>(draw(6)) + 1;
-        if (s_.Shown) view_.showDice(d);
-        return d;
+        syncDice();
+        return rollDie();
     }
     void TurnStep();  // does nothing while PlayerNo is 0
     // The turn step split where a move is chosen, for players who choose otherwise than
@@ -77,6 +76,7 @@ public:
     // (before the move) is `target`; `targetIndex` is the track index, or the member
     // 0..3 of the home row for a home field.
     std::int32_t EvaluateMove(std::int32_t figure, std::uint32_t target, std::int32_t targetIndex) {
+        syncDice();
         const int p = s_.PlayerNo;
         const TFigureRec r = s_.Figures[p][figure];
         // One branch, rarely taken, rather than three that follow where the figures are.
@@ -101,10 +101,20 @@ private:
     // instructions per step and 5 to 10 % more steps per second than the virtual call
     // (4 and 32 random players). Any other source (scripted dice) goes through the
     // interface.
-    // The keyed dice of batch games are called directly for the same reason.
+    // The keyed dice of batch games are called directly for the same reason, and follow
+    // the turn once a step (syncDice) instead of at every draw.
     std::uint32_t draw(std::uint32_t n) {
         if (defaultRandom_) return defaultRandom_->below(n);
-        return keyedDice_ ? keyedDice_->below(n) : random_.below(n);
+        return keyedDice_ ? keyedDice_->draw(n) : random_.below(n);
+    }
+    // Before the draws of a step, or of a public call that draws.
+    void syncDice() noexcept {
+        if (keyedDice_) keyedDice_->sync(s_.PlayerNo, s_.MoveNo);
+    }
+    std::int32_t rollDie() {
+        const auto d = static_cast<std::int32_t>(draw(6)) + 1;
+        if (s_.Shown) view_.showDice(d);
+        return d;
     }
     // The score of a move that does not clear the entry field: drawn, or by the weights.
     std::int32_t ordinaryScore(std::uint32_t target, std::int32_t targetIndex) {
@@ -158,10 +168,15 @@ private:
     DefaultRandom* defaultRandom_;  // random_ when it is the program's own generator
     KeyedDice* keyedDice_;          // random_ when it is keyed dice
     const Clock& clock_;
-    // Each player's weighted terms, brought up to date whenever that player's weights
-    // or the board size differ from the ones tabled. On the heap: 33 tables of a few
-    // kilobytes each.
+    // Tables of weighted terms, one for each set of weights in play, which the seats
+    // playing it share: with seats rotated every game, each seat's weights change every
+    // game, and a table of a seat's own would be computed anew each time. On the heap: 33
+    // tables of a few kilobytes each, one more than seats, so that a seat whose weights
+    // are new always finds one that no other seat is using.
     std::unique_ptr<PerPlayer<WeightedTerms>> terms_;
+    PerPlayer<std::uint8_t> seatTerms_{};  // the table of each seat's weights, last it played
+    // The table of PlayerNo's weights on this board, found or computed.
+    WeightedTerms& termsOf(int p, const TMoveValues& weights);
 };
 
 }  // namespace engine

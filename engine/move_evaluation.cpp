@@ -101,6 +101,25 @@ int countBehind(const GameState& s, int p, int from) noexcept {
 
 }  // namespace
 
+// Apart from the score, which is flattened: rarely called, and large.
+[[gnu::noinline, gnu::cold]] WeightedTerms& Game::termsOf(int p, const TMoveValues& weights) {
+    PerPlayer<WeightedTerms>& tables = *terms_;
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        if (tables[t].holds(weights, s_.TrackLength)) {
+            seatTerms_[p] = static_cast<std::uint8_t>(t);
+            return tables[t];
+        }
+    }
+    std::array<bool, kMaxPlayers + 1> used{};
+    for (int q = 1; q <= s_.PlayerCount; ++q)
+        if (q != p) used[seatTerms_[q]] = true;
+    std::size_t t = 0;
+    while (used[t]) ++t;
+    tables[t].compute(weights, s_.TrackLength);
+    seatTerms_[p] = static_cast<std::uint8_t>(t);
+    return tables[t];
+}
+
 // Flattened: the walks and their window stay in registers rather than passing through
 // memory between calls.
 [[gnu::flatten]] std::int32_t Game::weightedScore(std::uint32_t target, std::int32_t targetIndex) {
@@ -108,8 +127,9 @@ int countBehind(const GameState& s, int p, int from) noexcept {
     const TMoveValues& v = s_.MoveValues[p];
     const int n = s_.PlayerCount;
     const int trackLength = s_.TrackLength;
-    WeightedTerms& terms = (*terms_)[p];
-    if (!terms.holds(v, trackLength)) terms.compute(v, trackLength);
+    WeightedTerms* terms = &(*terms_)[seatTerms_[p]];
+    if (!terms->holds(v, trackLength)) [[unlikely]]
+        terms = &termsOf(p, v);
 
     const int area = tagFldArea(target);
     const int fldNo = tagFldNo(target);
@@ -122,27 +142,27 @@ int countBehind(const GameState& s, int p, int from) noexcept {
         const int x =
             home ? fldNo + trackLength - kSectionLength : trackProgress(area, p, fldNo, n);
         assert(x >= 1 && x <= trackLength + kHomeLength);
-        score += terms.position(x);
+        score += terms->position(x);
     }
     if (home) score += v.GetHome;
     if (occupant != 0) {
         score += v.Hit;
-        if (v.EnemyPos != 0) score += terms.hitProgress(trackProgress(area, occupant, fldNo, n));
+        if (v.EnemyPos != 0) score += terms->hitProgress(trackProgress(area, occupant, fldNo, n));
     }
 
     // A home-row target has no opponent ahead of it or behind it: the walks along the
     // track count none for it.
     if (v.HitDist != 0 && !home) {
         if (v.EnemyPos == 0) {
-            score += terms.opponentsAhead(countAhead(s_, p, targetIndex));
+            score += terms->opponentsAhead(countAhead(s_, p, targetIndex));
         } else {
             // HitDist only switches the look-ahead on; each opponent adds its own
             // rounded share of its progress.
-            score += sharesAhead(s_, terms, p, targetIndex);
+            score += sharesAhead(s_, *terms, p, targetIndex);
         }
     }
     if (v.EnemyDist != 0)
-        score += terms.opponentsBehind(home ? 0 : countBehind(s_, p, targetIndex));
+        score += terms->opponentsBehind(home ? 0 : countBehind(s_, p, targetIndex));
     // Scores wrap like the 32-bit sums they are; weights within 0..1000 stay far from it.
     return static_cast<std::int32_t>(score);
 }

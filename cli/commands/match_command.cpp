@@ -98,6 +98,33 @@ public:
     }
 
     void prepare(Context& context) override;
+    std::string plan(const Context& context) const override {
+        const experiment::MatchConfig& c = config_;
+        const experiment::RunConfig& f = c.field;
+        std::string field;
+        for (std::size_t i = 1; i < f.strategies.size(); ++i)
+            field += (i > 1 ? " " : "") + experiment::strategyText(f.strategies[i]);
+        char sprt[160] = "";
+        if (c.sequential)
+            std::snprintf(sprt, sizeof sprt,
+                          "a sequential test (d0 %g, d1 %g, alpha %g, beta %g; LLR bounds "
+                          "[%.3f, %.3f]) looked at every %lld games each, at most ",
+                          c.sprt.d0, c.sprt.d1, c.sprt.alpha, c.sprt.beta,
+                          experiment::sprtLowerBound(c.sprt), experiment::sprtUpperBound(c.sprt),
+                          static_cast<long long>(c.stepBlocks() * f.blockSize()));
+        return "candidate " + experiment::strategyText(c.candidate) + " against baseline " +
+               experiment::strategyText(c.baseline) + "\n" + std::to_string(f.players) +
+               " players (opponents: " + field + "), " + (f.placement ? "placement" : "win") +
+               " scoring, " + (f.rotate ? "seats rotated" : "seats fixed") + ", " +
+               seedText(context.shared(), f.seed) + "\n" + sprt +
+               counted(f.games(), "game", "games") + " each in " +
+               counted(f.blocks, "block", "blocks") + " of " + std::to_string(f.blockSize()) +
+               (from_.nextBlock > 0
+                    ? ", continuing after " +
+                          counted(from_.nextBlock * f.blockSize(), "game", "games") + " each"
+                    : "") +
+               "\n";
+    }
     int execute(Context& context) override;
 
 private:

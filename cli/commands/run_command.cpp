@@ -100,6 +100,26 @@ public:
 
     void prepare(Context& context) override;
     int execute(Context& context) override;
+    std::string plan(const Context& context) const override {
+        const experiment::RunConfig& c = request_.config;
+        std::string strategies;
+        for (const experiment::Strategy& s : c.strategies)
+            strategies += "  " + s.name + ": " + experiment::strategyText(s) + "\n";
+        return std::to_string(c.players) + " players, " + (c.placement ? "placement" : "win-only") +
+               " scoring, " + counted(c.games(), "game", "games") +
+               (c.rotate ? " in " + counted(c.blocks, "block", "blocks") + " of " +
+                               std::to_string(c.players) + ", seats rotated"
+                         : ", seats fixed") +
+               (c.games() != request_.gamesAsked
+                    ? " (" + std::to_string(request_.gamesAsked) + " asked)"
+                    : "") +
+               ", a game cut after " + counted(c.maxRounds, "round", "rounds") + ", " +
+               seedText(context.shared(), c.seed) + "\n" + strategies +
+               (from_.nextBlock > 0
+                    ? "continuing after " +
+                          counted(from_.nextBlock * c.blockSize(), "game", "games") + "\n"
+                    : "");
+    }
 
 private:
     struct Raw {

@@ -203,6 +203,34 @@ public:
         app.footer(std::string(kExamples) + "\n\n" + experiment::strategyForms());
     }
     void prepare(Context& context) override;
+    // The entries and the schedule, as the tournament prints them at its start.
+    std::string plan(const Context& context) const override {
+        const experiment::TournamentConfig& c = config_;
+        const experiment::TournamentSchedule schedule(c.shape());
+        const std::int64_t planned = c.rounds * c.gamesPerRound();
+        std::string entries;
+        for (const auto& e : c.entries)
+            entries += "  " + e.name + " = " + experiment::strategyText(e) + "\n";
+        char head[256];
+        std::snprintf(head, sizeof head, "%zu entries at tables of %d, %s scoring, seed %llu%s\n",
+                      c.entries.size(), c.players, c.placement ? "placement" : "win",
+                      static_cast<unsigned long long>(c.seed),
+                      checkpoint_.seedTaken()      ? " (the checkpoint's)"
+                      : context.shared().seedDrawn ? " (drawn)"
+                                                   : "");
+        char text[1024];
+        std::snprintf(
+            text, sizeof text,
+            "Schedule: %s%lld tables a round (%s), %d blocks of %d games a visit; %lld rounds = "
+            "%s games%s\n",
+            c.candidate >= 0 ? ("gauntlet of " + c.entries[c.candidate].name + ", ").c_str() : "",
+            static_cast<long long>(schedule.tablesPerRound()),
+            schedule.complete() ? "every combination" : "a cyclic design on a new order each round",
+            c.blocksPerVisit(), c.players, static_cast<long long>(c.rounds),
+            gamesText(planned).c_str(),
+            planned != gamesAsked_ ? (" (" + gamesText(gamesAsked_) + " asked)").c_str() : "");
+        return head + entries + text;
+    }
     int execute(Context& context) override;
     bool drawsCharts() const override { return !raw_.plot.empty(); }
 
@@ -294,26 +322,8 @@ storage::WriteOutcome TournamentCommand::writePlot(const TournamentReport& repor
 int TournamentCommand::execute(Context& context) {
     const experiment::TournamentConfig& c = config_;
     warnAboutModels(context, c.entries, c.players);
-    const experiment::TournamentSchedule schedule(c.shape());
     const std::int64_t planned = c.rounds * c.gamesPerRound();
-    std::string entries;
-    for (const auto& e : c.entries)
-        entries += "  " + e.name + " = " + experiment::strategyText(e) + "\n";
-    std::printf(
-        "tessarix-batch tournament: %zu entries at tables of %d, %s scoring, seed %llu%s\n%s"
-        "Schedule: %s%lld tables a round (%s), %d blocks of %d games a visit; %lld rounds = "
-        "%s games%s\n",
-        c.entries.size(), c.players, c.placement ? "placement" : "win",
-        static_cast<unsigned long long>(c.seed),
-        checkpoint_.seedTaken()      ? " (the checkpoint's)"
-        : context.shared().seedDrawn ? " (drawn)"
-                                     : "",
-        entries.c_str(),
-        c.candidate >= 0 ? ("gauntlet of " + c.entries[c.candidate].name + ", ").c_str() : "",
-        static_cast<long long>(schedule.tablesPerRound()),
-        schedule.complete() ? "every combination" : "a cyclic design on a new order each round",
-        c.blocksPerVisit(), c.players, static_cast<long long>(c.rounds), gamesText(planned).c_str(),
-        planned != gamesAsked_ ? (" (" + gamesText(gamesAsked_) + " asked)").c_str() : "");
+    std::fputs(("tessarix-batch tournament: " + plan(context)).c_str(), stdout);
     experiment::TournamentState state = from_ ? *from_ : experiment::startTournament(c);
     if (from_)
         std::printf("Resumed from %s: %lld visits, %s games\n", checkpoint_.resumedFrom().c_str(),

@@ -134,6 +134,22 @@ public:
     }
 
     void prepare(Context& context) override;
+    std::string plan(const Context& context) const override {
+        const experiment::TrainConfig& c = config_;
+        const std::int64_t points = c.curveBlocks > 0 ? c.games / c.curveEvery + 1 : 0;
+        return counted(c.games, "game", "games") + " at tables of " + std::to_string(c.players) +
+               " in batches of " + std::to_string(c.batchGames) + " (" +
+               counted((c.games + c.batchGames - 1) / c.batchGames, "update", "updates") + "), " +
+               counted(c.hidden, "hidden unit", "hidden units") + ", " +
+               seedText(context.shared(), c.seed) + "\n" +
+               (points > 0 ? "a learning curve of about " + counted(points, "point", "points") +
+                                 " of " + counted(c.curveBlocks * c.players, "game", "games") +
+                                 " against " + c.curveField.name + "\n"
+                           : "no learning curve\n") +
+               (from_ ? "continuing after " + counted(from_->gamesDone, "game", "games") + "\n"
+                      : "") +
+               "the model to " + raw_.model + "\n";
+    }
     int execute(Context& context) override;
 
 private:

@@ -8,6 +8,7 @@
 #include "cli/context/field_options.h"
 #include "cli/context/option_values.h"
 #include "cli/context/settings_slot.h"
+#include "cli/context/wording.h"
 #include "cli/reports/chart.h"
 #include "cli/reports/csv_text.h"
 #include "cli/reports/report_json.h"
@@ -114,6 +115,17 @@ public:
     }
 
     void prepare(Context& context) override;
+    std::string plan(const Context& context) const override {
+        const experiment::TuneConfig& c = config_;
+        return c.method + " over the six weights, at most " +
+               counted(c.maxEvaluations(), "evaluation", "evaluations") + " of " +
+               counted(c.gamesPerEvaluation(), "game", "games") + " (a budget of " +
+               counted(c.budget, "game", "games") + "), then " +
+               counted(c.validateBlocks * c.field.blockSize(), "game", "games") +
+               " each to validate the result and the start\n" + std::to_string(c.field.players) +
+               " players, " + (c.field.rotate ? "seats rotated" : "seats fixed") + ", " +
+               seedText(context.shared(), c.seed) + "\n";
+    }
     int execute(Context& context) override;
 
 private:

@@ -32,6 +32,9 @@ public:
     virtual void prepare(Context& context) = 0;
     // Plays, prints and writes; returns the exit status (context.finish() gives it).
     virtual int execute(Context& context) = 0;
+    // What execute() would do, for --dry-run: lines saying the games, blocks, tables and
+    // what else the plan holds (the program adds the seed, the workers and the files).
+    virtual std::string plan(const Context&) const { return {}; }
     // Whether the command's work can be shared among the processes of an MPI job; one
     // that cannot is refused when started as one.
     virtual bool sharedAcrossJob() const { return true; }

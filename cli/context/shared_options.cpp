@@ -62,6 +62,12 @@ void declareSharedOptions(CLI::App& app, SharedOptions& o, const SharedDefaults&
                  "terminal, as in a job started by mpirun");
 }
 
+std::string seedText(const Shared& shared, std::uint64_t seed) {
+    const std::string s = std::to_string(seed);
+    return "seed " + s +
+           (shared.seedDrawn && seed == shared.seed ? " (drawn; --seed " + s + " replays it)" : "");
+}
+
 Shared buildShared(const SharedOptions& o, const SharedDefaults& d) {
     Shared s;
     if (!o.players.empty())

@@ -57,6 +57,9 @@ struct Shared {
     std::int64_t maxFailures = experiment::kDefaultMaxFailures;
 };
 
+// "seed 42", with how to replay it when it was drawn.
+std::string seedText(const Shared& shared, std::uint64_t seed);
+
 // Throws BadInput naming the option.
 Shared buildShared(const SharedOptions& o, const SharedDefaults& defaults);
 

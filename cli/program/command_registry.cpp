@@ -88,6 +88,18 @@ void refuseEmptyValues(const CLI::App& app) {
 
 }  // namespace
 
+namespace {
+
+std::string dryRunText(const Command& command, const Context& context) {
+    std::string text = "tessarix-batch " + command.name() +
+                       " --dry-run: every option and file checked; nothing played or written\n" +
+                       command.plan(context);
+    return text + "on " + context.workers() +
+           "; the time it takes shows once games are played (the progress line)\n";
+}
+
+}  // namespace
+
 Invocation parseInvocation(int argc, const char* const* argv) {
     Invocation result;
     std::vector<std::unique_ptr<Command>> commands = makeCommands();
@@ -125,6 +137,10 @@ Invocation parseInvocation(int argc, const char* const* argv) {
     SharedOptions raw;
     const SharedDefaults defaults = command.sharedDefaults();
     declareSharedOptions(app, raw, defaults);
+    bool dryRun = false;
+    app.add_flag("--dry-run", dryRun,
+                 "Check every option and every file, print the plan (games, blocks, tables) "
+                 "and end: nothing is played or written");
     command.declare(app);
     app.footer(filled(app.get_footer() + (app.get_footer().empty() ? "" : "\n\n") + kExitStatuses,
                       kHelpWidth));
@@ -140,6 +156,11 @@ Invocation parseInvocation(int argc, const char* const* argv) {
             result.context->outputs().addOutput("--json", result.context->shared().jsonPath,
                                                 OutputKind::Whole);
         command.prepare(*result.context);
+        if (dryRun) {
+            result.out = dryRunText(command, *result.context);
+            result.context.reset();
+            return result;
+        }
         result.ready = true;
         result.command = std::move(commands[chosen]);
     } catch (const CLI::CallForHelp&) {

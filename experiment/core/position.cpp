@@ -1,6 +1,6 @@
 #include "experiment/core/position.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "engine/position.h"
 #include "experiment/core/number_text.h"
@@ -13,12 +13,24 @@ using Area = FigurePlace::Area;
 
 constexpr std::string_view kTag = "pos";
 
-// The parts of `text` between the separators, empty ones included.
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
+// The parts of `text` between the separators, empty ones included, as many as there is
+// room for; `count` says how many there are (more than the room when they did not fit).
+// Without allocation: an external player's every decision is read this way.
+template <std::size_t N>
+struct Parts {
+    std::array<std::string_view, N> part{};
+    std::size_t count = 0;
+    std::size_t size() const noexcept { return count; }
+    std::string_view operator[](std::size_t i) const noexcept { return part[i]; }
+};
+
+template <std::size_t N>
+Parts<N> split(std::string_view text, char separator) {
+    Parts<N> parts;
     for (;;) {
         const std::size_t at = text.find(separator);
-        parts.push_back(text.substr(0, at));
+        if (parts.count < N) parts.part[parts.count] = text.substr(0, at);
+        ++parts.count;
         if (at == std::string_view::npos) return parts;
         text.remove_prefix(at + 1);
     }
@@ -97,7 +109,9 @@ std::optional<FigurePlace> reachedBy(const Position& p, std::int32_t figure) {
 
 // Why the board of `p` (its places read) is not one of the game; "" when it is.
 std::string boardError(const Position& p) {
-    std::array<std::int32_t, engine::kMaxTrack> trackOwner{};  // seat * 8 + figure
+    // seat * 8 + figure on each field of the track (15N of them)
+    std::array<std::int32_t, engine::kMaxTrack> trackOwner;
+    std::fill_n(trackOwner.begin(), engine::kSectionLength * p.players, 0);
     for (std::int32_t seat = 1; seat <= p.players; ++seat) {
         const std::int32_t innermostFree = p.figures - finishedOf(p, seat);
         std::array<std::int32_t, engine::kMaxFigures + 1> homeOwner{};
@@ -212,7 +226,7 @@ ParsedPosition parsePosition(std::string_view text) {
     if (!text.starts_with(kTag))
         return refuse(quoted(text) + " does not begin with pos" +
                       std::to_string(kPositionTextVersion));
-    const std::vector<std::string_view> fields = split(text, ';');
+    const auto fields = split<9>(text, ';');
     if (fields[0] != std::string(kTag) + std::to_string(kPositionTextVersion))
         return refuse("version " + quoted(fields[0].substr(kTag.size())) +
                       " is not known; this program reads version " +
@@ -242,12 +256,12 @@ ParsedPosition parsePosition(std::string_view text) {
     if (p.mover == 0 && p.thrown != 0) return refuse("a throw but nobody to move");
 
     const std::int32_t trackLength = engine::kSectionLength * p.players;
-    const std::vector<std::string_view> seats = split(fields[6], '/');
+    const auto seats = split<engine::kMaxPlayers + 1>(fields[6], '/');
     if (seats.size() != static_cast<std::size_t>(p.players))
         return refuse(std::to_string(seats.size()) + " seats of figures for " +
                       std::to_string(p.players) + " players");
     for (std::int32_t seat = 1; seat <= p.players; ++seat) {
-        const std::vector<std::string_view> places = split(seats[seat - 1], ',');
+        const auto places = split<engine::kMaxFigures + 1>(seats[seat - 1], ',');
         if (places.size() != static_cast<std::size_t>(p.figures))
             return refuse("seat " + std::to_string(seat) + " has " + std::to_string(places.size()) +
                           " figures, not " + std::to_string(p.figures));
@@ -264,12 +278,13 @@ ParsedPosition parsePosition(std::string_view text) {
     if (std::string why = boardError(p); !why.empty()) return refuse(why);
 
     if (!fields[7].empty()) {
-        const std::vector<std::string_view> moves = split(fields[7], ',');
+        const auto moves = split<engine::kMaxFigures + 1>(fields[7], ',');
         if (p.thrown == 0) return refuse("moves but no throw");
         if (moves.size() > static_cast<std::size_t>(p.figures))
             return refuse(std::to_string(moves.size()) + " moves for " + std::to_string(p.figures) +
                           " figures");
-        for (const std::string_view text : moves) {
+        for (std::size_t m = 0; m < moves.size(); ++m) {
+            const std::string_view text = moves[m];
             const std::size_t colon = text.find(':');
             const auto figure = wholeNumber(text.substr(0, colon), 1, p.figures);
             const auto target = colon == std::string_view::npos

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/game.h"
@@ -35,6 +36,28 @@ public:
     // looks at it as it goes.
     virtual std::int32_t choose(const engine::GameState& state, const engine::Game::Choice& choice,
                                 std::uint64_t key, const std::atomic<bool>* stop) = 0;
+
+    // Choosers that answer many boards' choices at once (another program, behind a pipe)
+    // are given up to boards() boards of one thread, numbered 0.., each told of its new
+    // games and asked for all pending choices together; the others play one board.
+    struct BoardChoice {
+        std::int32_t board = 0;
+        const engine::GameState* state = nullptr;
+        const engine::Game::Choice* choice = nullptr;
+        std::uint64_t key = 0;
+    };
+    virtual std::int32_t boards() const { return 1; }
+    // A game begins on `board` (its state as newly dealt).
+    virtual void newGame(std::int32_t board, const engine::GameState& state) {
+        (void)board;
+        (void)state;
+    }
+    // indexes[i] for choices[i], as choose() would give them one by one.
+    virtual void chooseAll(std::span<const BoardChoice> choices, std::span<std::int32_t> indexes,
+                           const std::atomic<bool>* stop) {
+        for (std::size_t i = 0; i < choices.size(); ++i)
+            indexes[i] = choose(*choices[i].state, *choices[i].choice, choices[i].key, stop);
+    }
 };
 
 // A kind of strategy with its settings: immutable, shared by every board that plays it.

@@ -23,6 +23,7 @@ struct ExtSettings {
     std::vector<std::string> command;  // the program and its arguments
     std::int32_t decisionMs = 1000;    // the limit per decision
     std::int32_t startMs = 5000;       // to `ready` and the first `pong`
+    std::int32_t boards = 32;          // a thread's boards, asked for together
     std::string log;  // standard error to LOG.K; "" discards it, "-" is this program's
     std::vector<std::pair<std::string, std::string>> options;  // set NAME VALUE, in order
     friend bool operator==(const ExtSettings&, const ExtSettings&) = default;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -48,7 +49,10 @@ public:
         for (std::int32_t p = 1; p <= n; ++p) {
             seatChooser_[p] =
                 seats.strategy[p] == kNoChooser ? nullptr : choosers_[seats.strategy[p]].get();
-            if (seatChooser_[p] != nullptr) deciders |= Board::seat(p);
+            if (seatChooser_[p] != nullptr) {
+                deciders |= Board::seat(p);
+                seatChooser_[p]->newGame(0, state);
+            }
         }
         GameOutcome out;
         try {
@@ -98,6 +102,142 @@ private:
     engine::PerPlayer<MoveChooser*> seatChooser_{};
 };
 
+// The boards one thread plays at once: as many as the choosers that answer many at
+// once take (the most of them), else one.
+std::int32_t boardsOf(const RunConfig& config) {
+    std::int32_t boards = 1;
+    for (const Strategy& s : config.strategies)
+        if (s.kind) boards = std::max(boards, s.kind->makeChooser()->boards());
+    return boards;
+}
+
+// A thread's boards played in turn, each to its next choice, and the choices of each
+// strategy asked for together.
+class ManyTables {
+public:
+    struct Slot {
+        std::unique_ptr<Board> board;
+        bool active = false;    // a game is under way
+        bool pending = false;   // it waits for a choice
+        bool finished = false;  // its game has ended: outcome holds it
+        std::int64_t block = 0;
+        std::int32_t game = 0;
+        std::uint64_t seed = 0;
+        const Seating* seats = nullptr;
+        Board::Seats deciders = 0;
+        GameOutcome outcome;
+    };
+
+    ManyTables(const RunConfig& config, std::int32_t boards) : maxRounds_(config.maxRounds) {
+        for (const Strategy& s : config.strategies)
+            choosers_.push_back(s.kind ? s.kind->makeChooser() : nullptr);
+        slots_.resize(static_cast<std::size_t>(boards));
+        for (Slot& slot : slots_)
+            slot.board = std::make_unique<Board>(config.players, config.placement);
+    }
+
+    std::vector<Slot>& slots() noexcept { return slots_; }
+    bool idle() const noexcept {
+        return std::none_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.active; });
+    }
+
+    void begin(Slot& slot, std::uint64_t seed, const Seating& seats) {
+        slot.seed = seed;
+        slot.seats = &seats;
+        slot.board->newGame(seed, seats.values, maxRounds_);
+        slot.deciders = 0;
+        const auto number = static_cast<std::int32_t>(&slot - slots_.data());
+        for (std::int32_t p = 1; p <= slot.board->state().PlayerCount; ++p) {
+            MoveChooser* c = chooserAt(slot, p);
+            if (c == nullptr) continue;
+            slot.deciders |= Board::seat(p);
+            c->newGame(number, slot.board->state());
+        }
+        slot.active = true;
+        slot.pending = false;
+        slot.outcome = GameOutcome{};
+    }
+
+    // Plays every active board to its next choice or its end, then has the choices made;
+    // false once `cancel` is seen set (the games under way then do not count).
+    bool step(const std::atomic<bool>* cancel) {
+        for (Slot& slot : slots_) {
+            if (!slot.active || slot.pending) continue;
+            const engine::GameState& state = slot.board->state();
+            switch (slot.board->advance(slot.deciders, 2, cancel)) {
+                case Board::Event::Decision:
+                    slot.pending = true;
+                    break;
+                case Board::Event::Over:
+                    slot.outcome.rounds = state.AllMoves;
+                    for (std::int32_t p = 1; p <= state.PlayerCount; ++p)
+                        slot.outcome.points[p] = state.Result[p];
+                    end(slot);
+                    break;
+                case Board::Event::Cut:
+                    slot.outcome.cut = true;
+                    slot.outcome.rounds = maxRounds_;
+                    end(slot);
+                    break;
+                case Board::Event::Stopped:
+                    return false;
+            }
+        }
+        for (std::size_t strategy = 0; strategy < choosers_.size(); ++strategy) {
+            if (!choosers_[strategy]) continue;
+            asked_.clear();
+            choices_.clear();
+            for (Slot& slot : slots_) {
+                if (!slot.pending) continue;
+                const engine::GameState& state = slot.board->state();
+                if (slot.seats->strategy[state.PlayerNo] != static_cast<std::int32_t>(strategy))
+                    continue;
+                const Board::Decision& d = slot.board->decision();
+                asked_.push_back(&slot);
+                choices_.push_back({static_cast<std::int32_t>(&slot - slots_.data()), &state,
+                                    &d.choice, mixSeed(slot.seed, d.number)});
+            }
+            if (choices_.empty()) continue;
+            indexes_.resize(choices_.size());
+            try {
+                choosers_[strategy]->chooseAll(choices_, indexes_, cancel);
+            } catch (const PlayerFailure& f) {
+                // Every game of the request ends as failed, its block left out.
+                for (Slot* slot : asked_) {
+                    slot->outcome.failedStrategy = static_cast<std::int32_t>(strategy);
+                    slot->outcome.failure = static_cast<std::int32_t>(f.kind());
+                    end(*slot);
+                }
+                countFailure(f.what());
+                continue;
+            }
+            for (std::size_t i = 0; i < asked_.size(); ++i) {
+                asked_[i]->board->decide(indexes_[i]);
+                asked_[i]->pending = false;
+            }
+        }
+        return cancel == nullptr || !cancel->load(std::memory_order_relaxed);
+    }
+
+private:
+    MoveChooser* chooserAt(const Slot& slot, std::int32_t seat) const {
+        const std::int32_t s = slot.seats->strategy[seat];
+        return s == kNoChooser ? nullptr : choosers_[static_cast<std::size_t>(s)].get();
+    }
+    static void end(Slot& slot) {
+        slot.active = false;
+        slot.pending = false;
+        slot.finished = true;
+    }
+
+    std::int64_t maxRounds_;
+    std::vector<std::unique_ptr<MoveChooser>> choosers_;  // by strategy
+    std::vector<Slot> slots_;
+    std::vector<Slot*> asked_;
+    std::vector<MoveChooser::BoardChoice> choices_;
+    std::vector<std::int32_t> indexes_;
+};
+
 Seating seatsOf(const RunConfig& c, std::int32_t gameInBlock) {
     Seating seats;
     for (std::int32_t s = 1; s <= c.players; ++s) {
@@ -137,6 +277,7 @@ RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t
 
     std::vector<Seating> seatings;
     for (std::int32_t k = 0; k < size; ++k) seatings.push_back(seatsOf(config, k));
+    const std::int32_t boards = boardsOf(config);
 
     const std::int32_t threads = static_cast<std::int32_t>(
         std::clamp<std::int64_t>(options.threads > 0 ? options.threads : availableCores(), 1,
@@ -171,8 +312,37 @@ RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t
         options.progress(gamesDone.load(std::memory_order_relaxed));
     };
 
+    // What a finished game leaves: its record, and its block's share once all are in.
+    const auto recordGame = [&](std::int64_t b, std::int32_t k, std::uint64_t seed,
+                                const GameOutcome& g) {
+        gamesDone.fetch_add(1, std::memory_order_relaxed);
+        if (inCaller) reportNow();
+        if (!options.keepGames) return;
+        GameRecord& r = result.games[b * size + k];
+        r.seed = seed;
+        r.rounds = g.rounds;
+        r.cut = g.cut;
+        for (std::int32_t s = 1; s <= n; ++s)
+            r.halfPoints[s - 1] = static_cast<std::int8_t>(toHalfPoints(g.points[s]));
+    };
+    const auto finishBlock = [&](std::int32_t t, std::int64_t b,
+                                 const std::vector<GameOutcome>& block) {
+        partial[t].addBlock(block);
+        ++completed[t];
+        if (!options.keepBlocks) return;
+        result.blockDone[b] = true;
+        for (std::int32_t k = 0; k < size; ++k) {
+            // A block in which a player failed is left out as a cut one is.
+            result.blockCut[b] |=
+                static_cast<std::uint8_t>(block[k].cut || block[k].failedStrategy >= 0);
+            for (std::int32_t s = 1; s <= n; ++s)
+                result.blockPoints[b * n + strategyAt(s, k, n)] +=
+                    static_cast<std::int32_t>(toHalfPoints(block[k].points[s]));
+        }
+    };
+
     // Plays chunks until none is left or the run is cancelled.
-    const auto play = [&](std::int32_t t) {
+    const auto playOne = [&](std::int32_t t) {
         Table table(config);
         std::vector<GameOutcome> block(static_cast<std::size_t>(size));
         for (;;) {
@@ -182,38 +352,68 @@ RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t
             for (std::int64_t b = from; b < to; ++b) {
                 for (std::int32_t k = 0; k < size; ++k) {
                     if (cancelled()) return;
-                    const std::int64_t game = (first + b) * size + k;
-                    const std::uint64_t seed = gameSeed(config, game);
+                    const std::uint64_t seed = gameSeed(config, (first + b) * size + k);
                     std::optional<GameOutcome> outcome =
                         table.play(seed, seatings[k], options.cancel);
                     if (!outcome) return;
                     block[k] = *outcome;
-                    gamesDone.fetch_add(1, std::memory_order_relaxed);
-                    if (inCaller) reportNow();
-                    if (options.keepGames) {
-                        GameRecord& r = result.games[b * size + k];
-                        r.seed = seed;
-                        r.rounds = block[k].rounds;
-                        r.cut = block[k].cut;
-                        for (std::int32_t s = 1; s <= n; ++s)
-                            r.halfPoints[s - 1] =
-                                static_cast<std::int8_t>(toHalfPoints(block[k].points[s]));
-                    }
+                    recordGame(b, k, seed, block[k]);
                 }
-                partial[t].addBlock(block);
-                ++completed[t];
-                if (options.keepBlocks) {
-                    result.blockDone[b] = true;
-                    for (std::int32_t k = 0; k < size; ++k) {
-                        // A block in which a player failed is left out as a cut one is.
-                        result.blockCut[b] |=
-                            static_cast<std::uint8_t>(block[k].cut || block[k].failedStrategy >= 0);
-                        for (std::int32_t s = 1; s <= n; ++s)
-                            result.blockPoints[b * n + strategyAt(s, k, n)] +=
-                                static_cast<std::int32_t>(toHalfPoints(block[k].points[s]));
-                    }
+                finishBlock(t, b, block);
+            }
+        }
+    };
+    // The same with many boards in turn, for choosers that answer many at once: every
+    // board is played on to its next choice, then the choices are asked for together.
+    const auto playMany = [&](std::int32_t t) {
+        ManyTables tables(config, boards);
+        std::int64_t from = 0, to = 0, nextBlock = 0;
+        std::int32_t nextGame = size;
+        // The next game of the chunks this thread takes; false when none is left.
+        const auto take = [&](std::int64_t& b, std::int32_t& k) {
+            if (nextGame == size) {
+                if (nextBlock == to) {
+                    from = next.fetch_add(chunk, std::memory_order_relaxed);
+                    if (from >= count) return false;
+                    to = std::min(from + chunk, count);
+                    nextBlock = from;
+                }
+                ++nextBlock;
+                nextGame = 0;
+            }
+            b = nextBlock - 1;
+            k = nextGame++;
+            return true;
+        };
+        std::map<std::int64_t, std::pair<std::vector<GameOutcome>, std::int32_t>> open;
+        for (;;) {
+            for (ManyTables::Slot& slot : tables.slots()) {
+                if (slot.active || cancelled() || !take(slot.block, slot.game)) continue;
+                auto& [games, left] = open[slot.block];
+                if (games.empty()) games.resize(static_cast<std::size_t>(size)), left = size;
+                tables.begin(slot, gameSeed(config, (first + slot.block) * size + slot.game),
+                             seatings[slot.game]);
+            }
+            if (tables.idle()) break;
+            if (!tables.step(options.cancel)) return;
+            for (ManyTables::Slot& slot : tables.slots()) {
+                if (!slot.finished) continue;
+                slot.finished = false;
+                recordGame(slot.block, slot.game, slot.seed, slot.outcome);
+                auto it = open.find(slot.block);
+                it->second.first[slot.game] = slot.outcome;
+                if (--it->second.second == 0) {
+                    finishBlock(t, slot.block, it->second.first);
+                    open.erase(it);
                 }
             }
+        }
+    };
+    const auto play = [&](std::int32_t t) {
+        if (boards > 1) {
+            playMany(t);
+        } else {
+            playOne(t);
         }
     };
     const auto work = [&](std::int32_t t) {

@@ -353,6 +353,48 @@ TEST_F(CommandLine, HelpFitsTheColumnAndShowsAnExampleForEveryOptionWithAValue) 
     EXPECT_NE(parse({"run", "--help"}).out.find("--no-rotate"), std::string::npos);
 }
 
+// --dry-run checks everything a run would check and prints the plan instead of playing:
+// exit 0, nothing created or touched.
+TEST_F(CommandLine, ADryRunPrintsThePlanAndWritesNothing) {
+    const std::vector<std::string> files = {"--json", "OUT/r.json"};
+    const std::pair<std::vector<std::string>, std::vector<std::string>> cases[] = {
+        {{"-n", "4", "--rotate", "--games", "10", "--seed", "5", "--csv", "OUT/s.csv"},
+         {"4 players, placement scoring, 12 games in 3 blocks of 4, seats rotated (10 asked)",
+          "seed 5\n", "  Spieler 1: random"}},
+        {{"match", "--candidate", "random", "--baseline", "1,2,3,4,5,6", "--seed", "5"},
+         {"candidate random against baseline 1,2,3,4,5,6", "a sequential test (d0 0, d1 0.01",
+          "at most 2000000 games each in 500000 blocks of 4"}},
+        {{"tune", "--budget", "20000", "--method", "spsa", "--checkpoint", "OUT/t.ckpt"},
+         {"spsa over the six weights, at most 20 evaluations of 1000 games", "(drawn; --seed"}},
+        {{"tournament", "--entry", "a=random", "--entry", "b=1,2,3,4,5,6", "--games", "1000"},
+         {"2 entries at tables of 4", "  b = 1,2,3,4,5,6", "Schedule: "}},
+        {{"train", "--model", "OUT/m.net", "--games", "100", "--curve", "OUT/c.csv"},
+         {"100 games at tables of 4 in batches of 32 (4 updates)", "the model to OUT/m.net"}},
+    };
+    const std::vector<std::string> before = out_.entries();
+    for (const auto& [line, wanted] : cases) {
+        std::vector<std::string> args;
+        for (const std::string& a : line) args.push_back(path(a));
+        if (line[0] != "train") args.insert(args.end(), {files[0], path(files[1])});
+        args.push_back("--dry-run");
+        const cli::Invocation r = parse(args);
+        EXPECT_FALSE(r.ready) << line[0];
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("--dry-run: every option and file checked; nothing played or written"),
+                  std::string::npos)
+            << r.out;
+        for (std::string w : wanted) {
+            if (const auto at = w.find("OUT/"); at != std::string::npos) w.replace(at, 4, folder_);
+            EXPECT_NE(r.out.find(w), std::string::npos) << "wanted: " << w << "\ngot: " << r.out;
+        }
+        EXPECT_EQ(out_.entries(), before) << line[0];
+    }
+    // A bad option is refused as without --dry-run.
+    const cli::Invocation bad = parse({"--dry-run", "--players", "1"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.out, "");
+}
+
 TEST_F(CommandLine, GoodLinesReachACommandAndHelpAndVersionEndAtOnce) {
     struct Good {
         std::vector<std::string> args;

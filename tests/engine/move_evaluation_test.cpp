@@ -219,3 +219,27 @@ TEST(EvaluateMove, FigureOnItsEntryFieldWithOthersWaitingScoresAboveEverything) 
 }
 
 }  // namespace
+
+TEST(EvaluateMove, SeatsWhoseWeightsChangeEveryGameScoreAsOnAFreshBoard) {
+    // 32 seats and 40 weight sets handed one seat further round the table each time, as
+    // a rotated run does: every seat's weights change every time, and there are more
+    // sets than the board keeps tables for.
+    Table t(32, false);
+    for (int p = 2; p <= 32; p += 3) putOnTrack(t.s, p, 1, (p * 37) % t.s.TrackLength);
+    std::vector<engine::TMoveValues> sets;
+    for (int i = 0; i < 40; ++i)
+        sets.push_back(weights((i * 131) % 1001, (i * 71) % 1001, (i % 3) * 300, (i * 17) % 1001,
+                               (i % 4) * 60, (i * 29) % 1001));
+    for (int turn = 0; turn < 50; ++turn) {
+        for (int p = 1; p <= 32; ++p) t.s.MoveValues[p] = sets[(p + turn) % sets.size()];
+        for (int p = 1; p <= 32; ++p) {
+            t.s.PlayerNo = p;
+            const int target = (p * 53 + turn * 7) % t.s.TrackLength;
+            Table fresh(32, false);
+            fresh.s = t.s;
+            ASSERT_EQ(t.game.EvaluateMove(1, t.s.TrackTags[target], target),
+                      fresh.game.EvaluateMove(1, fresh.s.TrackTags[target], target))
+                << "turn " << turn << ", seat " << p;
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // A game in which an external player fails is not counted: its block is left out whole,
 // the failure is counted for its strategy by kind, and every other block counts exactly
-// as it would without the failures.
+// as it would without the failures. (Asked for many boards at once, every game of the
+// failed request would fail.)
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,11 @@ experiment::RunConfig fakeRun(const std::string& mode) {
     c.rotate = true;
     c.blocks = 10;
     c.seed = 11;
-    c.strategies = {
-        *experiment::parseStrategy("ext:time=500:python3 " + std::string(TESSARIX_SOURCE_DIR) +
-                                   "/tests/fakes/fake_player.py " + mode)
-             .strategy,
-        *experiment::parseStrategy("random").strategy};
+    c.strategies = {*experiment::parseStrategy("ext:batch=1:time=500:python3 " +
+                                               std::string(TESSARIX_SOURCE_DIR) +
+                                               "/tests/fakes/fake_player.py " + mode)
+                         .strategy,
+                    *experiment::parseStrategy("random").strategy};
     return c;
 }
 
