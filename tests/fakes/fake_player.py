@@ -40,6 +40,7 @@ def note(pid):
 
 
 note(os.getpid())
+print(f"fake {mode} starting", file=sys.stderr, flush=True)
 if mode == "crash-start":
     sys.exit(3)
 deaf = mode in ("no-term", "stubborn")

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -151,6 +153,28 @@ TEST(ExtPlayer, AWellBehavedPlayerPlaysGamesInOneProcessAndAFailedOneStartsAfres
         EXPECT_EQ(crashing.pids().size(), 2u);
     }
     expectNothingLeft(crashing);
+}
+
+TEST(ExtPlayer, EachProcessKeepsItsStandardErrorInALogOfItsOwn) {
+    const PidFile pids;
+    const std::string log = pids.path.string() + ".err";
+    const auto kind = experiment::parseStrategy("ext:log=" + log + ":python3 " + kFake +
+                                                " crash-mid " + pids.path.string())
+                          .strategy->kind;
+    const std::int64_t before = experiment::playersStarted();
+    {
+        const auto chooser = kind->makeChooser();
+        EXPECT_TRUE(play(*chooser, 1));
+        EXPECT_TRUE(play(*chooser, 1));
+    }
+    for (const std::int64_t k : {before + 1, before + 2}) {
+        const std::string file = log + "." + std::to_string(k);
+        std::ifstream in(file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "fake crash-mid starting\n") << file;
+        std::filesystem::remove(file);
+    }
+    expectNothingLeft(pids);
 }
 
 TEST(ExtPlayer, TheSpecSetsOptionsTheProgramMustDeclare) {
