@@ -1,4 +1,6 @@
-#include "cli/commands/tournament_command.h"
+// tessarix-batch tournament: many strategies at tables of N seats, one rating list with
+// 95 % intervals, shown as it grows. Parses, calls the runner of the experiment library,
+// prints and writes.
 
 #include <chrono>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <utility>
 
 #include "cli/context/checkpoint_options.h"
+#include "cli/context/command.h"
 #include "cli/context/context.h"
 #include "cli/context/field_options.h"
 #include "cli/context/option_values.h"
@@ -439,8 +442,9 @@ int TournamentCommand::execute(Context& context) {
     return context.finish(written && !checkpoint_.failed());
 }
 
-}  // namespace
+const bool registered =
+    registerCommand(40, [] { return std::unique_ptr<Command>(new TournamentCommand); });
 
-std::unique_ptr<Command> makeTournamentCommand() { return std::make_unique<TournamentCommand>(); }
+}  // namespace
 
 }  // namespace cli
