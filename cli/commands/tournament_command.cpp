@@ -36,10 +36,6 @@ constexpr std::size_t kMaxNameLength = 32;
 // enough not to slow the play.
 constexpr std::chrono::seconds kCheckpointEvery{30};
 
-// Until the tournament checkpoint takes the common form, its seed is not read back.
-constexpr experiment::CheckpointKind kTournamentCheckpoint{"tournament", 1, "tournament checkpoint",
-                                                           "tournament"};
-
 const char* const kExamples =
     R"(Every table plays blocks of N games on shared dice, the entries one seat further in each
 game: the seats always rotate. The ratings come from the placements by the Plackett-Luce model on the Elo scale
@@ -309,7 +305,8 @@ void TournamentCommand::prepare(Context& context) {
         context.outputs().addOutput("--plot", raw_.plot, OutputKind::Whole);
     }
     checkpoint_.plan(
-        context, raw_.state, kTournamentCheckpoint, [&](std::uint64_t seed) { c.seed = seed; },
+        context, raw_.state, experiment::kTournamentCheckpoint,
+        [&](std::uint64_t seed) { c.seed = seed; },
         [&](std::string_view bytes, bool keep) {
             experiment::ParsedTournament parsed = experiment::parseTournamentCheckpoint(bytes, c);
             if (parsed.state && keep) from_ = std::move(parsed.state);
