@@ -4,13 +4,10 @@
 
 #include "experiment/core/decision_key.h"
 #include "experiment/core/position.h"
-#include "experiment/players/net_strategy.h"
 
 namespace tessarix_python {
 
 namespace {
-
-using experiment::kFeatureCount;
 
 void checkPlayers(int players) {
     if (players < 2 || players > engine::kMaxPlayers)
@@ -107,6 +104,11 @@ void GameCore::advance() {
             cut_ = true;
             return;
         }
+        // Every turn step opens with a throw: without one named, it is due.
+        if (!options_.autoChance && throws_.faces.empty()) {
+            pending_.count = 0;
+            return;
+        }
         throws_.next = 0;
         try {
             pending_ = game_.BeginChoice();
@@ -189,64 +191,16 @@ int GameCore::checkedPlayer(int player) const {
 }
 
 void GameCore::features(int player, float* out) const {
-    const int p = checkedPlayer(player);
-    experiment::Features x;
-    experiment::positionFeatures(experiment::netPosition(state_), p, x);
-    std::copy(x.begin(), x.end(), out);
+    writeFeatures(state_, checkedPlayer(player), out);
 }
 
-// Per player, seen from `player` (row 0 itself, then the seats after it in turn order):
-// 15N track fields counted from the viewer's own entry field (1 where a figure of that
-// player stands), its 4 home fields (1 occupied), the share of its figures at the start
-// and the share finished. Then 6: the throw the viewer is to move with, one-hot.
-int GameCore::boardSize() const noexcept {
-    const int n = players();
-    return n * (engine::kSectionLength * n + engine::kHomeLength + 2) + kFaces;
-}
+int GameCore::boardSize() const noexcept { return boardEncodingSize(players()); }
 
 void GameCore::board(int player, float* out) const {
-    const int v = checkedPlayer(player);
-    const int n = players();
-    const int length = state_.TrackLength;
-    const int row = length + engine::kHomeLength + 2;
-    std::fill(out, out + boardSize(), 0.0f);
-    for (int r = 0; r < n; ++r) {
-        const int q = (v - 1 + r) % n + 1;
-        float* cells = out + r * row;
-        for (int f = 1; f <= engine::kMaxFigures; ++f) {
-            const engine::TFigureRec at = state_.Figures[q][f];
-            if (at.FldNo == 0) {
-                cells[length + engine::kHomeLength] += 0.25f;
-            } else if (at.FldNo == engine::kFinishedFldNo) {
-                cells[length + engine::kHomeLength + 1] += 0.25f;
-            } else if (at.FldArea == 0) {
-                cells[length + at.FldNo - engine::kSectionLength - 1] = 1.0f;
-            } else {
-                int i = engine::kSectionLength * (at.FldArea - 1) + at.FldNo - 1 -
-                        engine::kSectionLength * (v - 1);
-                if (i < 0) i += length;
-                cells[i] = 1.0f;
-            }
-        }
-    }
-    if (pending_.count > 0 && state_.PlayerNo == v) out[n * row + pending_.die - 1] = 1.0f;
+    writeBoardEncoding(state_, pending_, checkedPlayer(player), out);
 }
 
-void GameCore::afterstates(float* out) const {
-    std::fill(out, out + kActions * kFeatureCount, 0.0f);
-    if (pending_.count == 0) return;
-    const int p = state_.PlayerNo;
-    const experiment::NetPosition before = experiment::netPosition(state_);
-    experiment::Features x;
-    for (int m = 0; m < pending_.count; ++m) {
-        const engine::Game::Move& move = pending_.moves[m];
-        experiment::positionFeatures(
-            experiment::afterMove(before, p, move.figure,
-                                  experiment::targetProgress(state_, p, move), pending_.die == 6),
-            p, x);
-        std::copy(x.begin(), x.end(), out + (move.figure - 1) * kFeatureCount);
-    }
-}
+void GameCore::afterstates(float* out) const { writeAfterstates(state_, pending_, out); }
 
 int GameCore::strategyAction(const experiment::Strategy& strategy,
                              experiment::MoveChooser* chooser) {

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "bindings.h"
 #include "experiment/model/model_file.h"
 #include "experiment/players/strategy_text.h"
 #include "game_core.h"
@@ -19,7 +20,7 @@ using tessarix_python::GameCore;
 using tessarix_python::GameOptions;
 using tessarix_python::Refusal;
 
-namespace {
+namespace tessarix_python {
 
 std::uint64_t seedOf(const py::handle& seed) {
     const auto bad = [] { return Refusal("seed must be a whole number 0..2**64-1"); };
@@ -35,6 +36,13 @@ bool placementOf(const std::string& scoring) {
     if (scoring == "win") return false;
     throw Refusal("scoring must be 'placement' or 'win', not '" + scoring + "'");
 }
+
+}  // namespace tessarix_python
+
+namespace {
+
+using tessarix_python::placementOf;
+using tessarix_python::seedOf;
 
 GameOptions optionsOf(int players, const py::handle& seed, const std::string& scoring,
                       bool autoChance, const std::optional<std::int64_t>& maxRounds) {
@@ -266,6 +274,17 @@ pending decision; its chance comes from the game's seed and decision number.)")
             },
             py::arg("game"))
         .def("__repr__", [](const Bot& b) { return "<tessarix.Bot " + b.spec + ">"; });
+
+    tessarix_python::bindBoards(m);
+    m.def(
+        "game_seed",
+        [](const py::handle& seed, std::int64_t game) {
+            if (game < 0) throw Refusal("game must be 0 or more");
+            return engine::mixSeed(seedOf(seed), static_cast<std::uint64_t>(game));
+        },
+        py::arg("seed"), py::arg("game"),
+        "The seed of game `game` (0, 1, ...) of a run of seed `seed`, as tessarix-batch and Boards "
+        "give it (the batch tool's without rotation).");
 
     m.def("write_model", &writeModel, py::arg("path"), py::arg("input_weights"),
           py::arg("hidden_bias"), py::arg("output_weights"), py::arg("output_bias"),

@@ -15,8 +15,10 @@ from ._core import (
     FEATURE_SET,
     FEATURES,
     TERMINAL,
+    Boards,
     Bot,
     Game,
+    game_seed,
     read_model,
     write_model,
 )
@@ -29,8 +31,10 @@ __all__ = [
     "FEATURES",
     "TERMINAL",
     "ValueNet",
+    "Boards",
     "Bot",
     "Game",
+    "game_seed",
     "read_model",
     "write_model",
 ]
