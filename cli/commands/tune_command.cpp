@@ -1,9 +1,11 @@
-#include "cli/commands/tune_command.h"
+// tessarix-batch tune: searches the six weights that score most against a field, checks
+// the result on fresh games, and hands it on (one line, a trace, a plot, a settings file).
 
 #include <chrono>
 #include <cstdio>
 
 #include "cli/context/checkpoint_options.h"
+#include "cli/context/command.h"
 #include "cli/context/context.h"
 #include "cli/context/field_options.h"
 #include "cli/context/option_values.h"
@@ -393,8 +395,9 @@ int TuneCommand::execute(Context& context) {
     return context.finish(written && !checkpoint_.failed());
 }
 
-}  // namespace
+const bool registered =
+    registerCommand(20, [] { return std::unique_ptr<Command>(new TuneCommand); });
 
-std::unique_ptr<Command> makeTuneCommand() { return std::make_unique<TuneCommand>(); }
+}  // namespace
 
 }  // namespace cli
