@@ -1,9 +1,12 @@
-#include "cli/commands/check_player_command.h"
+// tessarix-batch check-player COMMAND: runs an external player through a scripted
+// conversation over the line protocol and names the first step that fails, with the
+// failure and the player's own output. It plays in this process alone.
 
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "cli/context/command.h"
 #include "cli/context/context.h"
 #include "cli/context/option_values.h"
 #include "engine/default_random.h"
@@ -242,8 +245,9 @@ private:
     std::int64_t lastRound_ = 0;
 };
 
-}  // namespace
+const bool registered =
+    registerCommand(60, [] { return std::unique_ptr<Command>(new CheckPlayerCommand); });
 
-std::unique_ptr<Command> makeCheckPlayerCommand() { return std::make_unique<CheckPlayerCommand>(); }
+}  // namespace
 
 }  // namespace cli

@@ -1,9 +1,12 @@
-#include "cli/commands/train_command.h"
+// tessarix-batch train: trains the learned player's model (net:FILE) on its own games and
+// draws its learning curve against a fixed field. It plays on this process's threads
+// alone: its batches are too short to share out across a job.
 
 #include <cstdio>
 #include <optional>
 
 #include "cli/context/checkpoint_options.h"
+#include "cli/context/command.h"
 #include "cli/context/context.h"
 #include "cli/context/field_options.h"
 #include "cli/context/option_values.h"
@@ -282,8 +285,9 @@ int TrainCommand::execute(Context& context) {
     return context.finish(written && !checkpoint_.failed());
 }
 
-}  // namespace
+const bool registered =
+    registerCommand(50, [] { return std::unique_ptr<Command>(new TrainCommand); });
 
-std::unique_ptr<Command> makeTrainCommand() { return std::make_unique<TrainCommand>(); }
+}  // namespace
 
 }  // namespace cli
