@@ -32,7 +32,8 @@ The player's standard error is shown as it comes. Exit status 0 when every step 
 
 Examples:
   tessarix-batch check-player python3 examples/furthest_behind.py
-  tessarix-batch check-player "ext:time=200:set.weights=248,681,553,546,418,571:build/examples/weights_player"
+  tessarix-batch check-player \
+      "ext:time=200:set.weights=248,681,553,546,418,571:build/examples/weights_player"
   tessarix-batch check-player -- python3 -u my_player.py --level 3)";
 
 class StillClock final : public engine::Clock {
