@@ -224,13 +224,13 @@ public:
         char text[1024];
         std::snprintf(
             text, sizeof text,
-            "Schedule: %s%lld tables a round (%s), %d blocks of %d games a visit; %lld rounds = "
+            "Schedule: %s%s a round (%s), %s of %d games a visit; %s = "
             "%s games%s\n",
             c.candidate >= 0 ? ("gauntlet of " + c.entries[c.candidate].name + ", ").c_str() : "",
-            static_cast<long long>(schedule.tablesPerRound()),
+            counted(schedule.tablesPerRound(), "table", "tables").c_str(),
             schedule.complete() ? "every combination" : "a cyclic design on a new order each round",
-            c.blocksPerVisit(), c.players, static_cast<long long>(c.rounds),
-            gamesText(planned).c_str(),
+            counted(c.blocksPerVisit(), "block", "blocks").c_str(), c.players,
+            counted(c.rounds, "round", "rounds").c_str(), gamesText(planned).c_str(),
             planned != gamesAsked_ ? (" (" + gamesText(gamesAsked_) + " asked)").c_str() : "");
         return head + entries + text;
     }

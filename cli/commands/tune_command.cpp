@@ -225,20 +225,19 @@ std::string TuneCommand::report(const experiment::TuneResult& result) const {
     std::string out;
     char line[512];
     if (result.cancelled) out += "PARTIAL: the search was stopped; no validation was played\n";
-    std::snprintf(line, sizeof line,
-                  "Search: %lld evaluations (%lld from the checkpoint), %lld games, %lld "
-                  "iterations\n",
-                  static_cast<long long>(result.evaluations),
-                  static_cast<long long>(result.replayed), static_cast<long long>(result.gamesUsed),
-                  static_cast<long long>(result.trace.size()));
-    out += line;
+    out += "Search: " + counted(result.evaluations, "evaluation", "evaluations") + " (" +
+           std::to_string(result.replayed) + " from the checkpoint), " +
+           counted(result.gamesUsed, "game", "games") + ", " +
+           counted(static_cast<std::int64_t>(result.trace.size()), "iteration", "iterations") +
+           "\n";
     const experiment::PairedBlocks& v = result.validation;
     if (v.blocks > 0) {
         std::snprintf(line, sizeof line,
-                      "Validation on %lld fresh games each (%lld blocks of %d%s), points per game "
+                      "Validation on %lld fresh games each (%s of %d%s), points per game "
                       "with 95%% CI:\n",
-                      static_cast<long long>(v.blocks * size), static_cast<long long>(v.blocks),
-                      size, v.cutBlocks ? ", blocks with cut games left out" : "");
+                      static_cast<long long>(v.blocks * size),
+                      counted(v.blocks, "block", "blocks").c_str(), size,
+                      v.cutBlocks ? ", blocks with cut games left out" : "");
         out += line;
         out += "  tuned   " + weightsLine(result.best) + "   " +
                intervalText(experiment::meanOfA(v, c.field), false) + "\n";

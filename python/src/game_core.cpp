@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "experiment/core/decision_key.h"
 #include "experiment/core/position.h"
 
 namespace tessarix_python {
@@ -61,14 +62,18 @@ std::unique_ptr<GameCore> GameCore::fromText(std::string_view text, GameOptions 
         throw Refusal("the game is played with 4 figures a player, the text has " +
                       std::to_string(p.figures));
     if (p.mover == 0) throw Refusal("the text has nobody to move: the game is over");
+    std::vector<int> finished;
     for (int seat = 1; seat <= p.players; ++seat) {
         const auto& places = p.places[seat];
         if (std::all_of(places.begin(), places.begin() + p.figures,
                         [](const auto& at) { return at.area == Area::Finished; }))
-            throw Refusal("seat " + std::to_string(seat) +
-                          " has finished, and a position text does not say in which order "
-                          "finished seats came home, which their points depend on");
+            finished.push_back(seat);
     }
+    if (!finished.empty() && !options.placement)
+        throw Refusal("seat " + std::to_string(finished.front()) +
+                      " has finished, which ends a game of win-only scoring");
+    if (p.players - static_cast<int>(finished.size()) < 2)
+        throw Refusal("fewer than two seats are still playing: the game is over");
     options.players = p.players;
     auto game = std::make_unique<GameCore>(options);
     // A fresh game stands at its first throw or, with the keyed dice, at its first
@@ -77,6 +82,10 @@ std::unique_ptr<GameCore> GameCore::fromText(std::string_view text, GameOptions 
     game->throws_.faces.clear();
     if (const std::string refusal = experiment::placePosition(p, game->state_); !refusal.empty())
         throw Refusal(refusal);
+    // The text does not say in which order finished seats came home: they are taken as
+    // having come home together, sharing the first places as the engine shares a round's.
+    for (const int seat : finished)
+        game->state_.Result[seat] = 1.0 + (static_cast<double>(finished.size()) - 1.0) / 2.0;
     if (p.thrown == 0) {
         game->advance();
         return game;
@@ -206,8 +215,8 @@ int GameCore::strategyAction(const experiment::Strategy& strategy,
     if (pending_.count == 0) throw Refusal("no player is to decide here");
     int index = 0;
     if (chooser != nullptr) {
-        index =
-            chooser->choose(state_, pending_, engine::mixSeed(options_.seed, decisions_), nullptr);
+        index = chooser->choose(state_, pending_,
+                                experiment::decisionKey(options_.seed, decisions_), nullptr);
     } else {
         const int p = state_.PlayerNo;
         const engine::TMoveValues kept = state_.MoveValues[p];

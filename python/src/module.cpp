@@ -179,8 +179,9 @@ of one move only is carried out by itself.)")
             },
             py::arg("text"), py::arg("seed") = 0, py::arg("scoring") = "placement",
             py::arg("auto_chance") = false, py::arg("max_rounds") = py::none(),
-            "The game from a position text (text()) on. A text with a seat that has finished "
-            "is refused: it does not say in which order finished seats came home.")
+            "The game from a position text (text()) on. The text does not say in which order "
+            "finished seats came home: they are taken as having come home together, sharing "
+            "the first places.")
         .def("num_players", &GameCore::players)
         .def("current_player", &GameCore::currentPlayer,
              "0..N-1 at a decision, CHANCE while a throw is due, TERMINAL at the end.")

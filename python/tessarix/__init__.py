@@ -23,6 +23,7 @@ from ._core import (
     write_model,
 )
 from .network import ValueNet
+from .player import serve
 
 __all__ = [
     "ACTIONS",
@@ -36,5 +37,6 @@ __all__ = [
     "Game",
     "game_seed",
     "read_model",
+    "serve",
     "write_model",
 ]

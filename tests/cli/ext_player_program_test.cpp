@@ -79,8 +79,9 @@ TEST(ExtPlayerProgram, PastTheFailuresAllowedTheRunStopsPartialWithTheLastFailur
     const std::string fake =
         "ext:time=300:python3 " + std::string(TESSARIX_SOURCE_DIR) + "/tests/fakes/fake_player.py ";
     const auto counted = testing_support::run(
-        folder, {"-n", "2", "--strategy", fake + "flaky", "--games", "12", "--seed", "11",
-                 "--rotate", "-j", "2", "-q", "--json", folder.file("all.json")});
+        folder,
+        {"-n", "2", "--strategy", "ext:batch=1:" + fake.substr(4) + "flaky", "--games", "12",
+         "--seed", "2", "--rotate", "-j", "2", "-q", "--json", folder.file("all.json")});
     EXPECT_EQ(counted.status, 0) << counted.err;
     EXPECT_NE(counted.out.find("games in which a player failed (strategy 1: "), std::string::npos)
         << counted.out;
