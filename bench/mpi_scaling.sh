@@ -11,21 +11,21 @@
 #
 # The processes are not bound to cores, as the threads are not, so that on a shared
 # machine the system moves both away from cores that others keep busy; mpirun alone
-# would bind one or two processes to the first cores. mpirun's start, about half a second
-# here for 12 processes, counts in every figure: 0.9 x 12 needs a run of about a minute
-# on one core (some 900 000 games), hence the default.
+# would bind one or two processes to the first cores. mpirun's start, 0.4 to 0.9 s here
+# for 12 processes, counts in every figure: 0.9 x 12 needs a run of over a minute on one
+# core, hence the default of 2.4 million games (some 80 s on one core).
 #
 # In the disturbed case every process is bound to one core (process r on core r) and the
 # threads of the one process to the same cores, and a busy loop runs on core 1 beside
 # process 1 (or the threads there). Chunks handed out as the processes ask let the others
 # take over what the disturbed one cannot play.
 #
-#   bash bench/mpi_scaling.sh                    # 1200000 games, 3 runs, 1 2 4 8 12
+#   bash bench/mpi_scaling.sh                    # 2400000 games, 3 runs, 1 2 4 8 12
 #   bash bench/mpi_scaling.sh 1200000 5 "1 4 12" # games, runs, counts
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PROGRAM="${TESSARIX_BUILD_DIR:-$ROOT/build}/cli/tessarix-batch"
-GAMES="${1:-1200000}"
+GAMES="${1:-2400000}"
 RUNS="${2:-3}"
 COUNTS="${3:-1 2 4 8 12}"
 for tool in hyperfine mpirun taskset python3; do

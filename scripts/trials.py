@@ -161,7 +161,9 @@ class Trials:
             skip = self.rng.randrange(0, 3)
             while time.monotonic() < deadline and p.poll() is None:
                 names = os.listdir(folder)
-                if any(n.startswith("state.ckpt") and n != "state.ckpt" for n in names):
+                # The lock (state.ckpt.lock) stands there while the run lasts.
+                if any(n.startswith("state.ckpt") and n not in ("state.ckpt", "state.ckpt.lock")
+                       for n in names):
                     if skip == 0:
                         os.killpg(p.pid, signal.SIGKILL)
                         return True

@@ -1,13 +1,17 @@
-#include "cli/commands/check_player_command.h"
+// tessarix-batch check-player COMMAND: runs an external player through a scripted
+// conversation over the line protocol and names the first step that fails, with the
+// failure and the player's own output. It plays in this process alone.
 
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "cli/context/command.h"
 #include "cli/context/context.h"
 #include "cli/context/option_values.h"
 #include "engine/default_random.h"
 #include "engine/game.h"
+#include "experiment/core/decision_key.h"
 #include "experiment/core/position.h"
 #include "experiment/core/run_config.h"
 #include "experiment/players/ext_player.h"
@@ -29,7 +33,8 @@ The player's standard error is shown as it comes. Exit status 0 when every step 
 
 Examples:
   tessarix-batch check-player python3 examples/furthest_behind.py
-  tessarix-batch check-player "ext:time=200:set.weights=248,681,553,546,418,571:build/examples/weights_player"
+  tessarix-batch check-player \
+      "ext:time=200:set.weights=248,681,553,546,418,571:build/examples/weights_player"
   tessarix-batch check-player -- python3 -u my_player.py --level 3)";
 
 class StillClock final : public engine::Clock {
@@ -232,7 +237,7 @@ private:
         return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) +
                " ms";
     }
-    std::uint64_t key(std::size_t i) const { return experiment::mixSeed(seed_, i); }
+    std::uint64_t key(std::size_t i) const { return experiment::decisionKey(seed_, i); }
 
     std::vector<std::string> words_;
     experiment::ExtSettings settings_;
@@ -242,8 +247,9 @@ private:
     std::int64_t lastRound_ = 0;
 };
 
-}  // namespace
+const bool registered =
+    registerCommand(60, [] { return std::unique_ptr<Command>(new CheckPlayerCommand); });
 
-std::unique_ptr<Command> makeCheckPlayerCommand() { return std::make_unique<CheckPlayerCommand>(); }
+}  // namespace
 
 }  // namespace cli

@@ -1,10 +1,13 @@
-#include "cli/commands/match_command.h"
+// tessarix-batch match: a candidate strategy against a baseline in the same chair against
+// the same field, on the same block seeds, until a sequential test decides or for a fixed
+// number of games.
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include "cli/context/checkpoint_options.h"
+#include "cli/context/command.h"
 #include "cli/context/context.h"
 #include "cli/context/field_options.h"
 #include "cli/context/option_values.h"
@@ -323,8 +326,9 @@ int MatchCommand::execute(Context& context) {
     return context.finish(written && !checkpoint_.failed());
 }
 
-}  // namespace
+const bool registered =
+    registerCommand(30, [] { return std::unique_ptr<Command>(new MatchCommand); });
 
-std::unique_ptr<Command> makeMatchCommand() { return std::make_unique<MatchCommand>(); }
+}  // namespace
 
 }  // namespace cli

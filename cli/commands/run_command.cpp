@@ -1,9 +1,11 @@
-#include "cli/commands/run_command.h"
+// tessarix-batch run (and the options alone): plays a batch of games and reports each
+// strategy's points and wins with their intervals.
 
 #include <chrono>
 #include <cstdio>
 
 #include "cli/context/checkpoint_options.h"
+#include "cli/context/command.h"
 #include "cli/context/context.h"
 #include "cli/context/field_options.h"
 #include "cli/context/option_values.h"
@@ -353,8 +355,9 @@ int RunCommand::execute(Context& context) {
     return context.finish(written && !checkpoint_.failed());
 }
 
-}  // namespace
+const bool registered =
+    registerCommand(10, [] { return std::unique_ptr<Command>(new RunCommand); });
 
-std::unique_ptr<Command> makeRunCommand() { return std::make_unique<RunCommand>(); }
+}  // namespace
 
 }  // namespace cli

@@ -1,4 +1,6 @@
-#include "cli/commands/tournament_command.h"
+// tessarix-batch tournament: many strategies at tables of N seats, one rating list with
+// 95 % intervals, shown as it grows. Parses, calls the runner of the experiment library,
+// prints and writes.
 
 #include <chrono>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <utility>
 
 #include "cli/context/checkpoint_options.h"
+#include "cli/context/command.h"
 #include "cli/context/context.h"
 #include "cli/context/field_options.h"
 #include "cli/context/option_values.h"
@@ -32,10 +35,6 @@ constexpr std::size_t kMaxNameLength = 32;
 // A checkpoint costs a few bytes a game to write: often enough to lose little, seldom
 // enough not to slow the play.
 constexpr std::chrono::seconds kCheckpointEvery{30};
-
-// Until the tournament checkpoint takes the common form, its seed is not read back.
-constexpr experiment::CheckpointKind kTournamentCheckpoint{"tournament", 1, "tournament checkpoint",
-                                                           "tournament"};
 
 const char* const kExamples =
     R"(Every table plays blocks of N games on shared dice, the entries one seat further in each
@@ -225,13 +224,13 @@ public:
         char text[1024];
         std::snprintf(
             text, sizeof text,
-            "Schedule: %s%lld tables a round (%s), %d blocks of %d games a visit; %lld rounds = "
+            "Schedule: %s%s a round (%s), %s of %d games a visit; %s = "
             "%s games%s\n",
             c.candidate >= 0 ? ("gauntlet of " + c.entries[c.candidate].name + ", ").c_str() : "",
-            static_cast<long long>(schedule.tablesPerRound()),
+            counted(schedule.tablesPerRound(), "table", "tables").c_str(),
             schedule.complete() ? "every combination" : "a cyclic design on a new order each round",
-            c.blocksPerVisit(), c.players, static_cast<long long>(c.rounds),
-            gamesText(planned).c_str(),
+            counted(c.blocksPerVisit(), "block", "blocks").c_str(), c.players,
+            counted(c.rounds, "round", "rounds").c_str(), gamesText(planned).c_str(),
             planned != gamesAsked_ ? (" (" + gamesText(gamesAsked_) + " asked)").c_str() : "");
         return head + entries + text;
     }
@@ -306,7 +305,8 @@ void TournamentCommand::prepare(Context& context) {
         context.outputs().addOutput("--plot", raw_.plot, OutputKind::Whole);
     }
     checkpoint_.plan(
-        context, raw_.state, kTournamentCheckpoint, [&](std::uint64_t seed) { c.seed = seed; },
+        context, raw_.state, experiment::kTournamentCheckpoint,
+        [&](std::uint64_t seed) { c.seed = seed; },
         [&](std::string_view bytes, bool keep) {
             experiment::ParsedTournament parsed = experiment::parseTournamentCheckpoint(bytes, c);
             if (parsed.state && keep) from_ = std::move(parsed.state);
@@ -442,8 +442,9 @@ int TournamentCommand::execute(Context& context) {
     return context.finish(written && !checkpoint_.failed());
 }
 
-}  // namespace
+const bool registered =
+    registerCommand(40, [] { return std::unique_ptr<Command>(new TournamentCommand); });
 
-std::unique_ptr<Command> makeTournamentCommand() { return std::make_unique<TournamentCommand>(); }
+}  // namespace
 
 }  // namespace cli

@@ -1,9 +1,11 @@
-#include "cli/commands/tune_command.h"
+// tessarix-batch tune: searches the six weights that score most against a field, checks
+// the result on fresh games, and hands it on (one line, a trace, a plot, a settings file).
 
 #include <chrono>
 #include <cstdio>
 
 #include "cli/context/checkpoint_options.h"
+#include "cli/context/command.h"
 #include "cli/context/context.h"
 #include "cli/context/field_options.h"
 #include "cli/context/option_values.h"
@@ -223,20 +225,19 @@ std::string TuneCommand::report(const experiment::TuneResult& result) const {
     std::string out;
     char line[512];
     if (result.cancelled) out += "PARTIAL: the search was stopped; no validation was played\n";
-    std::snprintf(line, sizeof line,
-                  "Search: %lld evaluations (%lld from the checkpoint), %lld games, %lld "
-                  "iterations\n",
-                  static_cast<long long>(result.evaluations),
-                  static_cast<long long>(result.replayed), static_cast<long long>(result.gamesUsed),
-                  static_cast<long long>(result.trace.size()));
-    out += line;
+    out += "Search: " + counted(result.evaluations, "evaluation", "evaluations") + " (" +
+           std::to_string(result.replayed) + " from the checkpoint), " +
+           counted(result.gamesUsed, "game", "games") + ", " +
+           counted(static_cast<std::int64_t>(result.trace.size()), "iteration", "iterations") +
+           "\n";
     const experiment::PairedBlocks& v = result.validation;
     if (v.blocks > 0) {
         std::snprintf(line, sizeof line,
-                      "Validation on %lld fresh games each (%lld blocks of %d%s), points per game "
+                      "Validation on %lld fresh games each (%s of %d%s), points per game "
                       "with 95%% CI:\n",
-                      static_cast<long long>(v.blocks * size), static_cast<long long>(v.blocks),
-                      size, v.cutBlocks ? ", blocks with cut games left out" : "");
+                      static_cast<long long>(v.blocks * size),
+                      counted(v.blocks, "block", "blocks").c_str(), size,
+                      v.cutBlocks ? ", blocks with cut games left out" : "");
         out += line;
         out += "  tuned   " + weightsLine(result.best) + "   " +
                intervalText(experiment::meanOfA(v, c.field), false) + "\n";
@@ -342,7 +343,20 @@ int TuneCommand::execute(Context& context) {
         progress.show(row.games, figure);
     };
     experiment::TuneCheckpoint growing(c);
+    bool toldCut = false;
     hooks.onCheckpoint = [&](const std::vector<experiment::Evaluation>& answered) {
+        // Evaluations whose every game was cut value nothing: the search would wander.
+        std::int64_t played = 0;
+        bool allCut = !answered.empty();
+        for (const experiment::Evaluation& e : answered) {
+            played += e.gamesPlayed;
+            allCut = allCut && e.gamesCounted == 0 && e.gamesPlayed > 0;
+        }
+        if (allCut && !toldCut) {
+            toldCut = true;
+            context.warn(
+                allCutWarning(played / c.field.blockSize(), c.field.maxRounds, c.field.players));
+        }
         if (!checkpoint_.path().empty()) checkpoint_.grow(growing.update(answered));
     };
 
@@ -393,8 +407,9 @@ int TuneCommand::execute(Context& context) {
     return context.finish(written && !checkpoint_.failed());
 }
 
-}  // namespace
+const bool registered =
+    registerCommand(20, [] { return std::unique_ptr<Command>(new TuneCommand); });
 
-std::unique_ptr<Command> makeTuneCommand() { return std::make_unique<TuneCommand>(); }
+}  // namespace
 
 }  // namespace cli

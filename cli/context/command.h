@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/context/shared_options.h"
 
@@ -41,5 +42,21 @@ public:
     // Whether the command will draw a chart (the program then starts the drawing).
     virtual bool drawsCharts() const { return false; }
 };
+
+// Each command registers itself from its own file with a constant at namespace scope, so a
+// new command is one new file: nothing else names it.
+//
+//   namespace { const bool registered = cli::registerCommand(
+//       50, [] { return std::unique_ptr<Command>(new TrainCommand); }); }
+//
+// `place` orders the commands in the help and the unknown-subcommand list (run first: the
+// options alone mean it). The commands room is linked whole into the program (see
+// cli/CMakeLists.txt), since a linker takes from a static library only the files something
+// refers to. Two commands of one name or place are a mistake of the program, reported and
+// ended at start-up.
+bool registerCommand(int place, std::unique_ptr<Command> (*make)());
+
+// A fresh instance of every registered command, in their places' order.
+std::vector<std::unique_ptr<Command>> registeredCommands();
 
 }  // namespace cli

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "cli/context/option_values.h"
+#include "experiment/core/number_text.h"
 #include "storage/atomic_file.h"
 #include "storage/posix_file.h"
 
@@ -220,11 +221,9 @@ namespace {
 
 // The number that opens a line, or -1 when it opens with none.
 std::int64_t leadingNumber(std::string_view line) {
-    std::int64_t n = 0;
-    std::size_t i = 0;
-    for (; i < line.size() && i < 18 && line[i] >= '0' && line[i] <= '9'; ++i)
-        n = n * 10 + (line[i] - '0');
-    return i == 0 ? -1 : n;
+    const std::string_view digits =
+        line.substr(0, std::min<std::size_t>(18, line.find_first_not_of("0123456789")));
+    return experiment::numberOf<std::int64_t>(digits).value_or(-1);
 }
 
 }  // namespace

@@ -5,12 +5,6 @@
 #include <new>
 #include <string_view>
 
-#include "cli/commands/check_player_command.h"
-#include "cli/commands/match_command.h"
-#include "cli/commands/run_command.h"
-#include "cli/commands/tournament_command.h"
-#include "cli/commands/train_command.h"
-#include "cli/commands/tune_command.h"
 #include "cli/context/option_values.h"
 #include "cli/context/wording.h"
 #include "cli/reports/chart.h"
@@ -24,16 +18,7 @@ const char* const kExitStatuses =
     "termination request (SIGTERM): the games completed are reported and written, marked\n"
     "partial. A second Ctrl-C ends the program at once.";
 
-std::vector<std::unique_ptr<Command>> makeCommands() {
-    std::vector<std::unique_ptr<Command>> commands;
-    commands.push_back(makeRunCommand());
-    commands.push_back(makeTuneCommand());
-    commands.push_back(makeMatchCommand());
-    commands.push_back(makeTournamentCommand());
-    commands.push_back(makeTrainCommand());
-    commands.push_back(makeCheckPlayerCommand());
-    return commands;
-}
+std::vector<std::unique_ptr<Command>> makeCommands() { return registeredCommands(); }
 
 namespace {
 

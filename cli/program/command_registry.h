@@ -15,7 +15,8 @@
 
 namespace cli {
 
-// Every subcommand, in the order the help lists them. A new one is one line here.
+// Every subcommand, in the order the help lists them: each registers itself from its own
+// file in cli/commands (see cli/context/command.h).
 std::vector<std::unique_ptr<Command>> makeCommands();
 
 // A command line read and checked: either a command ready to run, or the end of the

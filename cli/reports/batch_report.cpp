@@ -9,6 +9,7 @@
 #include "cli/context/wording.h"
 #include "cli/reports/csv_text.h"
 #include "cli/reports/report_json.h"
+#include "experiment/core/number_text.h"
 #include "experiment/players/ext_protocol.h"
 #include "experiment/players/strategy_text.h"
 #include "experiment/stats/statistics.h"
@@ -266,12 +267,9 @@ bool perGameLineBelongs(const experiment::RunConfig& c, std::string_view line) {
     const std::size_t comma = line.find(',');
     const std::size_t next = line.find(',', comma + 1);
     if (comma == std::string_view::npos || next == std::string_view::npos) return false;
-    const std::string game(line.substr(0, comma)), seed(line.substr(comma + 1, next - comma - 1));
-    char* end = nullptr;
-    const long long number = std::strtoll(game.c_str(), &end, 10);
-    if (*end != '\0' || number < 1) return false;
-    const unsigned long long value = std::strtoull(seed.c_str(), &end, 10);
-    return *end == '\0' && !seed.empty() && value == experiment::gameSeed(c, number - 1);
+    const auto number = experiment::numberOf<std::int64_t>(line.substr(0, comma));
+    const auto seed = experiment::numberOf<std::uint64_t>(line.substr(comma + 1, next - comma - 1));
+    return number && *number >= 1 && seed && *seed == experiment::gameSeed(c, *number - 1);
 }
 
 std::string resultsLogBlock(const RunReport& r) {

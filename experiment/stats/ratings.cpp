@@ -410,10 +410,11 @@ Standings rate(const Placements& p, std::int32_t anchor, CovarianceFrom from) {
                                                   : 0.5;
         }
 
-    // Points and wins per game, each block one sample.
+    // Points and wins per game, each block one sample; the intervals within what a game
+    // can give (see within()).
     for (std::int32_t i = 0; i < k; ++i) {
-        s.table[i].points = ratioInterval(p.pointSums(i), 0.5);
-        s.table[i].winShare = ratioInterval(p.winSums(i), 1.0);
+        s.table[i].points = within(ratioInterval(p.pointSums(i), 0.5), 0, p.players() - 1);
+        s.table[i].winShare = within(ratioInterval(p.winSums(i), 1.0), 0, 1);
     }
     return s;
 }

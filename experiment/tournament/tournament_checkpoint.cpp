@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <sstream>
 #include <vector>
 
+#include "experiment/core/checkpoint_format.h"
 #include "experiment/core/number_text.h"
 #include "experiment/players/strategy_text.h"
 
@@ -12,20 +12,27 @@ namespace experiment {
 
 namespace {
 
+// Earlier forms, without a checksum and ended by "end": version 1 listed every block's
+// cells, version 2 gave a pair of cells a line, version 3 wrote the record as now.
 constexpr std::string_view kHeadV1 = "tessarix-batch tournament checkpoint 1";
 constexpr std::string_view kHeadV2 = "tessarix-batch tournament checkpoint 2";
-constexpr std::string_view kHead = "tessarix-batch tournament checkpoint 3";
+constexpr std::string_view kHeadV3 = "tessarix-batch tournament checkpoint 3";
 
-// What fixes the games: every setting but the number of rounds, one per line.
-std::string definition(const TournamentConfig& c) {
-    std::string text =
-        "players=" + std::to_string(c.players) + "\nplacement=" + std::to_string(c.placement) +
-        "\nmax-rounds=" + std::to_string(c.maxRounds) + "\nseed=" + std::to_string(c.seed) +
-        "\ncandidate=" + std::to_string(c.candidate) +
-        "\ntable-blocks=" + std::to_string(c.blocksPerVisit()) +
-        "\nentries=" + std::to_string(c.entries.size()) + "\n";
-    for (const Strategy& s : c.entries) text += "entry=" + strategyText(s) + " " + s.name + "\n";
-    return text;
+enum class Form { ListsBlocks, PairALine, Record };
+
+// What fixes the games: every setting but the number of rounds, and what the entries'
+// kinds hold beyond their specs (a model's checksum).
+CheckpointKey keyOf(const TournamentConfig& c) {
+    CheckpointKey key;
+    key.add("players", std::to_string(c.players))
+        .add("placement", std::to_string(c.placement))
+        .add("max-rounds", std::to_string(c.maxRounds))
+        .add("seed", std::to_string(c.seed))
+        .add("candidate", std::to_string(c.candidate))
+        .add("table-blocks", std::to_string(c.blocksPerVisit()))
+        .add("entries", std::to_string(c.entries.size()));
+    for (const Strategy& s : c.entries) key.add("entry", strategyText(s) + " " + s.name);
+    return key.addContentOf(c.entries);
 }
 
 // Whole numbers separated by single spaces, nothing else.
@@ -100,8 +107,7 @@ bool readSums(std::string_view line, BlockRatioSums& points, BlockRatioSums& win
 
 std::string checkpointText(const TournamentConfig& config, const TournamentState& state) {
     const Placements& p = state.placements;
-    std::string text = std::string(kHead) + "\n" + definition(config);
-    text += "visits=" + std::to_string(state.visitsDone) + "\n";
+    std::string text = "visits=" + std::to_string(state.visitsDone) + "\n";
     text += "blocks=" + std::to_string(p.blocks()) + "\n";
     text += "cut-blocks=" + std::to_string(p.cutBlocks()) + "\n";
     text += "cells=" + std::to_string(p.cells()) + "\n";
@@ -128,47 +134,28 @@ std::string checkpointText(const TournamentConfig& config, const TournamentState
     text += "sums=" + std::to_string(p.entries()) + "\n";
     for (std::int32_t i = 0; i < p.entries(); ++i)
         text += sumsText(p.pointSums(i)) + " " + sumsText(p.winSums(i)) + "\n";
-    return text + "end\n";
+    text.pop_back();
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines.emplace_back(text, at, end - at);
+        at = end + 1;
+    }
+    return checkpointText(kTournamentCheckpoint, keyOf(config), lines);
 }
 
-ParsedTournament parseTournamentCheckpoint(std::string_view bytes, const TournamentConfig& config) {
-    if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr)
-        return {std::nullopt, "it is no tournament checkpoint"};
-    std::vector<std::string_view> lines;
-    for (std::size_t start = 0; start < bytes.size();) {
-        const std::size_t end = bytes.find('\n', start);
-        lines.push_back(bytes.substr(start, end == std::string_view::npos ? end : end - start));
-        start = end == std::string_view::npos ? bytes.size() : end + 1;
-    }
-    // Version 1 listed every block's cells; it is read into the same record.
-    const bool listsBlocks = !lines.empty() && lines[0] == kHeadV1;
-    // Version 2 gave a pair a line.
-    const bool pairALine = !lines.empty() && lines[0] == kHeadV2;
-    if (lines.empty() || (lines[0] != kHead && !listsBlocks && !pairALine)) {
-        const std::string_view family = kHead.substr(0, kHead.rfind(' ') + 1);
-        if (!lines.empty() && lines[0].starts_with(family))
-            return {std::nullopt, "it is a tournament checkpoint of format " +
-                                      std::string(lines[0].substr(family.size())) +
-                                      "; this program reads formats 1 to 3"};
-        return {std::nullopt, "it is no tournament checkpoint"};
-    }
-    const auto damaged = [](std::size_t line, const std::string& what) {
-        return ParsedTournament{
-            std::nullopt, "it is damaged (" + what + " at line " + std::to_string(line + 1) + ")"};
+namespace {
+
+// The record in `lines` from `at` on (the state lines of the checkpoint), then "end" when
+// `ended`; a refusal names the line of the file, `first` being that of lines[0].
+ParsedTournament readRecord(const std::vector<std::string_view>& lines, std::size_t at,
+                            std::size_t first, Form form, bool ended,
+                            const TournamentConfig& config) {
+    const bool listsBlocks = form == Form::ListsBlocks, pairALine = form == Form::PairALine;
+    const auto damaged = [&](std::size_t line, const std::string& what) {
+        return ParsedTournament{std::nullopt, "it is damaged (" + what + " at line " +
+                                                  std::to_string(first + line + 1) + ")"};
     };
-
-    std::size_t at = 1;
-    std::istringstream expected(definition(config));
-    for (std::string want; std::getline(expected, want); ++at) {
-        const std::string name = want.substr(0, want.find('='));
-        if (at >= lines.size() || !lines[at].starts_with(name + "="))
-            return damaged(at, "no " + name);
-        if (lines[at] != want)
-            return {std::nullopt, "it was written for another tournament: " + name + " " +
-                                      std::string(lines[at].substr(name.size() + 1)) + " there, " +
-                                      want.substr(name.size() + 1) + " here"};
-    }
-
     const std::int32_t n = config.players;
     const auto k = static_cast<std::int32_t>(config.entries.size());
     const std::int64_t perVisit = config.blocksPerVisit();
@@ -241,8 +228,9 @@ ParsedTournament parseTournamentCheckpoint(std::string_view bytes, const Tournam
             p.setSums(i, points, wins);
         }
     }
-    if (++at >= lines.size() || lines[at] != "end" || at + 1 != lines.size())
-        return damaged(at, "no end after its record");
+    if (ended ? ++at >= lines.size() || lines[at] != "end" || at + 1 != lines.size()
+              : at + 1 != lines.size())
+        return damaged(at, ended ? "no end after its record" : "more after its record");
     if (const std::string wrong = p.complete(blocks, cut); !wrong.empty())
         return damaged(at, wrong);
     __extension__ using Wide = __int128;
@@ -250,6 +238,60 @@ ParsedTournament parseTournamentCheckpoint(std::string_view bytes, const Tournam
         return damaged(at, "blocks that are not those of its visits");
     state.visitsDone = visits;
     return {std::move(state), {}};
+}
+
+std::vector<std::string_view> linesOf(std::string_view bytes) {
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t end = bytes.find('\n', start);
+        lines.push_back(bytes.substr(start, end == std::string_view::npos ? end : end - start));
+        start = end == std::string_view::npos ? bytes.size() : end + 1;
+    }
+    return lines;
+}
+
+// A checkpoint of an earlier form: its head, the key's settings as lines, the record and
+// "end". What the entries' kinds hold could not be told then and is not asked.
+ParsedTournament readEarlier(std::string_view bytes, Form form, const TournamentConfig& config) {
+    const std::vector<std::string_view> lines = linesOf(bytes);
+    std::size_t at = 1;
+    const CheckpointKey key = keyOf(config);
+    for (const CheckpointKey::Setting& want : key.settings()) {
+        if (!want.changed.empty()) continue;
+        if (at >= lines.size() || !lines[at].starts_with(want.name + "="))
+            return {std::nullopt,
+                    "it is damaged (no " + want.name + " at line " + std::to_string(at + 1) + ")"};
+        if (lines[at].substr(want.name.size() + 1) != want.value)
+            return {std::nullopt, "it was written for another tournament: " + want.name + " " +
+                                      std::string(lines[at].substr(want.name.size() + 1)) +
+                                      " there, " + want.value + " here"};
+        ++at;
+    }
+    return readRecord(lines, at, 0, form, true, config);
+}
+
+}  // namespace
+
+ParsedTournament parseTournamentCheckpoint(std::string_view bytes, const TournamentConfig& config) {
+    const std::string_view head = bytes.substr(0, bytes.find('\n'));
+    if (std::memchr(bytes.data(), '\0', bytes.size()) == nullptr) {
+        if (head == kHeadV1) return readEarlier(bytes, Form::ListsBlocks, config);
+        if (head == kHeadV2) return readEarlier(bytes, Form::PairALine, config);
+        if (head == kHeadV3) return readEarlier(bytes, Form::Record, config);
+        const std::string_view family = kHeadV1.substr(0, kHeadV1.rfind(' ') + 1);
+        if (const auto version = numberOf<std::int64_t>(
+                head.starts_with(family) ? head.substr(family.size()) : std::string_view{});
+            version && *version != kTournamentCheckpoint.version)
+            return {std::nullopt, "it is a tournament checkpoint of format version " +
+                                      std::to_string(*version) +
+                                      "; this program reads versions 1 to " +
+                                      std::to_string(kTournamentCheckpoint.version)};
+    }
+    const CheckpointKey key = keyOf(config);
+    const CheckpointBody body = readCheckpoint(bytes, kTournamentCheckpoint, key);
+    if (!body.state) return {std::nullopt, body.error};
+    const std::vector<std::string_view> lines(body.state->begin(), body.state->end());
+    return readRecord(lines, 0, 1 + key.settings().size(), Form::Record, false, config);
 }
 
 }  // namespace experiment

@@ -10,9 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "experiment/core/checkpoint_format.h"
 #include "experiment/tournament/tournament.h"
 
 namespace experiment {
+
+// In the one form of every checkpoint (head, key, state, checksum); earlier forms without
+// a checksum (versions 1 to 3) are read as well.
+inline constexpr CheckpointKind kTournamentCheckpoint{"tournament", 4, "tournament checkpoint",
+                                                      "tournament"};
 
 std::string checkpointText(const TournamentConfig& config, const TournamentState& state);
 

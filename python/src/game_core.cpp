@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
+#include "experiment/core/decision_key.h"
 #include "experiment/core/position.h"
-#include "experiment/players/net_strategy.h"
 
 namespace tessarix_python {
 
 namespace {
-
-using experiment::kFeatureCount;
 
 void checkPlayers(int players) {
     if (players < 2 || players > engine::kMaxPlayers)
@@ -64,14 +62,18 @@ std::unique_ptr<GameCore> GameCore::fromText(std::string_view text, GameOptions 
         throw Refusal("the game is played with 4 figures a player, the text has " +
                       std::to_string(p.figures));
     if (p.mover == 0) throw Refusal("the text has nobody to move: the game is over");
+    std::vector<int> finished;
     for (int seat = 1; seat <= p.players; ++seat) {
         const auto& places = p.places[seat];
         if (std::all_of(places.begin(), places.begin() + p.figures,
                         [](const auto& at) { return at.area == Area::Finished; }))
-            throw Refusal("seat " + std::to_string(seat) +
-                          " has finished, and a position text does not say in which order "
-                          "finished seats came home, which their points depend on");
+            finished.push_back(seat);
     }
+    if (!finished.empty() && !options.placement)
+        throw Refusal("seat " + std::to_string(finished.front()) +
+                      " has finished, which ends a game of win-only scoring");
+    if (p.players - static_cast<int>(finished.size()) < 2)
+        throw Refusal("fewer than two seats are still playing: the game is over");
     options.players = p.players;
     auto game = std::make_unique<GameCore>(options);
     // A fresh game stands at its first throw or, with the keyed dice, at its first
@@ -80,6 +82,10 @@ std::unique_ptr<GameCore> GameCore::fromText(std::string_view text, GameOptions 
     game->throws_.faces.clear();
     if (const std::string refusal = experiment::placePosition(p, game->state_); !refusal.empty())
         throw Refusal(refusal);
+    // The text does not say in which order finished seats came home: they are taken as
+    // having come home together, sharing the first places as the engine shares a round's.
+    for (const int seat : finished)
+        game->state_.Result[seat] = 1.0 + (static_cast<double>(finished.size()) - 1.0) / 2.0;
     if (p.thrown == 0) {
         game->advance();
         return game;
@@ -104,6 +110,11 @@ void GameCore::advance() {
         }
         if (options_.maxRounds > 0 && state_.MoveNo > options_.maxRounds) {
             cut_ = true;
+            return;
+        }
+        // Every turn step opens with a throw: without one named, it is due.
+        if (!options_.autoChance && throws_.faces.empty()) {
+            pending_.count = 0;
             return;
         }
         throws_.next = 0;
@@ -188,72 +199,24 @@ int GameCore::checkedPlayer(int player) const {
 }
 
 void GameCore::features(int player, float* out) const {
-    const int p = checkedPlayer(player);
-    experiment::Features x;
-    experiment::positionFeatures(experiment::netPosition(state_), p, x);
-    std::copy(x.begin(), x.end(), out);
+    writeFeatures(state_, checkedPlayer(player), out);
 }
 
-// Per player, seen from `player` (row 0 itself, then the seats after it in turn order):
-// 15N track fields counted from the viewer's own entry field (1 where a figure of that
-// player stands), its 4 home fields (1 occupied), the share of its figures at the start
-// and the share finished. Then 6: the throw the viewer is to move with, one-hot.
-int GameCore::boardSize() const noexcept {
-    const int n = players();
-    return n * (engine::kSectionLength * n + engine::kHomeLength + 2) + kFaces;
-}
+int GameCore::boardSize() const noexcept { return boardEncodingSize(players()); }
 
 void GameCore::board(int player, float* out) const {
-    const int v = checkedPlayer(player);
-    const int n = players();
-    const int length = state_.TrackLength;
-    const int row = length + engine::kHomeLength + 2;
-    std::fill(out, out + boardSize(), 0.0f);
-    for (int r = 0; r < n; ++r) {
-        const int q = (v - 1 + r) % n + 1;
-        float* cells = out + r * row;
-        for (int f = 1; f <= engine::kMaxFigures; ++f) {
-            const engine::TFigureRec at = state_.Figures[q][f];
-            if (at.FldNo == 0) {
-                cells[length + engine::kHomeLength] += 0.25f;
-            } else if (at.FldNo == engine::kFinishedFldNo) {
-                cells[length + engine::kHomeLength + 1] += 0.25f;
-            } else if (at.FldArea == 0) {
-                cells[length + at.FldNo - engine::kSectionLength - 1] = 1.0f;
-            } else {
-                int i = engine::kSectionLength * (at.FldArea - 1) + at.FldNo - 1 -
-                        engine::kSectionLength * (v - 1);
-                if (i < 0) i += length;
-                cells[i] = 1.0f;
-            }
-        }
-    }
-    if (pending_.count > 0 && state_.PlayerNo == v) out[n * row + pending_.die - 1] = 1.0f;
+    writeBoardEncoding(state_, pending_, checkedPlayer(player), out);
 }
 
-void GameCore::afterstates(float* out) const {
-    std::fill(out, out + kActions * kFeatureCount, 0.0f);
-    if (pending_.count == 0) return;
-    const int p = state_.PlayerNo;
-    const experiment::NetPosition before = experiment::netPosition(state_);
-    experiment::Features x;
-    for (int m = 0; m < pending_.count; ++m) {
-        const engine::Game::Move& move = pending_.moves[m];
-        experiment::positionFeatures(
-            experiment::afterMove(before, p, move.figure,
-                                  experiment::targetProgress(state_, p, move), pending_.die == 6),
-            p, x);
-        std::copy(x.begin(), x.end(), out + (move.figure - 1) * kFeatureCount);
-    }
-}
+void GameCore::afterstates(float* out) const { writeAfterstates(state_, pending_, out); }
 
 int GameCore::strategyAction(const experiment::Strategy& strategy,
                              experiment::MoveChooser* chooser) {
     if (pending_.count == 0) throw Refusal("no player is to decide here");
     int index = 0;
     if (chooser != nullptr) {
-        index =
-            chooser->choose(state_, pending_, engine::mixSeed(options_.seed, decisions_), nullptr);
+        index = chooser->choose(state_, pending_,
+                                experiment::decisionKey(options_.seed, decisions_), nullptr);
     } else {
         const int p = state_.PlayerNo;
         const engine::TMoveValues kept = state_.MoveValues[p];

@@ -22,6 +22,7 @@
 #include "experiment/core/board.h"
 #include "experiment/core/run_config.h"
 #include "experiment/model/position_features.h"
+#include "observations.h"
 
 namespace tessarix_python {
 
@@ -29,8 +30,6 @@ namespace tessarix_python {
 // libraries use).
 inline constexpr int kChancePlayer = -1;
 inline constexpr int kTerminalPlayer = -4;
-inline constexpr int kActions = engine::kMaxFigures;  // action f moves figure f + 1
-inline constexpr int kFaces = 6;
 
 // A call the game cannot take (a bad argument, an action that is not legal now), with one
 // line saying why; the module raises it as ValueError.

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "bindings.h"
 #include "experiment/model/model_file.h"
 #include "experiment/players/strategy_text.h"
 #include "game_core.h"
@@ -19,7 +20,7 @@ using tessarix_python::GameCore;
 using tessarix_python::GameOptions;
 using tessarix_python::Refusal;
 
-namespace {
+namespace tessarix_python {
 
 std::uint64_t seedOf(const py::handle& seed) {
     const auto bad = [] { return Refusal("seed must be a whole number 0..2**64-1"); };
@@ -35,6 +36,13 @@ bool placementOf(const std::string& scoring) {
     if (scoring == "win") return false;
     throw Refusal("scoring must be 'placement' or 'win', not '" + scoring + "'");
 }
+
+}  // namespace tessarix_python
+
+namespace {
+
+using tessarix_python::placementOf;
+using tessarix_python::seedOf;
 
 GameOptions optionsOf(int players, const py::handle& seed, const std::string& scoring,
                       bool autoChance, const std::optional<std::int64_t>& maxRounds) {
@@ -171,8 +179,9 @@ of one move only is carried out by itself.)")
             },
             py::arg("text"), py::arg("seed") = 0, py::arg("scoring") = "placement",
             py::arg("auto_chance") = false, py::arg("max_rounds") = py::none(),
-            "The game from a position text (text()) on. A text with a seat that has finished "
-            "is refused: it does not say in which order finished seats came home.")
+            "The game from a position text (text()) on. The text does not say in which order "
+            "finished seats came home: they are taken as having come home together, sharing "
+            "the first places.")
         .def("num_players", &GameCore::players)
         .def("current_player", &GameCore::currentPlayer,
              "0..N-1 at a decision, CHANCE while a throw is due, TERMINAL at the end.")
@@ -266,6 +275,17 @@ pending decision; its chance comes from the game's seed and decision number.)")
             },
             py::arg("game"))
         .def("__repr__", [](const Bot& b) { return "<tessarix.Bot " + b.spec + ">"; });
+
+    tessarix_python::bindBoards(m);
+    m.def(
+        "game_seed",
+        [](const py::handle& seed, std::int64_t game) {
+            if (game < 0) throw Refusal("game must be 0 or more");
+            return engine::mixSeed(seedOf(seed), static_cast<std::uint64_t>(game));
+        },
+        py::arg("seed"), py::arg("game"),
+        "The seed of game `game` (0, 1, ...) of a run of seed `seed`, as tessarix-batch and Boards "
+        "give it (the batch tool's without rotation).");
 
     m.def("write_model", &writeModel, py::arg("path"), py::arg("input_weights"),
           py::arg("hidden_bias"), py::arg("output_weights"), py::arg("output_bias"),

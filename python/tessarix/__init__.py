@@ -15,12 +15,15 @@ from ._core import (
     FEATURE_SET,
     FEATURES,
     TERMINAL,
+    Boards,
     Bot,
     Game,
+    game_seed,
     read_model,
     write_model,
 )
 from .network import ValueNet
+from .player import serve
 
 __all__ = [
     "ACTIONS",
@@ -29,8 +32,11 @@ __all__ = [
     "FEATURES",
     "TERMINAL",
     "ValueNet",
+    "Boards",
     "Bot",
     "Game",
+    "game_seed",
     "read_model",
+    "serve",
     "write_model",
 ]

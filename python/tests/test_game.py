@@ -120,6 +120,20 @@ def test_the_position_text_reads_back_to_the_same_game():
         game.apply_action(int(rng.choice(game.legal_actions())))
 
 
+def test_seats_finished_in_a_text_share_the_first_places():
+    text = "pos1;4;4;90;1;0;s,s,s,s/f,f,f,f/s,s,s,s/f,f,f,f;"
+    rng = np.random.default_rng(5)
+    for seed in range(3):
+        game = tessarix.Game.from_text(text, seed=seed, auto_chance=True)
+        assert game.mover() == 0
+        seen = set()
+        while not game.is_terminal():
+            seen.add(game.current_player())
+            game.apply_action(int(rng.choice(game.legal_actions())))
+        points = game.returns()
+        assert seen <= {0, 2} and points[1] == points[3] == 2.5 and points.sum() == 6
+
+
 def test_observations_are_seen_from_the_player_asked():
     game = tessarix.Game(4, seed=1, auto_chance=True)
     assert game.observation(0).shape == (tessarix.FEATURES,)
@@ -161,8 +175,10 @@ def test_a_game_cut_at_its_last_round_has_no_returns():
     (lambda: tessarix.Game(4).observation(4), "player must be 0..3, not 4"),
     (lambda: tessarix.Game(4).observation(0, "pixels"), "kind must be 'features' or 'board'"),
     (lambda: tessarix.Game.from_text("pos1;4;4;1"), "pos1"),
-    (lambda: tessarix.Game.from_text("pos1;3;4;9;1;0;s,s,s,s/f,f,f,f/s,s,s,s;"),
-     "seat 2 has finished"),
+    (lambda: tessarix.Game.from_text("pos1;3;4;9;1;0;s,s,s,s/f,f,f,f/s,s,s,s;", scoring="win"),
+     "seat 2 has finished, which ends a game of win-only scoring"),
+    (lambda: tessarix.Game.from_text("pos1;3;4;9;1;0;s,s,s,s/f,f,f,f/f,f,f,f;"),
+     "fewer than two seats are still playing"),
     (lambda: tessarix.Bot("1,2,3"), "strategy '1,2,3'"),
     (lambda: tessarix.Bot("net:/nonexistent.net"), "/nonexistent.net"),
     (lambda: tessarix.Bot(TUNED).action(tessarix.Game(4)), "no player is to decide here"),

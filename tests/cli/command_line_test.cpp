@@ -319,7 +319,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 // command refuses.
 TEST_F(CommandLine, HelpFitsTheColumnAndShowsAnExampleForEveryOptionWithAValue) {
     const cli::Invocation program = parse({"--help"});
-    for (const char* command : {"run", "tune", "match", "tournament", "train"}) {
+    for (const auto& registered : cli::makeCommands()) {
+        const std::string command = registered->name();
         const cli::Invocation r = parse({command, "--help"});
         std::string option;
         bool example = true, inOptions = false;

@@ -6,6 +6,7 @@
 // size with the answer of one process.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -47,6 +48,28 @@ testing_support::Program startJob(const TempFolder& io, int processes,
     command.push_back(TESSARIX_BATCH_PROGRAM);
     return testing_support::Program(io, command, args, jobEnvironment());
 }
+
+// Ends a job that a failed assertion left running, which would otherwise play on for
+// hours after the test: the launcher passes the termination request on to every process.
+class EndsWithTheTest {
+public:
+    explicit EndsWithTheTest(pid_t launcher) : launcher_(launcher) {}
+    EndsWithTheTest(const EndsWithTheTest&) = delete;
+    EndsWithTheTest& operator=(const EndsWithTheTest&) = delete;
+    ~EndsWithTheTest() {
+        if (::waitpid(launcher_, nullptr, WNOHANG) != 0) return;  // waited for, or now
+        ::kill(launcher_, SIGTERM);
+        for (int i = 0; i < 1000; ++i) {
+            if (::waitpid(launcher_, nullptr, WNOHANG) != 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::kill(launcher_, SIGKILL);
+        ::waitpid(launcher_, nullptr, 0);
+    }
+
+private:
+    pid_t launcher_;
+};
 
 const std::vector<std::string> kComparison = {"--players",  "4",
                                               "--strategy", "500,1000,200,800,60,600",
@@ -137,6 +160,7 @@ TEST(MpiJob, StoppedJobWritesTheGamesCompletedByEveryProcess) {
                  with(testing_support::without(kComparison, "-q"),
                       {"--games", "400000", "-j", "1", "--json", path, "--per-game", games}),
                  {"--mca", "odls_base_sigkill_timeout", "3"});
+    const EndsWithTheTest guard(job.pid());
     ASSERT_TRUE(job.waitForError("playing"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     job.signal(SIGINT);
@@ -242,6 +266,7 @@ TEST(MpiJob, TuningJobThatLostAProcessResumesUnderAnotherSizeWithTheAnswerOfOneP
     const std::string checkpoint = out.file("tune.ckpt");
     testing_support::Program job =
         startJob(io, 2, with(tune, {"-j", "1", "--checkpoint", checkpoint}));
+    const EndsWithTheTest guard(job.pid());
     const bool partway = testing_support::waitForCheckpoint(checkpoint, 6);
     ASSERT_TRUE(partway);
     const pid_t second = rankProcess(job.pid(), 1);
@@ -275,6 +300,7 @@ TEST(MpiJob, StopOnAnyProcessEndsEveryCommandPartialWithStatus143) {
         const std::string path = out.file("r.json");
         testing_support::Program job =
             startJob(io, 2, with(command, {"-j", "1", "--json", path, "--progress"}));
+        const EndsWithTheTest guard(job.pid());
         ASSERT_TRUE(job.waitForError("games/s")) << command[0];
         const pid_t second = rankProcess(job.pid(), 1);
         ASSERT_GT(second, 0);
@@ -293,6 +319,7 @@ TEST(MpiJob, CtrlCToMpirunKeepsEveryFileOfARun) {
         startJob(io, 2,
                  with(kComparison, {"--games", "100000000", "-j", "1", "--csv", out.file("s.csv"),
                                     "--per-game", games, "--log", log}));
+    const EndsWithTheTest guard(job.pid());
     for (int i = 0; i < 3000 && readBytes(games).size() < 1000; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     job.signal(SIGINT);

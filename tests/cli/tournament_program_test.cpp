@@ -107,6 +107,29 @@ TEST(TournamentProgram, AStopShowsPartialStandingsAndResumesToTheUninterruptedRe
     }
 }
 
+// A tournament whose seed was drawn goes on with the same options: the seed is the
+// checkpoint's.
+TEST(TournamentProgram, AResumeWithoutASeedTakesTheCheckpointsSeed) {
+    TempFolder io, out;
+    std::vector<std::string> drawn;
+    for (std::size_t i = 0; i < kSmall.size(); ++i) {
+        if (kSmall[i] == "--seed") {
+            ++i;
+            continue;
+        }
+        drawn.push_back(kSmall[i]);
+    }
+    const std::string checkpoint = out.file("t.ckpt");
+    const auto first =
+        run(io, with(drawn, {"--games", "200", "--interim", "0", "--checkpoint", checkpoint}));
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto more =
+        run(io, with(drawn, {"--games", "400", "--interim", "0", "--resume", checkpoint}));
+    ASSERT_EQ(more.status, 0) << more.err;
+    EXPECT_NE(more.out.find("(the checkpoint's)"), std::string::npos) << more.out;
+    EXPECT_NE(more.out.find("Resumed from"), std::string::npos) << more.out;
+}
+
 TEST(TournamentProgram, RefusesBadInputBeforeTheFirstGame) {
     TempFolder io, out;
     const std::string fifo = out.file("fifo");

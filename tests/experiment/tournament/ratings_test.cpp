@@ -184,6 +184,20 @@ double bruteForceLogLikelihood(const Placements& p, const std::vector<double>& b
     return total;
 }
 
+TEST(Ratings, PointAndWinIntervalsStayWithinWhatAGameGives) {
+    // Three blocks of two games; entry 0 wins one game of the six: 1/6 points a game, and
+    // +-0.72 by Student's t over three blocks, cut at 0 and at the 1 point a game gives.
+    Placements p(2, 2);
+    addBlock(p, {0, 1}, {{0, 1}, {1, 0}}, {{2, 0}, {2, 0}});
+    for (int b = 0; b < 2; ++b) addBlock(p, {0, 1}, {{1, 0}, {1, 0}}, {{2, 0}, {2, 0}});
+    const Standings s = experiment::rate(p, 1);
+    EXPECT_NEAR(s.table[0].points.estimate, 1.0 / 6, 1e-12);
+    EXPECT_EQ(s.table[0].points.low, 0);
+    EXPECT_EQ(s.table[1].points.high, 1);
+    EXPECT_EQ(s.table[0].winShare.low, 0);
+    EXPECT_EQ(s.table[1].winShare.high, 1);
+}
+
 TEST(Ratings, TiesCountAsEveryOrderTheyHide) {
     // Many ties at every place; the fit against a plain search on the written-out
     // likelihood.

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "experiment/stats/ratings.h"
 #include "experiment/tournament/tournament_checkpoint.h"
+#include "testing/checkpoint_edits.h"
 
 namespace {
 
@@ -93,6 +96,42 @@ TEST(Tournament, SamePlacementsAndRatingsForAnyThreadCount) {
     EXPECT_GT(a.table[3].rating.low, 200);
 }
 
+// A job of processes as the MPI transport is one: it shares each visit among them, one
+// call at a time, at a cost per visit.
+class SlowJob final : public experiment::BlockPlayer {
+public:
+    explicit SlowJob(std::chrono::milliseconds cost) : cost_(cost) {}
+    experiment::RangeResult play(const experiment::RunConfig& config, std::int64_t first,
+                                 std::int64_t last, const PlayOptions& options) override {
+        ++calls;
+        std::this_thread::sleep_for(cost_);
+        return experiment::playBlocks(config, first, last, options);
+    }
+    std::int32_t processes() const noexcept override { return 2; }
+    int calls = 0;
+
+private:
+    std::chrono::milliseconds cost_;
+};
+
+TEST(Tournament, AJobPlaysItsVisitsWhereTheyAreFasterWithTheSameResult) {
+    const TournamentConfig c = smallTournament();
+    experiment::LocalBlockPlayer player;
+    const auto here =
+        experiment::playTournament(player, c, experiment::startTournament(c), threads(2));
+    // Where the job's cost per visit is far above the visit's games, one visit tells and
+    // the rest are played here; without a cost either way may be taken.
+    for (const auto cost : {std::chrono::milliseconds(30), std::chrono::milliseconds(0)}) {
+        SlowJob job(cost);
+        const auto r =
+            experiment::playTournament(job, c, experiment::startTournament(c), threads(2));
+        EXPECT_EQ(r.completed, here.completed);
+        if (cost.count() > 0) {
+            EXPECT_EQ(job.calls, 1);
+        }
+    }
+}
+
 TEST(Tournament, StopKeepsCompletedBlocksAndACheckpointResumesToTheSameResult) {
     // Long enough that threads running ahead cannot finish it before the stop.
     TournamentConfig c = smallTournament();
@@ -152,11 +191,10 @@ TEST(Tournament, CheckpointRefusesDamageAndOtherTournaments) {
     const std::string good = experiment::checkpointText(c, r.state);
     ASSERT_TRUE(experiment::parseTournamentCheckpoint(good, c).state);
 
+    // Edited as with an editor, the checksum made anew: what only the record's own
+    // invariants catch.
     const auto replaced = [&](const std::string& from, const std::string& to) {
-        std::string text = good;
-        const std::size_t at = text.find(from);
-        EXPECT_NE(at, std::string::npos) << from;
-        return text.replace(at, from.size(), to);
+        return testing_support::resealed(testing_support::edited(good, from, to));
     };
     // The line `after` lines below the one starting with `head`, its last number raised.
     const auto raised = [&](const std::string& head, int after) {
@@ -168,7 +206,8 @@ TEST(Tournament, CheckpointRefusesDamageAndOtherTournaments) {
         const std::string number = good.substr(last, end - last);
         const std::size_t p = number.find('p');  // an exact sum: its mantissa
         const std::string digits = number.substr(0, p);
-        return text.replace(last, digits.size(), std::to_string(std::stoll(digits) + 1));
+        return testing_support::resealed(
+            text.replace(last, digits.size(), std::to_string(std::stoll(digits) + 1)));
     };
     TournamentConfig otherSeed = c;
     otherSeed.seed = 78;
@@ -182,16 +221,16 @@ TEST(Tournament, CheckpointRefusesDamageAndOtherTournaments) {
     const Case cases[] = {
         {"", c, "no tournament checkpoint"},
         {"tessarix-batch tune checkpoint 1\n", c, "no tournament checkpoint"},
-        {replaced("checkpoint 3", "checkpoint 4"), c,
-         "of format 4; this program reads formats 1 to 3"},
+        {replaced("checkpoint 4", "checkpoint 5"), c,
+         "of format version 5; this program reads versions 1 to 4"},
         {good, otherSeed, "seed 77 there, 78 here"},
-        {good, otherEntry, "another tournament: entry 100,50,0,300,0,200"},
+        {good, otherEntry, "entry 100,50,0,300,0,200 hand-b there, 100,50,0,301,0,200"},
+        // Not resealed: the checksum tells.
+        {testing_support::edited(good, "visits=", "visits=1"), c, "checksum"},
         {replaced("visits=", "visits=1"), c, "not those of its visits"},
-        {replaced("\nend\n", "\n"), c, "no end"},
-        {good + "more\n", c, "no end"},
+        {good.substr(0, good.size() / 2), c, "checksum"},
         {replaced("\nblocks=", "\nblocks=9"), c, "cell games that are not those of its blocks"},
         {replaced("cut-blocks=0", "cut-blocks=-1"), c, "no count of cut blocks"},
-        {good.substr(0, good.size() / 2), c, "damaged"},
         {replaced("cells=", "cells=x"), c, "no cell count"},
         {replaced("\n0 ", "\n9 "), c, "damaged"},
         {raised("cells=", 1), c, "cell games that are not those of its blocks"},
@@ -199,8 +238,7 @@ TEST(Tournament, CheckpointRefusesDamageAndOtherTournaments) {
         {raised("sums=", 2), c, "sums of entry 2 that are not those of its games"},
         {replaced("\nsums=5", "\nsums=4"), c, "no sums of its entries"},
         {replaced("\npairs=", "\npairs=1"), c, "bad"},
-        {std::string("tessarix-batch tournament checkpoint 3\0", 39), c,
-         "no tournament checkpoint"},
+        {std::string("tessarix-batch tournament checkpoint 4\0", 39), c, ""},
     };
     for (const Case& k : cases) {
         const auto parsed = experiment::parseTournamentCheckpoint(k.bytes, k.config);
