@@ -58,7 +58,7 @@ void Playouts(benchmark::State& state) {
     std::uint64_t k = 0;
     for (auto _ : state) {
         const Decision& d = positions[k % positions.size()];
-        playout.run(d.state, d.choice, static_cast<std::int32_t>(k % d.choice.count), kTuned,
+        playout.run(d.state, d.choice, static_cast<std::int32_t>(k % d.choice.count), kTuned, true,
                     nullptr, k, {rounds, d.state.MoveNo + 100'000}, leaf, values);
         benchmark::DoNotOptimize(values);
         ++k;

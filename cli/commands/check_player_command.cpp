@@ -11,6 +11,7 @@
 #include "cli/context/option_values.h"
 #include "engine/default_random.h"
 #include "engine/game.h"
+#include "experiment/core/decision_key.h"
 #include "experiment/core/position.h"
 #include "experiment/core/run_config.h"
 #include "experiment/players/ext_player.h"
@@ -236,7 +237,7 @@ private:
         return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) +
                " ms";
     }
-    std::uint64_t key(std::size_t i) const { return experiment::mixSeed(seed_, i); }
+    std::uint64_t key(std::size_t i) const { return experiment::decisionKey(seed_, i); }
 
     std::vector<std::string> words_;
     experiment::ExtSettings settings_;

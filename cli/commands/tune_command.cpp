@@ -343,7 +343,20 @@ int TuneCommand::execute(Context& context) {
         progress.show(row.games, figure);
     };
     experiment::TuneCheckpoint growing(c);
+    bool toldCut = false;
     hooks.onCheckpoint = [&](const std::vector<experiment::Evaluation>& answered) {
+        // Evaluations whose every game was cut value nothing: the search would wander.
+        std::int64_t played = 0;
+        bool allCut = !answered.empty();
+        for (const experiment::Evaluation& e : answered) {
+            played += e.gamesPlayed;
+            allCut = allCut && e.gamesCounted == 0 && e.gamesPlayed > 0;
+        }
+        if (allCut && !toldCut) {
+            toldCut = true;
+            context.warn(
+                allCutWarning(played / c.field.blockSize(), c.field.maxRounds, c.field.players));
+        }
         if (!checkpoint_.path().empty()) checkpoint_.grow(growing.update(answered));
     };
 

@@ -7,15 +7,18 @@
 namespace experiment {
 
 void Playout::run(const engine::GameState& root, const engine::Game::Choice& choice,
-                  std::int32_t move, const engine::TMoveValues& base, MoveChooser* baseChooser,
-                  std::uint64_t seed, Horizon horizon, const PositionValue& leaf,
-                  engine::PerPlayer<double>& values, const std::atomic<bool>* stop) {
+                  std::int32_t move, const engine::TMoveValues& base, bool othersAsBase,
+                  MoveChooser* baseChooser, std::uint64_t seed, Horizon horizon,
+                  const PositionValue& leaf, engine::PerPlayer<double>& values,
+                  const std::atomic<bool>* stop) {
     std::int64_t lastRound = horizon.maxRounds;
     if (horizon.rounds > 0) lastRound = std::min(lastRound, root.MoveNo + horizon.rounds - 1);
     board_.continueFrom(root, choice, move, seed, lastRound);
     engine::GameState& state = board_.state();
     const std::int32_t mover = root.PlayerNo;
     state.MoveValues[mover] = base;
+    if (othersAsBase)
+        for (std::int32_t p = 1; p <= state.PlayerCount; ++p) state.MoveValues[p] = base;
     // A decision's key is its step's number: the first move is step 0.
     const Board::Seats deciders = baseChooser != nullptr ? Board::seat(mover) : 0;
     while (board_.advance(deciders, 2, stop) == Board::Event::Decision) {

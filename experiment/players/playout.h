@@ -28,14 +28,15 @@ public:
 
     // The position `root` (PlayerNo to move after the throw of `choice`), with the seat
     // to move playing `base` from the next step on (through `baseChooser` when that is
-    // given) and every other seat its own move values; carries out choice.moves[move] and
+    // given) and every other seat `base` too when `othersAsBase`, else its own move
+    // values; carries out choice.moves[move] and
     // plays on with dice from `seed`. Leaves every player's value in `values`: its points
     // when the game ended, else what `leaf` makes of the position reached. A `stop` seen
     // set ends it early.
     void run(const engine::GameState& root, const engine::Game::Choice& choice, std::int32_t move,
-             const engine::TMoveValues& base, MoveChooser* baseChooser, std::uint64_t seed,
-             Horizon horizon, const PositionValue& leaf, engine::PerPlayer<double>& values,
-             const std::atomic<bool>* stop = nullptr);
+             const engine::TMoveValues& base, bool othersAsBase, MoveChooser* baseChooser,
+             std::uint64_t seed, Horizon horizon, const PositionValue& leaf,
+             engine::PerPlayer<double>& values, const std::atomic<bool>* stop = nullptr);
 
     // The board on which playouts run, for scoring the moves of `root` by the weights.
     Board& board() noexcept { return board_; }

@@ -76,6 +76,7 @@ std::string SearchKind::settingsText() const {
     if (settings_.rounds != d.rounds) t += "rounds=" + std::to_string(settings_.rounds) + ":";
     if (settings_.z != d.z) t += "z=" + numberText(settings_.z) + ":";
     if (settings_.drop != d.drop) t += "drop=" + numberText(settings_.drop) + ":";
+    if (settings_.informed != d.informed) t += "others=real:";
     return t;
 }
 
@@ -121,14 +122,14 @@ std::int32_t SearchChooser::choose(const engine::GameState& state,
         for (std::int32_t j = k; j < end; ++j) {
             // The k-th playout of every move on the same dice.
             const std::uint64_t seed = mixSeed(key, static_cast<std::uint64_t>(j));
-            playout_.run(state, choice, base, kind_->base().values, baseChooser_.get(), seed,
-                         horizon, kind_->leaf(), values, stop);
+            playout_.run(state, choice, base, kind_->base().values, !s.informed, baseChooser_.get(),
+                         seed, horizon, kind_->leaf(), values, stop);
             const double b = values[p];
             ++stats_.playouts;
             for (std::int32_t m = 0; m < choice.count; ++m) {
                 if (!race[m].alive) continue;
-                playout_.run(state, choice, m, kind_->base().values, baseChooser_.get(), seed,
-                             horizon, kind_->leaf(), values, stop);
+                playout_.run(state, choice, m, kind_->base().values, !s.informed,
+                             baseChooser_.get(), seed, horizon, kind_->leaf(), values, stop);
                 const double o = values[p];
                 ++stats_.playouts;
                 race[m].n += 1;
@@ -191,9 +192,16 @@ ParsedStrategy parseSearchStrategy(std::string_view rest) {
             ok = readNumber(value, 0, 100, s.z);
         } else if (name == "drop") {
             ok = readNumber(value, 0, 100, s.drop);
+        } else if (name == "others") {
+            ok = value == "base" || value == "real";
+            s.informed = value == "real";
+            if (!ok)
+                return {std::nullopt, "'" + spec + "': '" + std::string(part) +
+                                          "': the other seats are played as the 'base' or by "
+                                          "their 'real' strategies"};
         } else {
             return {std::nullopt, "'" + spec + "': no search option '" + std::string(name) +
-                                      "'; allowed: playouts, batch, rounds, z, drop"};
+                                      "'; allowed: playouts, batch, rounds, z, drop, others"};
         }
         if (!ok)
             return {std::nullopt, "'" + spec + "': '" + std::string(part) +
@@ -230,6 +238,9 @@ std::string searchStrategyForm() {
            ")\n"
            "                       drop=D, batch=B  when a move falling behind is dropped,\n"
            "                                  playouts between two looks\n"
+           "                       others=real  the other seats play their real strategies\n"
+           "                                  in the playouts (default others=base: as\n"
+           "                                  BASE, knowing nothing of them)\n"
            "                       e.g. search:248,681,553,546,418,571\n"
            "                            search:playouts=2048:rounds=12:random\n";
 }

@@ -29,6 +29,10 @@ struct SearchSettings {
     std::int32_t rounds = 6;      // rounds before a playout is cut; 0: to the game's end
     double z = 2.5;               // standard errors by which a move must beat the base move
     double drop = 1.0;            // a move this many standard errors behind it is dropped
+    // How the other seats play in the playouts: as the search player's own base (it is
+    // told nothing of their strategies, as a player at the table is not), or, informed,
+    // by the strategies they really play.
+    bool informed = false;
     friend bool operator==(const SearchSettings&, const SearchSettings&) = default;
 };
 

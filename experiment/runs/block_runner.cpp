@@ -12,6 +12,7 @@
 
 #include "engine/game.h"
 #include "experiment/core/board.h"
+#include "experiment/core/decision_key.h"
 #include "experiment/core/player_failures.h"
 #include "experiment/players/ext_player.h"
 
@@ -77,7 +78,7 @@ private:
                 case Board::Event::Decision: {
                     const Board::Decision& d = board_.decision();
                     board_.decide(seatChooser_[state.PlayerNo]->choose(
-                        state, d.choice, mixSeed(seed, d.number), cancel));
+                        state, d.choice, decisionKey(seed, d.number), cancel));
                     if (cancel != nullptr && cancel->load(std::memory_order_relaxed))
                         return std::nullopt;
                     break;
@@ -195,7 +196,7 @@ public:
                 const Board::Decision& d = slot.board->decision();
                 asked_.push_back(&slot);
                 choices_.push_back({static_cast<std::int32_t>(&slot - slots_.data()), &state,
-                                    &d.choice, mixSeed(slot.seed, d.number)});
+                                    &d.choice, decisionKey(slot.seed, d.number)});
             }
             if (choices_.empty()) continue;
             indexes_.resize(choices_.size());

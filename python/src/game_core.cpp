@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "experiment/core/decision_key.h"
 #include "experiment/core/position.h"
 
 namespace tessarix_python {
@@ -214,8 +215,8 @@ int GameCore::strategyAction(const experiment::Strategy& strategy,
     if (pending_.count == 0) throw Refusal("no player is to decide here");
     int index = 0;
     if (chooser != nullptr) {
-        index =
-            chooser->choose(state_, pending_, engine::mixSeed(options_.seed, decisions_), nullptr);
+        index = chooser->choose(state_, pending_,
+                                experiment::decisionKey(options_.seed, decisions_), nullptr);
     } else {
         const int p = state_.PlayerNo;
         const engine::TMoveValues kept = state_.MoveValues[p];

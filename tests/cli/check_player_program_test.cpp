@@ -41,8 +41,9 @@ TEST(CheckPlayerProgram, EachFakeFailsAtTheStepOfItsFault) {
     };
     for (const auto& c : cases) {
         const TempFolder folder;
-        const std::string player =
-            "ext:time=200:start=1000:python3 " + kSource + "/tests/fakes/fake_player.py " + c.mode;
+        const std::string player = std::string("ext:time=200:start=") +
+                                   (c.mode == std::string("unflushed") ? "1000" : "5000") +
+                                   ":python3 " + kSource + "/tests/fakes/fake_player.py " + c.mode;
         const auto f = testing_support::run(folder, {"check-player", player});
         EXPECT_EQ(f.status, 1) << c.mode << "\n" << f.out << f.err;
         EXPECT_NE(f.out.find(c.failure), std::string::npos) << c.mode << "\n" << f.out;

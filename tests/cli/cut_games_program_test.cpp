@@ -15,6 +15,8 @@ TEST(CutGamesProgram, EveryBlockCutIsToldAsItHappens) {
     const std::vector<std::vector<std::string>> lines = {
         {"-n", "4", "--rotate", "--games", "8"},
         {"match", "-n", "4", "--candidate", "random", "--baseline", "random", "--games", "8"},
+        {"tune", "-n", "4", "--method", "spsa", "--budget", "16", "--eval-games", "4", "--validate",
+         "0"},
     };
     for (const std::vector<std::string>& args : lines) {
         std::vector<std::string> all = args;

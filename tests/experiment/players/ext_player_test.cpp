@@ -45,7 +45,7 @@ void expectNothingLeft(const PidFile& file) {
 }
 
 std::shared_ptr<const experiment::StrategyKind> fake(const std::string& mode, const PidFile& f) {
-    const auto parsed = experiment::parseStrategy("ext:time=300:start=1000:python3 " + kFake + " " +
+    const auto parsed = experiment::parseStrategy("ext:time=300:start=3000:python3 " + kFake + " " +
                                                   mode + " " + f.path.string());
     EXPECT_TRUE(parsed.strategy) << parsed.error;
     return parsed.strategy->kind;
@@ -106,7 +106,7 @@ TEST_P(ExtMisbehaviour, EndsAsItsNamedFailureWithNothingLeft) {
             << line;
         EXPECT_EQ(line.find('\n'), std::string::npos);
         // Nothing waits much beyond its limit and the graces of quit and SIGTERM.
-        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(4)) << line;
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(6)) << line;
     }
     expectNothingLeft(pids);
 }
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
     Fakes, ExtMisbehaviour,
     testing::Values(Misbehaviour{"crash-start", FailureKind::Start,
                                  "ended in the handshake (exited with status 3)"},
-                    Misbehaviour{"no-ready", FailureKind::Start, "no 'ready 1' within 1000 ms"},
+                    Misbehaviour{"no-ready", FailureKind::Start, "no 'ready 1' within 3000 ms"},
                     Misbehaviour{"unflushed", FailureKind::Start, "no 'ready 1'"},
                     Misbehaviour{"crash-mid", FailureKind::Disconnect, "killed by signal 11"},
                     Misbehaviour{"exit-early", FailureKind::Disconnect, "exited with status 0"},

@@ -8,6 +8,7 @@
 #include "engine/position.h"
 #include "experiment/players/race_value.h"
 #include "experiment/players/strategy_text.h"
+#include "testing/seeded_series.h"
 
 namespace {
 
@@ -88,6 +89,45 @@ TEST(SearchPlayer, KeepsTheBaseMoveWhenNoOtherIsClearlyBetter) {
 }
 
 // The race's values: points that add up to those of a game, the player ahead valued higher.
+// The choices seat 1 faces in a seeded 4-player game of random players.
+std::vector<std::pair<engine::GameState, Game::Choice>> choicesOfAGame() {
+    testing_support::SeriesPlan plan;
+    testing_support::SeededSeries<> series(plan);
+    std::vector<std::pair<engine::GameState, Game::Choice>> out;
+    while (series.s.PlayerNo != 0 && out.size() < 12) {
+        const Game::Choice c = series.game.BeginChoice();
+        if (c.count == 0) continue;
+        if (c.count > 1 && series.s.PlayerNo == 1) out.emplace_back(series.s, c);
+        series.game.EndChoice(c, 0);
+    }
+    return out;
+}
+
+TEST(SearchPlayer, IsBlindToTheOtherSeatsStrategiesUnlessToldOtherwise) {
+    const auto positions = choicesOfAGame();
+    ASSERT_EQ(positions.size(), 12u);
+    // What the playouts of every position came to, with the other seats playing `others`.
+    const auto playedOut = [&](const std::string& spec, const engine::TMoveValues& others) {
+        const auto chooser = kindOf(spec)->makeChooser();
+        auto& search = dynamic_cast<experiment::SearchChooser&>(*chooser);
+        for (const auto& [root, choice] : positions) {
+            engine::GameState s = root;
+            for (int p = 2; p <= 4; ++p) s.MoveValues[p] = others;
+            search.choose(s, choice, 7, nullptr);
+        }
+        const experiment::SearchStats& t = search.stats();
+        return std::vector<double>{t.b, t.o, t.bb, t.oo};
+    };
+    const engine::TMoveValues random{};
+    const engine::TMoveValues tuned{false, 248, 681, 553, 546, 418, 571};
+    const std::string blind = "search:playouts=32:248,681,553,546,418,571";
+    const std::string informed = "search:others=real:playouts=32:248,681,553,546,418,571";
+    EXPECT_EQ(playedOut(blind, random), playedOut(blind, tuned));
+    EXPECT_NE(playedOut(informed, random), playedOut(informed, tuned));
+    // Blind, every other seat plays as the base does: as informed among tuned players.
+    EXPECT_EQ(playedOut(blind, random), playedOut(informed, tuned));
+}
+
 TEST(RaceValue, ValuesAddUpToTheGamesPointsAndFavourTheLeader) {
     DecisiveHit position;
     engine::PerPlayer<double> v{};

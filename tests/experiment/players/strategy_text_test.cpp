@@ -11,7 +11,8 @@ namespace {
 TEST(StrategyText, ReadsEveryKindAndWritesItBack) {
     for (const char* text :
          {"random", "500,1000,200,800,60,600", "0,0,0,0,0,0", "search:random",
-          "search:248,681,553,546,418,571", "search:playouts=64:rounds=0:z=3.5:1,2,3,4,5,6"}) {
+          "search:248,681,553,546,418,571", "search:playouts=64:rounds=0:z=3.5:1,2,3,4,5,6",
+          "search:others=real:random"}) {
         const auto parsed = experiment::parseStrategy(text);
         ASSERT_TRUE(parsed.strategy) << text << ": " << parsed.error;
         EXPECT_EQ(experiment::strategyText(*parsed.strategy), text);
