@@ -102,17 +102,25 @@ private:
     // (4 and 32 random players). Any other source (scripted dice) goes through the
     // interface.
     // The keyed dice of batch games are called directly for the same reason, and follow
-    // the turn once a step (syncDice) instead of at every draw.
+    // the turn once a step instead of at every draw: the step's first draw (firstOfStep)
+    // brings them to PlayerNo and MoveNo, inside the branch that finds them, so the other
+    // sources pay nothing for it.
+    template <bool firstOfStep = false>
     std::uint32_t draw(std::uint32_t n) {
         if (defaultRandom_) return defaultRandom_->below(n);
-        return keyedDice_ ? keyedDice_->draw(n) : random_.below(n);
+        if (keyedDice_) {
+            if constexpr (firstOfStep) keyedDice_->sync(s_.PlayerNo, s_.MoveNo);
+            return keyedDice_->draw(n);
+        }
+        return random_.below(n);
     }
-    // Before the draws of a step, or of a public call that draws.
+    // Before the draws of a public call that draws.
     void syncDice() noexcept {
         if (keyedDice_) keyedDice_->sync(s_.PlayerNo, s_.MoveNo);
     }
+    template <bool firstOfStep = false>
     std::int32_t rollDie() {
-        const auto d = static_cast<std::int32_t>(draw(6)) + 1;
+        const auto d = static_cast<std::int32_t>(draw<firstOfStep>(6)) + 1;
         if (s_.Shown) view_.showDice(d);
         return d;
     }

@@ -57,8 +57,7 @@ constexpr int trackIndex(TFigureRec r) noexcept {
 
 std::int32_t Game::openStep(int p) {
     // Every draw of a step is made for p in this round: it ends where the turn passes.
-    syncDice();
-    int d = rollDie();
+    int d = rollDie<true>();
     if (s_.FigureCount - s_.FinishedCount[p] == s_.StartCount[p]) {
         // Nothing in play: up to three throws to get a six.
         for (int extra = 0; extra < 2 && d != kSix; ++extra) d = rollDie();

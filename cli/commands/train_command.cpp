@@ -2,7 +2,10 @@
 // draws its learning curve against a fixed field. It plays on this process's threads
 // alone: its batches are too short to share out across a job.
 
+#include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "cli/context/checkpoint_options.h"
@@ -13,6 +16,7 @@
 #include "cli/context/wording.h"
 #include "cli/reports/chart.h"
 #include "cli/reports/csv_text.h"
+#include "cli/reports/report_json.h"
 #include "cli/reports/tune_plot.h"
 #include "experiment/players/strategy_text.h"
 #include "experiment/training/value_training.h"
@@ -77,7 +81,6 @@ public:
         SharedDefaults d;
         d.scoring = false;
         d.rotation = false;
-        d.json = false;
         d.maxRounds = kTrainMaxRounds;
         d.cutNote = "a cut\ntraining game is not learned from";
         return d;
@@ -156,6 +159,9 @@ public:
     int execute(Context& context) override;
 
 private:
+    std::string json(const Context& context, const experiment::TrainResult& result,
+                     bool modelWritten, double seconds) const;
+
     struct Raw {
         std::string model, games, hidden, batch, rate, lambda, curveField, curveEvery, curveGames;
         std::vector<std::string> against;
@@ -211,6 +217,44 @@ void TrainCommand::prepare(Context& context) {
         });
 }
 
+// The float as it was given (0.003, not 0.003000000026077032).
+double shortest(float value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::strtod(std::string(text, end).c_str(), nullptr);
+}
+
+std::string TrainCommand::json(const Context& context, const experiment::TrainResult& result,
+                               bool modelWritten, double seconds) const {
+    const experiment::TrainConfig& c = config_;
+    JsonHead head{name(), context.arguments(), context.threads(), context.processes()};
+    head.partial = result.cancelled;
+    Json against = Json::array();
+    for (const experiment::Strategy& o : c.opponents)
+        against.push_back(experiment::strategyText(o));
+    head.config = {{"players", c.players},
+                   {"games", c.games},
+                   {"hidden", c.hidden},
+                   {"batch_games", c.batchGames},
+                   {"rate", shortest(c.learningRate)},
+                   {"lambda", shortest(c.lambda)},
+                   {"seed", c.seed},
+                   {"seed_drawn", context.shared().seedDrawn && !checkpoint_.seedTaken()},
+                   {"train_against", against},
+                   {"curve_field", experiment::strategyText(c.curveField)},
+                   {"curve_every", c.curveEvery},
+                   {"curve_games", c.curveBlocks * c.players},
+                   {"max_rounds", c.maxRounds}};
+    head.seconds = seconds;
+    Json curve = Json::array();
+    for (const experiment::CurvePoint& p : result.state.curve)
+        curve.push_back({{"games", p.games}, {"points_per_game", estimateJson(p.points)}});
+    return jsonText(jsonDocument(head, {{"model", raw_.model},
+                                        {"model_written", modelWritten},
+                                        {"games_done", result.state.gamesDone},
+                                        {"curve", curve}}));
+}
+
 int TrainCommand::execute(Context& context) {
     const experiment::TrainConfig& c = config_;
     const std::int32_t threads =
@@ -244,8 +288,11 @@ int TrainCommand::execute(Context& context) {
         context.note("after " + counted(p.games, "game", "games") + ": " +
                      intervalText(p.points, false) + " points a game against the curve field");
     };
+    const auto start = std::chrono::steady_clock::now();
     const experiment::TrainResult result =
         experiment::train(c, from_ ? *from_ : experiment::initialTrainState(c), hooks);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     progress.clear();
     const experiment::TrainState& s = result.state;
     if (result.cancelled) saveCheckpoint(s);
@@ -268,6 +315,10 @@ int TrainCommand::execute(Context& context) {
             written = false;
         }
     }
+    if (!context.shared().jsonPath.empty())
+        written = context.outputs().writeWhole(context.shared().jsonPath,
+                                               json(context, result, modelWritten, seconds)) &&
+                  written;
     std::string out;
     if (result.cancelled)
         out += "PARTIAL: training was stopped; the model holds the last whole batch\n";

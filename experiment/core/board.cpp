@@ -63,10 +63,8 @@ Board::Event Board::advance(Seats deciders, std::int32_t fewest, const std::atom
     // While 1 <= MoveNo <= lastRound: a game that has ended has MoveNo 0, which the
     // unsigned difference turns into the largest number, so one comparison a step tells
     // both ends from play.
-    const auto playing = [&] {
-        return static_cast<std::uint64_t>(state_.MoveNo - 1) <
-               static_cast<std::uint64_t>(lastRound_);
-    };
+    const auto last = static_cast<std::uint64_t>(lastRound_);  // kept apart from the calls
+    const auto playing = [&] { return static_cast<std::uint64_t>(state_.MoveNo - 1) < last; };
     for (;;) {
         std::uint32_t left = kStepsBetweenLooks;
         if (deciders == 0) {

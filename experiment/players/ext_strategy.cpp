@@ -124,6 +124,28 @@ std::string ExtKind::text() const {
     return t;
 }
 
+std::string ExtKind::identity() const {
+    std::call_once(identified_, [this] {
+        ExtPlayer player(settings_);
+        try {
+            player.start();
+        } catch (const PlayerFailure& f) {
+            identity_ = text() + " (does not start: " + f.what() + ")";
+            return;
+        }
+        const PlayerInfo& info = player.info();
+        identity_ = text() + " player " + info.name + " options";
+        for (const PlayerOption& o : info.options)
+            identity_ +=
+                " " + o.name +
+                (o.integer ? ":int:" + std::to_string(o.low) + ".." + std::to_string(o.high) + ":"
+                           : ":text:") +
+                o.fallback;
+        player.stop();
+    });
+    return identity_;
+}
+
 std::unique_ptr<MoveChooser> ExtKind::makeChooser() const {
     return std::make_unique<ExtChooser>(shared_from_this());
 }

@@ -9,6 +9,7 @@
 // COMMAND is split into words at spaces and started without a shell.
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,11 +23,16 @@ class ExtKind final : public StrategyKind, public std::enable_shared_from_this<E
 public:
     explicit ExtKind(ExtSettings settings) : settings_(std::move(settings)) {}
     std::string text() const override;
+    // The text and what the program says of itself in the handshake: its name and the
+    // options it declares, with their defaults. The program is started once to learn them.
+    std::string identity() const override;
     std::unique_ptr<MoveChooser> makeChooser() const override;
     const ExtSettings& settings() const noexcept { return settings_; }
 
 private:
     ExtSettings settings_;
+    mutable std::once_flag identified_;
+    mutable std::string identity_;
 };
 
 struct ParsedExtSettings {

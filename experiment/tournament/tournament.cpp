@@ -91,12 +91,14 @@ PlayOptions visitOptions(const PlayOptions& options) {
 }
 
 // One visit after another, each shared by every thread (and process) of the player.
+// Up to the visit `until` (all when negative).
 TournamentResult playInTurn(BlockPlayer& player, const TournamentConfig& config,
                             TournamentState state, const PlayOptions& options,
-                            const TournamentCallbacks& callbacks) {
+                            const TournamentCallbacks& callbacks, std::int64_t until = -1) {
     const TournamentSchedule schedule(config.shape());
     const std::int64_t tables = schedule.tablesPerRound();
-    const std::int64_t visits = config.rounds * tables;
+    const std::int64_t visits =
+        until < 0 ? config.rounds * tables : std::min(until, config.rounds * tables);
 
     PlayOptions keep = visitOptions(options);
     std::int64_t before = 0;  // games of the visits played in this call
@@ -271,10 +273,46 @@ TournamentResult playTournament(BlockPlayer& player, const TournamentConfig& con
     const std::int64_t left =
         config.rounds * TournamentSchedule(config.shape()).tablesPerRound() - state.visitsDone;
     const std::int64_t threads = options.threads > 0 ? options.threads : availableCores();
-    if (!player.concurrent() || threads < 2 || left < 2)
+    const auto sideBySide = [&](BlockPlayer& here, TournamentState from,
+                                const TournamentCallbacks& told) {
+        const std::int64_t rest =
+            config.rounds * TournamentSchedule(config.shape()).tablesPerRound() - from.visitsDone;
+        if (threads < 2 || rest < 2)
+            return playInTurn(here, config, std::move(from), options, told);
+        return playSideBySide(here, config, std::move(from), options,
+                              static_cast<std::int32_t>(std::min(threads, rest)), told);
+    };
+    if (player.concurrent()) return sideBySide(player, std::move(state), callbacks);
+    if (player.processes() < 2 || left < 3)
         return playInTurn(player, config, std::move(state), options, callbacks);
-    return playSideBySide(player, config, std::move(state), options,
-                          static_cast<std::int32_t>(std::min(threads, left)), callbacks);
+
+    // A job shares each visit among its processes, which costs messages and a wait for the
+    // last process on every visit; where a visit plays faster on this process alone (fast
+    // players, a short visit), the rest are played here, side by side. Either way the
+    // visits are the same games, added up in the same order.
+    using Clock = std::chrono::steady_clock;
+    std::int64_t before = 0;  // games of the parts played so far
+    TournamentCallbacks told = callbacks;
+    if (callbacks.progress)
+        told.progress = [&](std::int64_t games) { callbacks.progress(before + games); };
+    const auto part = [&](BlockPlayer& by, TournamentState from, double& seconds) {
+        const std::int64_t at = from.visitsDone;
+        const auto start = Clock::now();
+        TournamentResult r = playInTurn(by, config, std::move(from), options, told, at + 1);
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const Placements& p = r.state.placements;
+        before = p.games() + p.cutBlocks() * config.players -
+                 (state.placements.games() + state.placements.cutBlocks() * config.players);
+        return r;
+    };
+    LocalBlockPlayer alone;
+    double byJob = 0, byThis = 0;
+    TournamentResult r = part(player, state, byJob);
+    if (r.cancelled) return r;
+    r = part(alone, std::move(r.state), byThis);
+    if (r.cancelled) return r;
+    if (byThis < byJob) return sideBySide(alone, std::move(r.state), told);
+    return playInTurn(player, config, std::move(r.state), options, told);
 }
 
 }  // namespace experiment

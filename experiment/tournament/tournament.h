@@ -4,7 +4,9 @@
 // threads, or every process of a job). On this process's threads many visits are played
 // side by side, one thread each, by threads kept for the whole tournament (a visit of 128
 // games is too short to share among a dozen threads without their waiting for each other
-// at its end); a job of processes shares each visit among them. Either way the visits
+// at its end). A job of processes shares each visit among them, which costs it messages
+// and a wait on every visit: where one visit plays faster on this process alone, the
+// rest are played here side by side instead (the first two visits tell). Either way the visits
 // are added up in their fixed order and each in full, so the placements, and the ratings
 // drawn from them, are the same for any number of threads and processes; the whole
 // visits in order played so far are the state a checkpoint keeps.

@@ -64,3 +64,17 @@ def test_a_damaged_model_file_is_refused_with_its_reason(tmp_path):
     bad.write_bytes(SHIPPED.read_bytes()[:-5])
     with pytest.raises(ValueError, match="bad.net"):
         tessarix.ValueNet.load(bad)
+
+
+def test_the_training_example_writes_a_model_the_batch_tool_plays(tmp_path, batch):
+    import subprocess
+    import sys
+    example = Path(os.environ.get("TESSARIX_SOURCE", Path(__file__).parents[2])) / \
+        "examples" / "python" / "train_value_net.py"
+    out = tmp_path / "tiny.net"
+    done = subprocess.run([sys.executable, str(example), "--minutes", "0.01", "--eval-games",
+                           "100", "--out", str(out)], capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    assert "points a game against three tuned players" in done.stdout
+    assert tessarix.ValueNet.load(out).games > 0
+    batch("--players", "4", "--strategy", f"net:{out}", "--games", "4", "--seed", "1", "-q")

@@ -71,6 +71,8 @@ TEST(CheckpointProgram, ARunWhoseSeedWasDrawnContinuesWithTheSameOptions) {
         {"tune", "--players", "2", "--budget", "40000", "--eval-games", "200", "--validate", "400"},
         {"train", "--players", "3", "--games", "3000", "--hidden", "4", "--curve-every", "200",
          "--curve-games", "30"},
+        {"tournament", "--entry", "a=random", "--entry", "b=" + kTuned, "--entry", "c=" + kHandSet,
+         "--games", "120000", "-q"},
     };
     for (auto command : commands) {
         TempFolder io, out;
@@ -78,13 +80,22 @@ TEST(CheckpointProgram, ARunWhoseSeedWasDrawnContinuesWithTheSameOptions) {
         const std::string checkpoint = out.file("state.ckpt");
         testing_support::Program stopped(io,
                                          with(command, {"-j", "2", "--checkpoint", checkpoint}));
-        for (int i = 0; i < 3000 && readBytes(checkpoint).empty(); ++i)
+        // A tournament writes its checkpoints every 30 s and at the stop.
+        if (command[0] == "tournament") {
+            ASSERT_TRUE(waitFor(checkpoint + ".lock"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        for (int i = 0; i < 3000 && readBytes(checkpoint).empty() && command[0] != "tournament";
+             ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         stopped.signal(SIGTERM);
         const auto first = stopped.wait();
         ASSERT_EQ(first.status, 143) << first.out << first.err;
-        const std::string advice =
-            "To continue: the same options with --resume " + checkpoint + " (it holds the seed, ";
+        ASSERT_NE(
+            first.out.find("To continue: the same options with --resume " + checkpoint + " ("),
+            std::string::npos)
+            << first.out;
+        const std::string advice = "it holds the seed, ";
         const auto at = first.out.find(advice);
         ASSERT_NE(at, std::string::npos) << first.out;
         const std::string seed =
@@ -134,6 +145,8 @@ TEST(CheckpointProgram, AnEditedCheckpointIsRefusedWithTheReasonAndKept) {
          "--seed", "3"},
         {"train", "--players", "3", "--games", "64", "--hidden", "2", "--curve-games", "6",
          "--seed", "3"},
+        {"tournament", "--entry", "a=random", "--entry", "b=" + kTuned, "--games", "2000", "--seed",
+         "3"},
     };
     for (auto command : commands) {
         TempFolder io, out;

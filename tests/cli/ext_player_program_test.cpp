@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "program_run.h"
 #include "testing/processes.h"
 
@@ -102,6 +104,39 @@ TEST(ExtPlayerProgram, PastTheFailuresAllowedTheRunStopsPartialWithTheLastFailur
     EXPECT_NE(testing_support::readBytes(folder.file("part.json")).find("\"partial\": true"),
               std::string::npos);
 }
+
+#ifdef TESSARIX_MPIEXEC
+TEST(ExtPlayerProgram, TheWeightsOverTheProtocolGiveTheSameResultAsAJob) {
+    const std::string tuned = "248,681,553,546,418,571";
+    const TempFolder folder;
+    const std::vector<std::string> args = {"-n",     "4", "--games", "400", "--rotate",
+                                           "--seed", "5", "-j",      "2",   "-q"};
+    const auto inProcess = testing_support::run(
+        folder,
+        testing_support::with(args, {"--strategy", tuned, "--json", folder.file("a.json")}));
+    ASSERT_EQ(inProcess.status, 0) << inProcess.err;
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    testing_support::Program job(
+        folder, {TESSARIX_MPIEXEC, "--oversubscribe", "-np", "3", TESSARIX_BATCH_PROGRAM},
+        testing_support::with(
+            args, {"--strategy", "ext:set.weights=" + tuned + ":" + TESSARIX_WEIGHTS_PLAYER,
+                   "--json", folder.file("b.json")}),
+        {"OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1",
+         std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"});
+    const auto f = job.wait();
+    ASSERT_EQ(f.status, 0) << f.err;
+    // The same games: every figure the same but the strategy's spec.
+    const auto figures = [](std::string json) {
+        const auto from = json.find("\"games_played\"");
+        std::string out = json.substr(from);
+        for (std::size_t at = 0; (at = out.find("\"spec\"", at)) != std::string::npos;)
+            out.erase(at, out.find('\n', at) - at);
+        return out;
+    };
+    EXPECT_EQ(figures(testing_support::readBytes(folder.file("b.json"))),
+              figures(testing_support::readBytes(folder.file("a.json"))));
+}
+#endif
 
 TEST(ExtPlayerProgram, KillingTheProgramEndsEveryPlayer) {
     const TempFolder folder;

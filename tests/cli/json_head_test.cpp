@@ -64,11 +64,18 @@ TEST(JsonHead, EveryCommandWritesOneHeadAndOneEstimateShape) {
          {"tune", "-n", "2", "--budget", "400", "--eval-games", "20", "--validate", "40", "--seed",
           "1"},
          {"evaluations", "trace", "validation"}},
+        {"train",
+         {"train", "-n", "2", "--games", "32", "--batch", "16", "--hidden", "4", "--curve-every",
+          "16", "--curve-games", "20", "--seed", "3", "--model", "MODEL"},
+         {"model", "model_written", "games_done", "curve"}},
     };
     for (const Case& c : cases) {
         TempFolder io, out;
         const std::string path = out.file("r.json");
-        const auto r = run(io, with(c.args, {"-q", "-j", "2", "--json", path}));
+        std::vector<std::string> args = c.args;
+        for (std::string& a : args)
+            if (a == "MODEL") a = out.file("m.net");
+        const auto r = run(io, with(args, {"-q", "-j", "2", "--json", path}));
         ASSERT_EQ(r.status, 0) << c.command << ": " << r.err;
         const ordered_json j = ordered_json::parse(readBytes(path));
         std::vector<std::string> keys;
@@ -82,7 +89,7 @@ TEST(JsonHead, EveryCommandWritesOneHeadAndOneEstimateShape) {
         EXPECT_EQ(j["partial"], false);
         // The command line as given, one argument an element.
         std::vector<std::string> given = {TESSARIX_BATCH_PROGRAM};
-        for (const std::string& a : with(c.args, {"-q", "-j", "2", "--json", path}))
+        for (const std::string& a : with(args, {"-q", "-j", "2", "--json", path}))
             given.push_back(a);
         EXPECT_EQ(j["command_line"].get<std::vector<std::string>>(), given) << c.command;
         EXPECT_TRUE(j["timing"]["seconds"].is_number()) << c.command;

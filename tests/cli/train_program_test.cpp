@@ -112,8 +112,8 @@ TEST(TrainProgram, RefusesBadOptionsBeforeTraining) {
         {{"--model", out.file("m.net"), "--checkpoint", out.file("m.net")}, "--checkpoint"},
         {{"--model", out.file("m.net"), "--curve", out.file("c"), "--plot", out.file("c")},
          "--plot"},
+        {{"--model", out.file("m.net"), "--json", out.file("m.net")}, "--json"},
         // What the other commands offer and training does not.
-        {{"--model", out.file("m.net"), "--json", out.file("t.json")}, "--json"},
         {{"--model", out.file("m.net"), "--scoring", "win"}, "--scoring"},
     };
     for (const auto& [extra, option] : cases) {

@@ -206,6 +206,17 @@ TEST(ExtPlayer, TheSpecSetsOptionsTheProgramMustDeclare) {
     expectNothingLeft(pids);
 }
 
+TEST(ExtStrategy, ItsIdentityIsWhatTheProgramDeclares) {
+    const PidFile pids;
+    const auto kind = fake("good", pids);
+    EXPECT_EQ(kind->identity(), kind->text() + " player fake good options depth:int:1..8:1");
+    EXPECT_EQ(kind->identity(), kind->text() + " player fake good options depth:int:1..8:1");
+    EXPECT_EQ(pids.pids().size(), 1u);  // started once
+    const auto missing = experiment::parseStrategy("ext:./no/such/program").strategy->kind;
+    EXPECT_NE(missing->identity().find("(does not start: "), std::string::npos);
+    expectNothingLeft(pids);
+}
+
 TEST(ExtStrategy, TheSpecTextReadsBackAndRefusesWhatItCannotStart) {
     for (const char* text : {"ext:python3 player.py", "ext:time=200:start=900:./p --x=1:y",
                              "ext:log=err.txt:set.depth=3:set.name=a b:/bin/player"}) {

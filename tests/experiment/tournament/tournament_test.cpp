@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "experiment/stats/ratings.h"
 #include "experiment/tournament/tournament_checkpoint.h"
@@ -92,6 +94,42 @@ TEST(Tournament, SamePlacementsAndRatingsForAnyThreadCount) {
     EXPECT_LT(a.los(3, 4), 0.95);
     // And weights far ahead of random.
     EXPECT_GT(a.table[3].rating.low, 200);
+}
+
+// A job of processes as the MPI transport is one: it shares each visit among them, one
+// call at a time, at a cost per visit.
+class SlowJob final : public experiment::BlockPlayer {
+public:
+    explicit SlowJob(std::chrono::milliseconds cost) : cost_(cost) {}
+    experiment::RangeResult play(const experiment::RunConfig& config, std::int64_t first,
+                                 std::int64_t last, const PlayOptions& options) override {
+        ++calls;
+        std::this_thread::sleep_for(cost_);
+        return experiment::playBlocks(config, first, last, options);
+    }
+    std::int32_t processes() const noexcept override { return 2; }
+    int calls = 0;
+
+private:
+    std::chrono::milliseconds cost_;
+};
+
+TEST(Tournament, AJobPlaysItsVisitsWhereTheyAreFasterWithTheSameResult) {
+    const TournamentConfig c = smallTournament();
+    experiment::LocalBlockPlayer player;
+    const auto here =
+        experiment::playTournament(player, c, experiment::startTournament(c), threads(2));
+    // Where the job's cost per visit is far above the visit's games, one visit tells and
+    // the rest are played here; without a cost either way may be taken.
+    for (const auto cost : {std::chrono::milliseconds(30), std::chrono::milliseconds(0)}) {
+        SlowJob job(cost);
+        const auto r =
+            experiment::playTournament(job, c, experiment::startTournament(c), threads(2));
+        EXPECT_EQ(r.completed, here.completed);
+        if (cost.count() > 0) {
+            EXPECT_EQ(job.calls, 1);
+        }
+    }
 }
 
 TEST(Tournament, StopKeepsCompletedBlocksAndACheckpointResumesToTheSameResult) {
