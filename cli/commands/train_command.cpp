@@ -297,8 +297,10 @@ int TrainCommand::execute(Context& context) {
     const experiment::TrainState& s = result.state;
     if (result.cancelled) saveCheckpoint(s);
 
-    const bool modelWritten = experiment::writeModelFile(raw_.model, experiment::modelOf(c, s));
-    if (!modelWritten) context.warn("cannot write the model " + raw_.model);
+    const storage::WriteOutcome model =
+        experiment::writeModelFile(raw_.model, experiment::modelOf(c, s));
+    const bool modelWritten = static_cast<bool>(model);
+    if (!modelWritten) context.warn("cannot write the model " + raw_.model + ": " + model.failure);
     bool written = modelWritten;
     if (!raw_.curve.empty())
         written = context.outputs().writeWhole(raw_.curve, curveCsv(s)) && written;

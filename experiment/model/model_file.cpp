@@ -177,8 +177,8 @@ ParsedModel readModelFile(const std::string& path) {
     return parsed;
 }
 
-bool writeModelFile(const std::string& path, const ValueModel& model) {
-    return static_cast<bool>(storage::writeFileAtomically(path, modelBytes(model)));
+storage::WriteOutcome writeModelFile(const std::string& path, const ValueModel& model) {
+    return storage::writeFileAtomically(path, modelBytes(model));
 }
 
 std::uint64_t contentChecksum(std::string_view bytes) noexcept {

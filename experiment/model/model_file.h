@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "experiment/model/value_network.h"
+#include "storage/atomic_file.h"
 
 namespace experiment {
 
@@ -41,8 +42,8 @@ ParsedModel parseModel(std::string_view bytes);
 // The model in the file, or why not (the error then begins with the path).
 ParsedModel readModelFile(const std::string& path);
 
-// Whole or not at all (see storage::writeFileAtomically); false when the write failed.
-bool writeModelFile(const std::string& path, const ValueModel& model);
+// Whole or not at all (see storage::writeFileAtomically); says why not when the write failed.
+storage::WriteOutcome writeModelFile(const std::string& path, const ValueModel& model);
 
 // What a model file and a training checkpoint share: the checksum (FNV-1a, 64 bits) and
 // floats as little-endian 32-bit words, and back (bytes.size() a multiple of 4).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "experiment/core/decision_key.h"
 #include "experiment/core/position.h"
 #include "experiment/model/position_features.h"
 
@@ -70,8 +71,9 @@ Board::Event BoardsCore::toLearner(Slot& slot) {
         const int p = board.state().PlayerNo;
         if (learnerOf(p) >= 0) return event;
         const Board::Decision& d = board.decision();
-        board.decide(choosers_[p]->choose(board.state(), d.choice,
-                                          engine::mixSeed(slot.seed, d.number), nullptr));
+        board.decide(choosers_[p]->choose(
+            board.state(), d.choice,
+            experiment::decisionKey(slot.seed, static_cast<std::uint64_t>(d.number)), nullptr));
     }
 }
 

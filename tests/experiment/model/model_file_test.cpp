@@ -46,7 +46,8 @@ TEST(ModelFile, WrittenAndReadBackGivesTheSameValues) {
     for (int k = 0; k < 5; ++k)
         EXPECT_EQ(read.model->network.value(someFeatures(k)), model.network.value(someFeatures(k)));
     // A write into a missing folder fails and leaves nothing.
-    EXPECT_FALSE(experiment::writeModelFile((dir / "none" / "m.net").string(), model));
+    EXPECT_EQ(experiment::writeModelFile((dir / "none" / "m.net").string(), model).failure,
+              "No such file or directory");
     std::filesystem::remove_all(dir);
 }
 
