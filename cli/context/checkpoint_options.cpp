@@ -153,6 +153,9 @@ void CheckpointFile::plan(Context& context, const CheckpointOptions& o,
         path_ = o.checkpoint.empty() ? o.resume : o.checkpoint;
         if (!o.checkpoint.empty() && o.checkpoint != o.resume)
             take("--checkpoint", o.checkpoint, false, false);
+        // The checkpoint resumed from stays as it is when another one is kept: no other
+        // option may write over it.
+        if (resolved(o.resume) != resolved(path_)) context.outputs().addInput("--resume", o.resume);
     } else if (!o.checkpoint.empty()) {
         if (take("--checkpoint", o.checkpoint, false, true)) resumedFrom_ = o.checkpoint;
         path_ = o.checkpoint;

@@ -1,6 +1,7 @@
 // Checkpoints as a user meets them, in every command that keeps one: a second run on a
 // checkpoint in use is refused in one line; a run whose seed was drawn continues with
-// the same options; an edited checkpoint is refused with the reason.
+// the same options; an edited checkpoint is refused with the reason; the checkpoint
+// resumed from, when another is kept, is no other option's output.
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,28 @@ TEST(CheckpointProgram, AnEditedCheckpointIsRefusedWithTheReasonAndKept) {
         EXPECT_EQ(resumed.out, "");
         EXPECT_EQ(readBytes(checkpoint), text);
     }
+}
+
+// Resumed from A while B is kept, A is read and left alone: an output option naming it
+// (or a link to it) is refused before anything is played.
+TEST(CheckpointProgram, TheCheckpointResumedFromIsNoOutputOfAnotherOption) {
+    TempFolder io, out;
+    const std::vector<std::string> run = {"-n", "2", "--games", "2000", "--seed", "1", "-q"};
+    const std::string a = out.file("a.ckpt"), b = out.file("b.ckpt"), link = out.file("l.json");
+    ASSERT_EQ(testing_support::run(io, with(run, {"--checkpoint", a})).status, 0);
+    std::filesystem::create_symlink(a, link);
+    const std::string before = readBytes(a);
+    for (const std::string& json : {a, link}) {
+        const auto r =
+            testing_support::run(io, with(run, {"--resume", a, "--checkpoint", b, "--json", json}));
+        EXPECT_EQ(r.status, 2) << json << ": " << r.err;
+        EXPECT_NE(r.err.find("--json"), std::string::npos) << r.err;
+        EXPECT_EQ(readBytes(a), before) << json;
+        EXPECT_FALSE(std::filesystem::exists(b)) << json;
+    }
+    // Kept under another name of the same file, the checkpoint goes on as one file.
+    const auto same = testing_support::run(io, with(run, {"--resume", a, "--checkpoint", link}));
+    EXPECT_EQ(same.status, 0) << same.err;
 }
 
 }  // namespace
