@@ -288,10 +288,24 @@ class Trials:
             ["train", "--model", "m.net", "--lambda", "2"],
             ["train", "--model", "m.net", "--hidden", "0"],
         ]
-        for case in cases:
+        # Files that are there before the command: a link naming another option's file
+        # (whole or dangling), a file that is no results log.
+        links = [
+            (["--json", "x.json", "--csv", "y.json"], {"y.json": "x.json"}),
+            (["--json", "x.json", "--csv", "y.json"], {"x.json": "keep.txt", "y.json": "keep.txt"}),
+            (["--per-game", "pg", "--checkpoint", "c2.ckpt"], {"pg": "c2.ckpt"}),
+            (["--json", "j", "--checkpoint", "c.ckpt"], {"j": "c.ckpt"}),
+            (["train", "--model", "m.net", "--curve", "c.csv"], {"c.csv": "m.net"}),
+        ]
+        cases = [(c, {}) for c in cases] + links + [
+            (["--log", "keep.txt"], {}), (["--json", "-"], {}), (["--games", "10", "--seed", "1",
+                                                                  "--resume", "keep.txt"], {})]
+        for case, made in cases:
             folder = tempfile.mkdtemp(prefix="trial-")
             with open(os.path.join(folder, "keep.txt"), "w") as f:
                 f.write("kept\n")
+            for link, target in made.items():
+                os.symlink(target, os.path.join(folder, link))
             before = snapshot(folder)
             try:
                 p = subprocess.run([self.program] + case, cwd=folder, capture_output=True,
@@ -310,6 +324,7 @@ class Trials:
             if snapshot(folder) != before:
                 problems.append("the folder changed")
             shown = " ".join(a if len(a) < 40 else a[:20] + "...(%d)" % len(a) for a in case)
+            shown += "".join(f" [{l} -> {t}]" for l, t in made.items())
             self.note("hostile", not problems,
                       shown + ("" if not problems else ": " + "; ".join(problems)
                                + (" | " + lines[0][:160] if lines else "")))

@@ -323,7 +323,7 @@ int MatchCommand::execute(Context& context) {
     if (!context.shared().jsonPath.empty())
         written =
             context.outputs().writeWhole(context.shared().jsonPath, json(context, out, seconds));
-    return context.finish(written && !checkpoint_.failed());
+    return context.finish(written && !checkpoint_.failed(), out.cancelled);
 }
 
 const bool registered =

@@ -352,7 +352,7 @@ int RunCommand::execute(Context& context) {
         written = context.outputs().writeWhole(request.jsonPath, resultJson(report)) && written;
     if (!request.csvPath.empty())
         written = context.outputs().writeWhole(request.csvPath, summaryCsv(report)) && written;
-    return context.finish(written && !checkpoint_.failed());
+    return context.finish(written && !checkpoint_.failed(), report.partial);
 }
 
 const bool registered =

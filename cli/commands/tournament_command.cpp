@@ -439,7 +439,7 @@ int TournamentCommand::execute(Context& context) {
             context.warn("cannot write " + raw_.plot + ": " + plot.failure);
             written = false;
         }
-    return context.finish(written && !checkpoint_.failed());
+    return context.finish(written && !checkpoint_.failed(), result.cancelled);
 }
 
 const bool registered =

@@ -335,7 +335,7 @@ int TrainCommand::execute(Context& context) {
     if (result.cancelled) out += checkpoint_.advice("Training", c.seed);
     std::fputs(out.c_str(), stdout);
     std::fflush(stdout);
-    return context.finish(written && !checkpoint_.failed());
+    return context.finish(written && !checkpoint_.failed(), result.cancelled);
 }
 
 const bool registered =

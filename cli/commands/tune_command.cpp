@@ -404,7 +404,7 @@ int TuneCommand::execute(Context& context) {
             written = false;
         }
     }
-    return context.finish(written && !checkpoint_.failed());
+    return context.finish(written && !checkpoint_.failed(), result.cancelled);
 }
 
 const bool registered =

@@ -56,14 +56,14 @@ void Context::warn(const std::string& line) {
     std::fflush(stderr);
 }
 
-int Context::finish(bool outputsWritten) const {
+int Context::finish(bool outputsWritten, bool partial) const {
     // Players that failed too often stop a run as a signal does, but it did not succeed.
     if (const auto failure = experiment::failureStop()) {
         std::fprintf(stderr, "tessarix-batch: %s\n", failure->c_str());
         std::fflush(stderr);
         return 1;
     }
-    if (stopped()) return experiment::stoppedStatus(experiment::stopSignal());
+    if (partial && stopped()) return experiment::stoppedStatus(experiment::stopSignal());
     return outputsWritten ? 0 : 1;
 }
 

@@ -47,8 +47,10 @@ public:
     // A warning on standard error, -q or not.
     void warn(const std::string& line);
 
-    // The exit status: after a stop 128 + its signal, else 1 when an output failed, else 0.
-    int finish(bool outputsWritten) const;
+    // The exit status: 128 + the signal of a stop that left the result partial, else 1 when
+    // an output failed, else 0. A stop that came once the result was whole changes nothing:
+    // the status never says stopped where the files say whole.
+    int finish(bool outputsWritten, bool partial) const;
 
 private:
     Shared shared_;
