@@ -254,7 +254,7 @@ std::string perGameLines(const experiment::RunConfig& c, std::int64_t firstGame,
         out += csv::whole(game + 1) + "," + std::to_string(g.seed) + "," + csv::whole(g.rounds) +
                "," + csv::yesNo(g.cut);
         for (std::int32_t s = 0; s < n; ++s)
-            out += g.cut ? std::string(",") : "," + csv::halves(g.halfPoints[s]);
+            out += g.cut || g.failed ? std::string(",") : "," + csv::halves(g.halfPoints[s]);
         const auto k = static_cast<std::int32_t>(game % size);
         for (std::int32_t s = 1; s <= n; ++s)
             out += "," + csv::whole(experiment::strategyAt(s, k, n) + 1);

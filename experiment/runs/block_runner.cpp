@@ -323,6 +323,7 @@ RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t
         r.seed = seed;
         r.rounds = g.rounds;
         r.cut = g.cut;
+        r.failed = g.failedStrategy >= 0;
         for (std::int32_t s = 1; s <= n; ++s)
             r.halfPoints[s - 1] = static_cast<std::int8_t>(toHalfPoints(g.points[s]));
     };

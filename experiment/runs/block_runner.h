@@ -21,6 +21,7 @@ struct GameRecord {
     std::uint64_t seed = 0;
     std::int64_t rounds = 0;  // -1: not played (the run was stopped before it)
     bool cut = false;
+    bool failed = false;  // a player failed in it: it has no points
     std::array<std::int8_t, engine::kMaxPlayers> halfPoints{};  // seat s at s - 1
 };
 

@@ -81,10 +81,16 @@ TEST(ExtPlayerProgram, PastTheFailuresAllowedTheRunStopsPartialWithTheLastFailur
     const std::string fake =
         "ext:time=300:python3 " + std::string(TESSARIX_SOURCE_DIR) + "/tests/fakes/fake_player.py ";
     const auto counted = testing_support::run(
-        folder,
-        {"-n", "2", "--strategy", "ext:batch=1:" + fake.substr(4) + "flaky", "--games", "12",
-         "--seed", "2", "--rotate", "-j", "2", "-q", "--json", folder.file("all.json")});
+        folder, {"-n", "2", "--strategy", "ext:batch=1:" + fake.substr(4) + "flaky", "--games",
+                 "12", "--seed", "2", "--rotate", "-j", "2", "-q", "--json",
+                 folder.file("all.json"), "--per-game", folder.file("games.csv")});
     EXPECT_EQ(counted.status, 0) << counted.err;
+    // A failed game has no points in the per-game lines (these seeds fail two).
+    const std::string games = testing_support::readBytes(folder.file("games.csv"));
+    std::size_t pointless = 0;
+    for (std::size_t at = 0; (at = games.find(",false,,,", at)) != std::string::npos; ++at)
+        ++pointless;
+    EXPECT_EQ(pointless, 2u) << games;
     EXPECT_NE(counted.out.find("games in which a player failed (strategy 1: "), std::string::npos)
         << counted.out;
     const std::string all = testing_support::readBytes(folder.file("all.json"));
