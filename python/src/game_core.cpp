@@ -62,6 +62,10 @@ std::unique_ptr<GameCore> GameCore::fromText(std::string_view text, GameOptions 
         throw Refusal("the game is played with 4 figures a player, the text has " +
                       std::to_string(p.figures));
     if (p.mover == 0) throw Refusal("the text has nobody to move: the game is over");
+    // What the throw led to when it gave no move (another throw, or the turn passing)
+    // depends on the throws before it, which the text does not hold.
+    if (p.thrown != 0 && p.moveCount == 0)
+        throw Refusal("the text has a throw but no legal move: nothing is to be decided");
     std::vector<int> finished;
     for (int seat = 1; seat <= p.players; ++seat) {
         const auto& places = p.places[seat];

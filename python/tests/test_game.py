@@ -179,6 +179,8 @@ def test_a_game_cut_at_its_last_round_has_no_returns():
      "seat 2 has finished, which ends a game of win-only scoring"),
     (lambda: tessarix.Game.from_text("pos1;3;4;9;1;0;s,s,s,s/f,f,f,f/f,f,f,f;"),
      "fewer than two seats are still playing"),
+    (lambda: tessarix.Game.from_text("pos1;2;4;1;1;3;s,s,s,s/s,s,s,s;"),
+     "the text has a throw but no legal move"),
     (lambda: tessarix.Bot("1,2,3"), "strategy '1,2,3'"),
     (lambda: tessarix.Bot("net:/nonexistent.net"), "/nonexistent.net"),
     (lambda: tessarix.Bot(TUNED).action(tessarix.Game(4)), "no player is to decide here"),
