@@ -129,7 +129,11 @@ BENCHMARK_CAPTURE(ChanceDecisions, depth3, "chance:depth=3:net:" MODEL)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ChanceDecisions, depth4, "chance:depth=4:net:" MODEL)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ChanceDecisions, budget, "chance:depth=8:budget=20000:net:" MODEL)
+BENCHMARK_CAPTURE(ChanceDecisions, depth5, "chance:depth=5:net:" MODEL)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChanceDecisions, budget20k, "chance:depth=8:budget=20000:net:" MODEL)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChanceDecisions, budget40k, "chance:depth=8:budget=40000:net:" MODEL)
     ->Unit(benchmark::kMillisecond);
 #undef MODEL
 

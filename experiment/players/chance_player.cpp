@@ -100,6 +100,19 @@ double ChanceChooser::leaf(const engine::GameState& s) {
     return values[me_];
 }
 
+double ChanceChooser::bestLeaf(Level& at, const engine::Game::Choice& choice) {
+    const ValueNetwork* net = kind_->network();
+    const engine::GameState& s = at.thrown;
+    // A move that brings the last figure home ends with points the model does not know.
+    if (net == nullptr || s.FinishedCount[me_] + 1 == s.FigureCount) return -INFINITY;
+    // The model's values of the positions after each move, as the base chooses by them.
+    float values[engine::kMaxFigures];
+    bestByValue(*net, s, choice, values);
+    stats_.evaluations += choice.count;
+    left_ -= choice.count;
+    return *std::max_element(values, values + choice.count) * (s.PlayerCount - 1);
+}
+
 std::int32_t ChanceChooser::otherChoice(Level& at, const engine::Game::Choice& choice) {
     ++stats_.evaluations;
     --left_;
@@ -144,8 +157,8 @@ double ChanceChooser::node(std::size_t l, std::int32_t throws) {
             copyPosition(at.thrown, at.moved);
             v = node(l + 1, throws - 1);
         } else if (q == me_) {
-            v = -INFINITY;
-            for (std::int32_t m = 0; m < choice.count; ++m) {
+            v = throws == 1 ? bestLeaf(at, choice) : -INFINITY;
+            for (std::int32_t m = 0; m < choice.count && std::isinf(v); ++m) {
                 copyPosition(at.thrown, at.moved);
                 at.moveGame.EndChoice(choice, m);
                 v = std::max(v, node(l + 1, throws - 1));
@@ -211,7 +224,15 @@ std::int32_t ChanceChooser::choose(const engine::GameState& state,
     left_ = settings.budget > 0 ? settings.budget : INT64_MAX;
     outOfBudget_ = false;
     const std::int32_t first = settings.budget > 0 ? 1 : settings.depth;
+    // The evaluations of the last two depths searched, whose ratio foretells the next.
+    double last = 0, beforeLast = 0;
     for (std::int32_t depth = first; depth <= settings.depth; ++depth) {
+        if (settings.budget > 0 && last > 0) {
+            // A search the budget cannot finish would only be thrown away.
+            const double growth = beforeLast > 0 ? last / beforeLast : 6.0 * choice.count;
+            if (last * growth > static_cast<double>(left_)) break;
+        }
+        const std::int64_t leftBefore = left_;
         std::array<double, engine::kMaxFigures> next{};
         for (std::int32_t i = 0; i < searched && !outOfBudget_; ++i) {
             const std::int32_t m = order[i];
@@ -222,6 +243,8 @@ std::int32_t ChanceChooser::choose(const engine::GameState& state,
         if (outOfBudget_) break;  // the deeper search is not whole: keep the last answer
         value = next;
         deepest = depth;
+        beforeLast = last;
+        last = static_cast<double>(leftBefore - left_);
         // The best first; among equal values the lower move.
         std::stable_sort(order.begin(), order.begin() + searched,
                          [&](std::int32_t a, std::int32_t b) { return value[a] > value[b]; });
@@ -317,7 +340,8 @@ std::string chanceStrategyForm() {
            std::to_string(d.depth) + "; 1.." + std::to_string(kMostDepth) +
            ")\n"
            "                       budget=E   most evaluations a decision: deepens from 1\n"
-           "                                  throw up to D and plays the deepest answer\n"
+           "                                  throw up to D while the next depth looks\n"
+           "                                  like fitting, and plays the deepest answer\n"
            "                                  found within E (0: none, depth D at once)\n"
            "                       width=W    moves searched a throw deeper: the W best\n"
            "                                  of the shallower search (0: all)\n"

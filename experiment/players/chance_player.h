@@ -10,7 +10,8 @@
 //
 // A budget of evaluations makes it deepen one throw at a time from depth 1 and keep the
 // answer of the deepest search it finished within the budget, which a count of work, not
-// a clock, limits: the same on a loaded machine and an idle one.
+// a clock, limits: the same on a loaded machine and an idle one. A depth that the growth
+// from the depth before says will not fit is not begun.
 //
 // Spec: chance:[OPTION=VALUE:]...BASE, BASE being random, six weights or net:FILE, e.g.
 //   chance:net:models/four-players.net
@@ -65,6 +66,9 @@ private:
     // The searcher's value of the position on level L, `throws` deep.
     double node(std::size_t level, std::int32_t throws);
     double leaf(const engine::GameState& state);
+    // The searcher's best value after its throw in `at`, one throw before the leaves,
+    // straight from the position's features; -INFINITY where the moves must be played out.
+    double bestLeaf(Level& at, const engine::Game::Choice& choice);
     // Which of the choice's moves the seat to move in `state` plays (weights or a model);
     // -1 for a random player, whose moves are equally likely.
     std::int32_t otherChoice(Level& at, const engine::Game::Choice& choice);

@@ -162,7 +162,7 @@ TEST(ChancePlayer, DecidesAlikeOnAnyThread) {
 TEST(ChancePlayer, ABudgetPlaysTheDeepestSearchItFinished) {
     const std::vector<Met> met = decisionsMet(12);
     const auto budgeted =
-        kindOf("chance:depth=6:budget=150:248,681,553,546,418,571")->makeChooser();
+        kindOf("chance:depth=6:budget=700:248,681,553,546,418,571")->makeChooser();
     const auto& stats = dynamic_cast<const experiment::ChanceChooser&>(*budgeted).stats();
     std::set<std::int64_t> depths;
     for (const Met& m : met) {
@@ -176,7 +176,8 @@ TEST(ChancePlayer, ABudgetPlaysTheDeepestSearchItFinished) {
                 ->makeChooser();
         EXPECT_EQ(fixed->choose(m.s, m.choice, 0, nullptr), chosen) << "depth " << depth;
     }
-    EXPECT_GE(depths.size(), 2u) << "the budget should end searches at more than one depth: " << *depths.begin();
+    EXPECT_GE(depths.size(), 2u) << "the budget should end searches at more than one depth: "
+                                 << *depths.begin();
     // Stopped, or with a budget too small for one throw, it plays the base's move.
     const auto base = kindOf("chance:budget=1:248,681,553,546,418,571")->makeChooser();
     const std::atomic<bool> stop{true};
