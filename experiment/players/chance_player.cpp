@@ -7,6 +7,7 @@
 #include "experiment/core/number_text.h"
 #include "experiment/core/strategy_registry.h"
 #include "experiment/players/net_strategy.h"
+#include "experiment/players/playout.h"
 #include "experiment/players/race_value.h"
 #include "experiment/players/strategy_text.h"
 
@@ -39,28 +40,6 @@ bool allHome(const engine::GameState& s, int p) noexcept {
 }
 
 }  // namespace
-
-double finishedPoints(const engine::GameState& s, int p) noexcept {
-    if (!s.Placed) return 1.0;  // the first home wins, and the game ends with its round
-    // Finished in the round under way (its place not yet written, or written this round).
-    const auto thisRound = [&](int q) { return s.ThisRound[q] || (s.Result[q] == 0); };
-    const bool mine = thisRound(p);
-    double points = 0;
-    for (int q = 1; q <= s.PlayerCount; ++q) {
-        if (q == p) continue;
-        if (s.Result[q] == 0 && !allHome(s, q)) {
-            points += 1;  // still on the way: it finishes later, or never
-        } else if (mine) {
-            points += thisRound(q) ? 0.5 : 0.0;
-        } else if (thisRound(q) || s.Result[q] < s.Result[p]) {
-            // A place written in a later round grows less with every round that follows.
-            points += 1;
-        } else if (s.Result[q] == s.Result[p]) {
-            points += 0.5;
-        }
-    }
-    return points;
-}
 
 // A level of the tree: the position after a throw, and after the move made on it.
 struct ChanceChooser::Level {

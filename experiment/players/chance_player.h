@@ -106,9 +106,4 @@ private:
     const ValueNetwork* network_ = nullptr;
 };
 
-// The points a player who has brought every figure home ends the game with, as far as
-// the position tells: every player still on the way finishes after it, those finishing
-// in its round share places with it.
-double finishedPoints(const engine::GameState& state, int p) noexcept;
-
 }  // namespace experiment

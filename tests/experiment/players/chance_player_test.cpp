@@ -1,6 +1,6 @@
 // The chance player: it finds the move that wins or brings a figure home where its base
-// plays another, gives every decision alike on any thread and under any budget, knows
-// the points of a finished player, and refuses a spec it cannot play in one line.
+// plays another, gives every decision alike on any thread and under any budget, and
+// refuses a spec it cannot play in one line.
 
 #include "experiment/players/chance_player.h"
 
@@ -184,28 +184,6 @@ TEST(ChancePlayer, ABudgetPlaysTheDeepestSearchItFinished) {
     for (const Met& m : met)
         EXPECT_EQ(budgeted->choose(m.s, m.choice, 0, &stop),
                   base->choose(m.s, m.choice, 0, nullptr));
-}
-
-TEST(ChancePlayer, KnowsTheFinishedPlayersPoints) {
-    engine::GameState s = testing_support::freshBoard(4);
-    s.Placed = true;
-    s.PlayerNo = 2;
-    // Player 1 finished in an earlier round, players 2 and 3 in this one, player 4 is on
-    // the way.
-    s.Result = {0, 1, 1, 1, 0};
-    s.ThisRound = {false, false, true, true, false};
-    EXPECT_EQ(experiment::finishedPoints(s, 1), 3.0);
-    EXPECT_EQ(experiment::finishedPoints(s, 2), 1.5);
-    // The round over: player 1 holds 3, players 2 and 3 share the second and third place.
-    s.Result = {0, 3, 1.5, 1.5, 0};
-    s.ThisRound.fill(false);
-    EXPECT_EQ(experiment::finishedPoints(s, 1), 3.0);
-    EXPECT_EQ(experiment::finishedPoints(s, 3), 1.5);
-    // Player 4 home with a six, its place not yet written: last but one of nobody left.
-    s.FinishedCount[4] = 4;
-    EXPECT_EQ(experiment::finishedPoints(s, 4), 0.0);
-    s.Placed = false;
-    EXPECT_EQ(experiment::finishedPoints(s, 1), 1.0);
 }
 
 TEST(ChancePlayer, RefusesWhatItCannotPlayInOneLine) {
