@@ -102,8 +102,9 @@ TEST(ChancePlayer, TakesTheWinningHitAndBringsTheFigureHome) {
             EXPECT_EQ(chooser->choose(c.position.s, c.position.choice, 1, nullptr), c.best)
                 << c.name << ", " << spec;
             const auto& stats = dynamic_cast<const experiment::ChanceChooser&>(*chooser).stats();
-            if (std::string_view(spec).starts_with("chance:0"))
+            if (std::string_view(spec).starts_with("chance:0")) {
                 EXPECT_EQ(stats.leftBase, 1) << spec;
+            }
         }
     }
 }
