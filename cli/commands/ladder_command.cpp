@@ -35,12 +35,13 @@ constexpr const char* kStrongest = "chance:depth=12:budget=40000:net:{model}";
 // player that thinks (looks ahead, or is another program).
 constexpr std::int64_t kQuickGames = 4000, kThinkingGames = 400;
 
-// The weights tuned for each table size (the README's tuning section).
+// The weights tuned for each table size (the README's tuning and learned-player sections).
 const std::map<std::int32_t, std::string>& tunedWeights() {
     static const std::map<std::int32_t, std::string> tuned = {
-        {2, "60,619,733,902,262,552"},
-        {4, "248,681,553,546,418,571"},
-        {6, "725,694,733,180,354,213"},
+        {2, "60,619,733,902,262,552"},  {3, "166,322,608,756,653,914"},
+        {4, "248,681,553,546,418,571"}, {5, "395,646,819,26,821,854"},
+        {6, "725,694,733,180,354,213"}, {7, "791,674,952,177,85,955"},
+        {8, "655,943,984,35,276,563"},
     };
     return tuned;
 }
@@ -54,7 +55,7 @@ std::string modelName(std::int32_t players) {
 
 const char* const kExamples =
     R"(Rungs (unless --rung gives others): random; hand-set 500,1000,200,800,60,600; tuned,
-the weights tuned for the table size (2, 4, 6 players built in, others by --tuned);
+the weights tuned for the table size (2 to 8 players built in, others by --tuned);
 model, net:FILE with the size's model from --models (four-players.net where the size
 has none); search, search:net:FILE; strongest, the chance player over the model. A
 rung's points are its points per game among players of the rung below; its gain is

@@ -119,11 +119,12 @@ TEST(LadderProgram, TakesEachSizesModelAndWeightsOrSaysWhatPlaysInstead) {
     EXPECT_TRUE(has(rest, "4000 games each against hand-set")) << rest;
     EXPECT_TRUE(has(rest, "400 games each against model")) << rest;
     // A size without tuned weights plays the nearest size's, and says so.
-    const auto seven = run(io, {"ladder", "-n", "7", "--models", folder, "--top",
-                                "chance:depth=2:net:{model}", "--dry-run"});
-    ASSERT_EQ(seven.status, 0) << seven.err;
-    EXPECT_TRUE(has(seven.out, "the 6-player weights play (give --tuned 7=WEIGHTS)")) << seven.out;
-    EXPECT_TRUE(has(seven.out, "6 strongest = chance:depth=2:net:")) << seven.out;
+    const auto nine = run(io, {"ladder", "-n", "9", "--models", folder, "--top",
+                               "chance:depth=2:net:{model}", "--dry-run"});
+    ASSERT_EQ(nine.status, 0) << nine.err;
+    EXPECT_TRUE(has(nine.out, "the 8-player weights play (give --tuned 9=WEIGHTS)")) << nine.out;
+    EXPECT_TRUE(has(nine.out, "3 tuned = 655,943,984,35,276,563")) << nine.out;
+    EXPECT_TRUE(has(nine.out, "6 strongest = chance:depth=2:net:")) << nine.out;
 }
 
 TEST(LadderProgram, RefusesBadInputBeforeTheFirstGame) {
