@@ -67,15 +67,17 @@ double panelHeight(std::size_t rows) { return 60 + 30.0 * static_cast<double>(ro
 Figure forests(const std::string& id, const std::string& heading, const std::string& title,
                const std::vector<ForestRow>& a, const std::string& aLabel, double aReference,
                const std::string& aReferenceLabel, const std::vector<ForestRow>& b,
-               const std::string& bLabel, double bReference, const std::string& bReferenceLabel) {
+               const std::string& bLabel, double bReference, const std::string& bReferenceLabel,
+               int decimals = 4) {
     Figure f;
     f.id = id;
     f.heading = heading;
     const double ha = panelHeight(a.size()), hb = b.empty() ? 0 : panelHeight(b.size());
-    f.height = static_cast<int>(50 + ha + (b.empty() ? 0 : 30 + hb));
+    f.height = static_cast<int>(72 + ha + (b.empty() ? 0 : 30 + hb));
     f.text(f.width / 2.0, 26, title, Anchor::Middle, 16, true);
-    drawForest(f, 60, ha, a, aLabel, aReference, aReferenceLabel, 4);
-    if (!b.empty()) drawForest(f, 60 + ha + 30, hb, b, bLabel, bReference, bReferenceLabel, 4);
+    drawForest(f, 60, ha, a, aLabel, aReference, aReferenceLabel, decimals);
+    if (!b.empty())
+        drawForest(f, 60 + ha + 30, hb, b, bLabel, bReference, bReferenceLabel, decimals);
     return f;
 }
 
@@ -166,16 +168,21 @@ PageItem gameLengths(const std::vector<PerGameInput>& files, const std::string& 
     f.id = id;
     f.heading = "Game length";
     constexpr double kPanel = 300;
-    f.height = static_cast<int>(50 + kPanel * static_cast<double>(files.size()));
+    f.height = static_cast<int>(70 + kPanel * static_cast<double>(files.size()));
     f.text(f.width / 2.0, 26, "Rounds per game, with the quantiles and the mean (95 % intervals)",
            Anchor::Middle, 16, true);
+    drawLegend(f, 90, 52,
+               {{0x9ecae1, "share of games"},
+                {0x555555, "5, 25, 75, 95 % quantiles (dashed)"},
+                {kOrange, "median"},
+                {kGreen, "mean"}});
     std::string caption;
     for (std::size_t k = 0; k < files.size(); ++k) {
         const PerGameInput& in = files[k];
         std::vector<std::int64_t> sorted = in.rounds;
         std::sort(sorted.begin(), sorted.end());
         Axes a;
-        a.left = 90, a.top = 60 + kPanel * static_cast<double>(k) + 30, a.width = f.width - 330,
+        a.left = 90, a.top = 80 + kPanel * static_cast<double>(k), a.width = f.width - 330,
         a.height = kPanel - 110;
         std::string summary;
         if (sorted.empty()) {
@@ -294,7 +301,8 @@ PageItem tournamentRatings(const JsonInput& in, const std::string& id) {
     if (shown.size() + 1 == rows.size() && shown.size() >= 2) {
         double low = INFINITY, high = -INFINITY;
         for (const ForestRow& r : shown) low = std::min(low, r.low), high = std::max(high, r.high);
-        if (high - low < 0.25 * std::min(std::fabs(low), std::fabs(high)))
+        // Left out when the gap to the anchor is wider than the field it would squeeze.
+        if (std::min(std::fabs(low), std::fabs(high)) > high - low && low * high > 0)
             anchorNote = " The anchor " + anchor +
                          " lies far below the others and is left out of the scale (its rating is "
                          "0 by definition).";
@@ -303,7 +311,7 @@ PageItem tournamentRatings(const JsonInput& in, const std::string& id) {
     PageItem item;
     item.figure = forests(id, "Tournament ratings",
                           "Ratings, best first (Elo points over the anchor, 95 % intervals)", drawn,
-                          "rating (Elo points over " + anchor + ")", NAN, "", {}, "", NAN, "");
+                          "rating (Elo points over " + anchor + ")", NAN, "", {}, "", NAN, "", 1);
     item.figure.caption =
         std::to_string(integerAt(in, c, "players")) + " players a table, " + scoringOf(in) + ", " +
         gamesText(integerAt(in, in.doc, "games")) + " games (" +
@@ -343,7 +351,7 @@ PageItem superiority(const JsonInput& in, const std::string& id) {
     Figure& f = item.figure;
     f.id = id;
     f.heading = "Likelihood of superiority";
-    f.width = static_cast<int>(std::max(700.0, label + cell * static_cast<double>(n) + 200));
+    f.width = static_cast<int>(std::max(760.0, label + cell * static_cast<double>(n) + 260));
     f.height = static_cast<int>(110 + label + cell * static_cast<double>(n));
     f.text(f.width / 2.0, 26, "Likelihood that the row entry is stronger than the column entry",
            Anchor::Middle, 16, true);
@@ -365,9 +373,12 @@ PageItem superiority(const JsonInput& in, const std::string& id) {
             const double v = los.contains(names[j]) ? numberAt(in, los, names[j].c_str()) : NAN;
             f.box(x, y, cell, cell, heat(v), 0xffffff);
             f.marks.back().tip = names[i] + " over " + names[j] + ": " + number(100 * v, 1) + " %";
-            if (cell >= 30)
+            if (cell >= 30) {
                 f.text(x + cell / 2, y + cell / 2 + 4.5, number(100 * v, 0), Anchor::Middle,
                        cell >= 44 ? 13 : 11);
+                // Dark cells take white figures.
+                if (v < 0.2 || v > 0.85) f.marks.back().fill = 0xffffff;
+            }
         }
     }
     // The colour key.
@@ -495,19 +506,12 @@ PageItem matchCourse(const JsonInput& in, const std::string& id) {
 PageItem tuneValidation(const JsonInput& in, const std::string& id) {
     const Json& v = objectAt(in, in.doc, "validation");
     const Json& c = objectAt(in, in.doc, "config");
-    const Json& best = member(in, in.doc, "best");
-    const std::string tuned = best.is_array() ? [&] {
-        std::string s;
-        for (const Json& w : best) s += (s.empty() ? "" : ",") + w.dump();
-        return s;
-    }()
-                                              : std::string("tuned");
-    const Json& start = member(in, c, "start");
-    std::string startText = start.is_string() ? start.get<std::string>() : start.dump();
-    if (start.is_array()) {
-        startText.clear();
-        for (const Json& w : start) startText += (startText.empty() ? "" : ",") + w.dump();
-    }
+    // Weights are written as text; null when the search was stopped.
+    const auto weights = [&](const Json& v) {
+        return v.is_string() ? v.get<std::string>() : v.is_null() ? std::string("none") : v.dump();
+    };
+    const std::string tuned = weights(member(in, in.doc, "best"));
+    const std::string startText = weights(member(in, c, "start"));
     PageItem item;
     item.figure = forests(id, "Tuning: the result against its start",
                           "Validation on fresh games: points per game (95 % intervals over blocks)",
