@@ -112,11 +112,11 @@ PageItem runPoints(const JsonInput& in, const std::string& id) {
             std::to_string(integerAt(in, p, "a")) + " - " + std::to_string(integerAt(in, p, "b")),
             estimateAt(in, p, "difference"), 0x444444));
     PageItem item;
-    item.figure = forests(id, "Points per game of every strategy, and their differences",
-                          "Points per game (95 % intervals over blocks) and paired differences",
-                          strategies, pointsUnit(in), evenShare(in), "even share", differences,
-                          "difference in points per game, row a minus b (paired by block)", 0,
-                          "no difference");
+    item.figure = forests(
+        id, "Points per game of every strategy, and their differences: " + baseName(in.path),
+        "Points per game (95 % intervals over blocks) and paired differences", strategies,
+        pointsUnit(in), evenShare(in), "even share", differences,
+        "difference in points per game, row a minus b (paired by block)", 0, "no difference");
     item.figure.caption =
         runSummary(in) +
         " Top: each strategy's mean points per game, the dot the estimate and the bar its 95 % "
@@ -135,7 +135,7 @@ PageItem runSeats(const JsonInput& in, const std::string& id) {
         seats.push_back(row("seat " + std::to_string(integerAt(in, s, "seat")),
                             estimateAt(in, s, "points_per_game"), kGreen));
     PageItem item;
-    item.figure = forests(id, "Seat advantage",
+    item.figure = forests(id, "Seat advantage: " + baseName(in.path),
                           "Points per seat, every strategy in turn (95 % "
                           "intervals over blocks)",
                           seats, pointsUnit(in), evenShare(in), "even share", {}, "", NAN, "");
@@ -309,7 +309,7 @@ PageItem tournamentRatings(const JsonInput& in, const std::string& id) {
     }
     const std::vector<ForestRow>& drawn = anchorNote.empty() ? rows : shown;
     PageItem item;
-    item.figure = forests(id, "Tournament ratings",
+    item.figure = forests(id, "Tournament ratings: " + baseName(in.path),
                           "Ratings, best first (Elo points over the anchor, 95 % intervals)", drawn,
                           "rating (Elo points over " + anchor + ")", NAN, "", {}, "", NAN, "", 1);
     item.figure.caption =
@@ -350,7 +350,7 @@ PageItem superiority(const JsonInput& in, const std::string& id) {
     PageItem item;
     Figure& f = item.figure;
     f.id = id;
-    f.heading = "Likelihood of superiority";
+    f.heading = "Likelihood of superiority: " + baseName(in.path);
     f.width = static_cast<int>(std::max(760.0, label + cell * static_cast<double>(n) + 260));
     f.height = static_cast<int>(110 + label + cell * static_cast<double>(n));
     f.text(f.width / 2.0, 26, "Likelihood that the row entry is stronger than the column entry",
@@ -437,7 +437,7 @@ PageItem matchCourse(const JsonInput& in, const std::string& id) {
     PageItem item;
     Figure& f = item.figure;
     f.id = id;
-    f.heading = "Match: the difference as games accumulate";
+    f.heading = "Match, the difference as games accumulate: " + baseName(in.path);
     f.height = 560;
     f.text(f.width / 2.0, 26, "Candidate minus baseline, points per game (95 % interval)",
            Anchor::Middle, 16, true);
@@ -513,7 +513,7 @@ PageItem tuneValidation(const JsonInput& in, const std::string& id) {
     const std::string tuned = weights(member(in, in.doc, "best"));
     const std::string startText = weights(member(in, c, "start"));
     PageItem item;
-    item.figure = forests(id, "Tuning: the result against its start",
+    item.figure = forests(id, "Tuning: the result against its start: " + baseName(in.path),
                           "Validation on fresh games: points per game (95 % intervals over blocks)",
                           {row("tuned  " + tuned, estimateAt(in, v, "tuned"), kBlue),
                            row("start  " + startText, estimateAt(in, v, "start"), kOrange)},
@@ -595,7 +595,7 @@ PageItem hitMap(const JsonInput& in, const std::string& id) {
     PageItem item;
     Figure& f = item.figure;
     f.id = id;
-    f.heading = "Where hits happen on the board";
+    f.heading = "Where hits happen on the board: " + baseName(in.path);
     constexpr double kPanel = 250;
     f.height = static_cast<int>(90 + kPanel * static_cast<double>(strategies.size()));
     f.text(f.width / 2.0, 26,
@@ -749,7 +749,7 @@ PageItem gameStory(const JsonInput& in, const std::string& id) {
     PageItem item;
     Figure& f = item.figure;
     f.id = id;
-    f.heading = "One game, move by move";
+    f.heading = "One game, move by move: " + baseName(in.path);
     f.width = 1000, f.height = 830;
     f.text(f.width / 2.0, 26, "The board after each step (the last one shown first)",
            Anchor::Middle, 16, true);
