@@ -671,6 +671,42 @@ PageItem hitMap(const JsonInput& in, const std::string& id) {
     return item;
 }
 
+// Figure: luck and skill of every strategy, and the share of the results' spread each
+// carries, measured with a model as the yardstick.
+PageItem luckAndSkill(const JsonInput& in, const std::string& id) {
+    const Json& ls = objectAt(in, in.doc, "luck_skill");
+    std::vector<ForestRow> parts, shares;
+    const std::pair<const char*, std::int64_t> kinds[] = {
+        {"luck", kOrange}, {"skill", kBlue}, {"remainder", 0x777777}};
+    for (const Json& s : arrayAt(in, ls, "strategies")) {
+        const std::string who =
+            std::to_string(integerAt(in, s, "strategy")) + "  " + textAt(in, s, "spec");
+        const Json& share = objectAt(in, s, "share");
+        for (const auto& [kind, colour] : kinds) {
+            parts.push_back(row(who + "  " + kind, estimateAt(in, s, kind), colour));
+            shares.push_back(row(who + "  " + kind, estimateAt(in, share, kind), colour));
+        }
+    }
+    PageItem item;
+    item.figure = forests(
+        id, "Luck and skill: " + baseName(in.path),
+        "Luck, skill and remainder per game, and the share of the results' spread each carries",
+        parts, "points per game (95 % intervals over blocks)", 0, "nothing", shares,
+        "share of the variance of result - start (95 % jackknife intervals)", NAN, "");
+    item.figure.caption =
+        runSummary(in) + " Measured with " + textAt(in, ls, "yardstick") +
+        " as the yardstick: every step of every game is taken apart into luck (what the throw "
+        "gave beyond the mean of the throws), skill (what the moves made gained or lost "
+        "against the model's best move, one's own and the others') and the remainder the "
+        "model's values leave unexplained; the three add up to the result minus the start "
+        "value exactly. Top: their means per game, 0 meaning none. Bottom: the share of the "
+        "variance of result - start that each part carries (their covariance over the "
+        "variance; the three add up to 1), so the skill row says how much of the spread of a "
+        "strategy's results its and the others' play explains. Intervals: " +
+        textAt(in, ls, "interval") + "." + partialNote(in);
+    return item;
+}
+
 // The board of a game record: the ring of 15N fields as a circle (seat p enters at field
 // 15(p - 1), top first, clockwise), each seat's home row turning inwards just before its
 // entry, its start places outside the ring at its entry.
@@ -990,6 +1026,9 @@ std::vector<PageItem> buildFigures(const Inputs& inputs) {
                                            "field; the training's JSON does).",
                                        id("curves")));
     }
+    for (const JsonInput& in : inputs.json)
+        if (in.command == "run" && in.doc.contains("luck_skill"))
+            items.push_back(luckAndSkill(in, id("luck-skill")));
     for (const JsonInput& in : inputs.json)
         if (in.command == "run" && in.doc.contains("hit_map"))
             items.push_back(hitMap(in, id("hits")));
