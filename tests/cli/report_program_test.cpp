@@ -207,6 +207,12 @@ TEST(ReportProgram, RefusesAFileItCannotReadInOneLineAndWritesNothing) {
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("none.json: cannot be read: no such file"), std::string::npos)
         << missing.err;
+    // What only playing uses is refused, not ignored.
+    const auto players =
+        run(io, {"report", io.file("run.json"), "--out", out.file("x"), "--players", "4"});
+    EXPECT_EQ(players.status, 2);
+    EXPECT_NE(players.err.find("--players: the report plays no games"), std::string::npos)
+        << players.err;
     // A file where the folder should be.
     const auto onFile = run(io, {"report", io.file("run.json"), "--out", out.file("keep.txt")});
     EXPECT_EQ(onFile.status, 2);
