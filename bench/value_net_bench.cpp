@@ -51,6 +51,20 @@ void Evaluation(benchmark::State& state) {
 }
 BENCHMARK(Evaluation)->Arg(16)->Arg(32)->Arg(64);
 
+// The same through Eigen's general product, the reference the evaluation keeps to.
+void GeneralEvaluation(benchmark::State& state) {
+    const auto net = experiment::initialNetwork(static_cast<int>(state.range(0)), 1);
+    const auto pos = positions();
+    std::vector<experiment::Features> xs(pos.size());
+    for (std::size_t i = 0; i < pos.size(); ++i) experiment::positionFeatures(pos[i], 1, xs[i]);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(net.generalValue(xs[i]));
+        if (++i == xs.size()) i = 0;
+    }
+}
+BENCHMARK(GeneralEvaluation)->Arg(32);
+
 void Features(benchmark::State& state) {
     const auto pos = positions();
     experiment::Features x;

@@ -1,7 +1,8 @@
 // The features of a decision's candidate moves worked out once per decision give the
-// values of the full computation to the last bit: for every legal move of real games at
-// every table size, hits, sixes, home rows and finished players among them, and for the
-// positions play never reaches that the shortcut has to leave to the full way.
+// values of the full computation to the last bit, and so does the shipped model's value
+// of them: for every legal move of real games at every table size, hits, sixes, home
+// rows and finished players among them, and for the positions play never reaches that
+// the shortcut has to leave to the full way.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "experiment/core/board.h"
+#include "experiment/model/model_file.h"
 #include "experiment/model/position_features.h"
 #include "experiment/players/net_strategy.h"
 
@@ -20,6 +22,13 @@ using experiment::NetPosition;
 
 bool sameBits(const Features& a, const Features& b) {
     return std::memcmp(a.data(), b.data(), sizeof(Features)) == 0;
+}
+
+// The model the learned player ships with.
+const experiment::ValueNetwork& shippedNetwork() {
+    static const experiment::ValueModel model =
+        *experiment::readModelFile(TESSARIX_SOURCE_DIR "/models/four-players.net").model;
+    return model.network;
 }
 
 bool onRing(int x, const NetPosition& pos) { return x >= 1 && x <= pos.trackLength; }
@@ -67,6 +76,14 @@ Seen compareGames(int n, int games, int decisions) {
                         if (full[k] != fast[k])
                             ADD_FAILURE()
                                 << "feature " << k << ": " << full[k] << " against " << fast[k];
+                    return seen;
+                }
+                // And the shipped model's value of them, as the learned player plays it.
+                const float value = shippedNetwork().value(fast);
+                const float general = shippedNetwork().generalValue(full);
+                if (std::memcmp(&value, &general, sizeof value) != 0) {
+                    ADD_FAILURE() << n << " players, game " << g << ": value " << value
+                                  << " against " << general;
                     return seen;
                 }
                 ++seen.moves;
