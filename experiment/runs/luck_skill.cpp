@@ -199,7 +199,7 @@ LuckSkillReplay::LuckSkillReplay(const RunConfig& config, std::shared_ptr<const 
 
 LuckSkillReplay::~LuckSkillReplay() = default;
 
-GameLuck LuckSkillReplay::play(std::int64_t gameIndex) {
+GameLuck LuckSkillReplay::play(std::int64_t gameIndex, std::vector<StepParts>* steps) {
     Impl& m = *impl_;
     const RunConfig& c = m.config;
     const std::int32_t n = c.players;
@@ -235,6 +235,7 @@ GameLuck LuckSkillReplay::play(std::int64_t gameIndex) {
                 m.game.EndChoice(choice, 0);
         }
         const StepParts parts = m.yardstick.step(m.before, m.dice.lastThrow, m.state);
+        if (steps != nullptr) steps->push_back(parts);
         for (int q = 1; q <= n; ++q) {
             g.luck[q] += parts.luck[q];
             (q == p ? g.skillOwn : g.skillOthers)[q] += parts.skill[q];
@@ -284,6 +285,13 @@ std::vector<GameLuck> replayGames(const RunConfig& config, std::shared_ptr<const
     for (const std::exception_ptr& e : errors)
         if (e) std::rethrow_exception(e);
     return out;
+}
+
+std::vector<StepParts> stepLuckSkill(const RunConfig& config,
+                                     std::shared_ptr<const ValueModel> model, std::int64_t game) {
+    std::vector<StepParts> steps;
+    LuckSkillReplay(config, std::move(model)).play(game, &steps);
+    return steps;
 }
 
 void LuckSkillSums::Moments::add(const Moments& m) noexcept {

@@ -119,8 +119,9 @@ public:
     LuckSkillReplay(const LuckSkillReplay&) = delete;
     LuckSkillReplay& operator=(const LuckSkillReplay&) = delete;
 
-    // Game `game` (0-based over the run).
-    GameLuck play(std::int64_t game);
+    // Game `game` (0-based over the run); `steps`, when given, gets every turn step's
+    // parts in the order played.
+    GameLuck play(std::int64_t game, std::vector<StepParts>* steps = nullptr);
 
 private:
     struct Impl;
@@ -133,6 +134,13 @@ private:
 std::vector<GameLuck> replayGames(const RunConfig& config, std::shared_ptr<const ValueModel> model,
                                   const std::vector<GameRecord>& played, std::int64_t firstGame,
                                   std::int32_t threads);
+
+// Every turn step of game `game` (0-based) of the run, in the order played, with its
+// parts for every player: what a record of the game shows beside each step (the mover's
+// luck and skill, parts[i].luck[player] and parts[i].skill[player], in micro-points).
+// The steps are the engine's turn steps, the same that any watcher of the board sees.
+std::vector<StepParts> stepLuckSkill(const RunConfig& config,
+                                     std::shared_ptr<const ValueModel> model, std::int64_t game);
 
 // What the games of a run say per strategy: sums per block of the games counted (a block
 // in which a game was cut is left out whole, as the run's own figures leave it out).

@@ -80,7 +80,9 @@ TEST(LuckSkillProgram, PerGameColumnsAddUpExactlyAndTheJsonHoldsEveryStrategy) {
         }
         // The model's own moves cost it nothing, wherever it sits.
         for (int s = 0; s < 3; ++s)
-            if (f[7 + s] == "1") EXPECT_EQ(micro(f[19 + s]), 0) << line;
+            if (f[7 + s] == "1") {
+                EXPECT_EQ(micro(f[19 + s]), 0) << line;
+            }
     }
     EXPECT_EQ(games, 12);
 
