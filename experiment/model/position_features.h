@@ -59,9 +59,9 @@ void positionFeatures(const NetPosition& position, int p, Features& out) noexcep
 // to the last bit, as positionFeatures of afterMove's position, at a fraction of the
 // cost. The candidates differ in one figure of p, so the others' part of the features
 // (their race, the faces their figures hit each field with, the fields they stand on) is
-// worked out once here, and each candidate recomputes only what its moved figure changes.
-// A move that hits changes the others' part and takes the full way. `before` must
-// outlive this object.
+// worked out once here, and each candidate recomputes only what its moved figure changes;
+// a move that hits corrects the others' part for the figures it sends back. `before`
+// must outlive this object.
 class CandidateFeatures {
 public:
     CandidateFeatures(const NetPosition& before, int p, bool again) noexcept;
@@ -84,6 +84,9 @@ public:
 
 private:
     Faces facesAt(int x) const noexcept;  // of p's figure at progress x, none off the ring
+    // The faces of p's figure at progress x once the others' figures on `field`, of
+    // player `owner`, have gone back to their start.
+    Faces withoutField(Faces faces, int x, int field, int owner) const noexcept;
 
     const NetPosition& before_;
     int p_;
@@ -91,13 +94,15 @@ private:
     bool full_ = false;  // every candidate takes the full way
     int next_ = 0;
     int finished_ = 0;  // p's figures finished before the move
-    // Per ring field (track index): the other player whose figures stand there (0 for
-    // none), and how many fields further, up to six, they may still go on the ring.
-    // Only the first trackLength entries are set.
-    std::array<std::uint8_t, engine::kMaxTrack> owner_;
-    std::array<std::uint8_t, engine::kMaxTrack> reach_;
-    engine::PerPlayer<bool> waiting_{};               // the others with figures at the start
-    std::array<Faces, engine::kMaxFigures> faces_{};  // of p's figures before the move
+    // Per ring field (track index, the ring twice over): the other player whose figures
+    // stand there (0 for none), and how many fields further, up to six, they may still
+    // go on the ring. Only the first 2 trackLength entries are set.
+    std::array<std::uint8_t, 2 * engine::kMaxTrack> owner_;
+    std::array<std::uint8_t, 2 * engine::kMaxTrack> reach_;
+    engine::PerPlayer<bool> waiting_{};  // the others with figures at the start
+    // Of p's figures before the move, in figure order.
+    std::array<float, engine::kMaxFigures> shares_{};
+    std::array<Faces, engine::kMaxFigures> faces_{};
     // The others' figures on the ring: the field, and which of p's figures (bit f - 1)
     // reach it from where they stood before the move.
     int targets_ = 0;
@@ -105,6 +110,8 @@ private:
     std::array<std::uint8_t, engine::kMaxFigures * engine::kMaxPlayers> hunters_;
     Tally others_;
     std::array<float, engine::kMaxPlayers> theirs_;  // each one's race, in others_' order
+    engine::PerPlayer<std::int8_t> slot_{};          // where in theirs_ each one stands
+    Features othersFeatures_;                        // the features no move of p changes
 };
 
 }  // namespace experiment

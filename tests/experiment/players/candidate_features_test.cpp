@@ -1,8 +1,7 @@
 // The features of a decision's candidate moves worked out once per decision give the
 // values of the full computation to the last bit, and so does the shipped model's value
 // of them: for every legal move of real games at every table size, hits, sixes, home
-// rows and finished players among them, and for the positions play never reaches that
-// the shortcut has to leave to the full way.
+// rows and finished players among them, and for positions play never reaches.
 
 #include <gtest/gtest.h>
 
@@ -129,7 +128,7 @@ TEST(CandidateFeatures, AreTheFullComputationsToTheLastBitForEveryMoveOfRealGame
 }
 
 // Positions no game reaches: two others on one field, and everybody else finished.
-TEST(CandidateFeatures, TakeTheFullWayWherePlayNeverGoes) {
+TEST(CandidateFeatures, AreTheFullComputationsWherePlayNeverGoes) {
     NetPosition pos;
     pos.players = 3;
     pos.trackLength = 45;
