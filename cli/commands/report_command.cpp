@@ -16,6 +16,7 @@
 #include "cli/context/context.h"
 #include "cli/context/option_values.h"
 #include "cli/context/output_files.h"
+#include "cli/context/wording.h"
 #include "cli/reports/report_page.h"
 #include "storage/atomic_file.h"
 
@@ -76,8 +77,10 @@ public:
 
     void prepare(Context& context) override;
     std::string plan(const Context&) const override {
-        return "a page of " + std::to_string(items_.size()) + " figures from " +
-               std::to_string(files_.size()) + " files into " + out_ + "/report.html\n";
+        return "a page of " +
+               counted(static_cast<std::int64_t>(items_.size()), "figure", "figures") + " from " +
+               counted(static_cast<std::int64_t>(files_.size()), "file", "files") + " into " +
+               out_ + "/report.html\n";
     }
     int execute(Context& context) override;
 
@@ -88,6 +91,11 @@ private:
     std::vector<report::PageSource> sources_;
 
     Written writeInto(const fs::path& folder, bool pngs, const std::string& page) const;
+    std::string doneLine(bool pngs) const {
+        return "report: " + counted(static_cast<std::int64_t>(items_.size()), "figure", "figures") +
+               " from " + counted(static_cast<std::int64_t>(files_.size()), "file", "files") +
+               ": " + out_ + "/report.html" + (pngs ? " and a PNG of each" : "") + "\n";
+    }
 };
 
 std::string kindText(const report::Inputs& in) {
@@ -171,8 +179,7 @@ int ReportCommand::execute(Context& context) {
     }
     ::chmod(fresh.c_str(), 0755);
     if (!existed && ::rename(fresh.c_str(), out.c_str()) == 0) {
-        std::printf("report: %zu figures from %zu files: %s/report.html%s\n", items_.size(),
-                    files_.size(), out_.c_str(), pngs ? " and a PNG of each" : "");
+        std::fputs(doneLine(pngs).c_str(), stdout);
         return 0;
     }
     // Into the existing folder: the images first, the page last, each by a rename, so the
@@ -190,8 +197,7 @@ int ReportCommand::execute(Context& context) {
             return 1;
         }
     removeFolder(fresh);
-    std::printf("report: %zu figures from %zu files: %s/report.html%s\n", items_.size(),
-                files_.size(), out_.c_str(), pngs ? " and a PNG of each" : "");
+    std::fputs(doneLine(pngs).c_str(), stdout);
     return 0;
 }
 
