@@ -16,6 +16,7 @@
 #include "cli/context/context.h"
 #include "cli/context/option_values.h"
 #include "cli/context/output_files.h"
+#include "cli/context/wording.h"
 #include "cli/reports/report_page.h"
 #include "storage/atomic_file.h"
 
@@ -76,8 +77,10 @@ public:
 
     void prepare(Context& context) override;
     std::string plan(const Context&) const override {
-        return "a page of " + std::to_string(items_.size()) + " figures from " +
-               std::to_string(files_.size()) + " files into " + out_ + "/report.html\n";
+        return "a page of " +
+               counted(static_cast<std::int64_t>(items_.size()), "figure", "figures") + " from " +
+               counted(static_cast<std::int64_t>(files_.size()), "file", "files") + " into " +
+               out_ + "/report.html\n";
     }
     int execute(Context& context) override;
 

@@ -112,11 +112,11 @@ PageItem runPoints(const JsonInput& in, const std::string& id) {
             std::to_string(integerAt(in, p, "a")) + " - " + std::to_string(integerAt(in, p, "b")),
             estimateAt(in, p, "difference"), 0x444444));
     PageItem item;
-    item.figure = forests(id, "Points per game of every strategy, and their differences",
-                          "Points per game (95 % intervals over blocks) and paired differences",
-                          strategies, pointsUnit(in), evenShare(in), "even share", differences,
-                          "difference in points per game, row a minus b (paired by block)", 0,
-                          "no difference");
+    item.figure = forests(
+        id, "Points per game of every strategy, and their differences: " + baseName(in.path),
+        "Points per game (95 % intervals over blocks) and paired differences", strategies,
+        pointsUnit(in), evenShare(in), "even share", differences,
+        "difference in points per game, row a minus b (paired by block)", 0, "no difference");
     item.figure.caption =
         runSummary(in) +
         " Top: each strategy's mean points per game, the dot the estimate and the bar its 95 % "
@@ -135,7 +135,7 @@ PageItem runSeats(const JsonInput& in, const std::string& id) {
         seats.push_back(row("seat " + std::to_string(integerAt(in, s, "seat")),
                             estimateAt(in, s, "points_per_game"), kGreen));
     PageItem item;
-    item.figure = forests(id, "Seat advantage",
+    item.figure = forests(id, "Seat advantage: " + baseName(in.path),
                           "Points per seat, every strategy in turn (95 % "
                           "intervals over blocks)",
                           seats, pointsUnit(in), evenShare(in), "even share", {}, "", NAN, "");
@@ -309,7 +309,7 @@ PageItem tournamentRatings(const JsonInput& in, const std::string& id) {
     }
     const std::vector<ForestRow>& drawn = anchorNote.empty() ? rows : shown;
     PageItem item;
-    item.figure = forests(id, "Tournament ratings",
+    item.figure = forests(id, "Tournament ratings: " + baseName(in.path),
                           "Ratings, best first (Elo points over the anchor, 95 % intervals)", drawn,
                           "rating (Elo points over " + anchor + ")", NAN, "", {}, "", NAN, "", 1);
     item.figure.caption =
@@ -350,7 +350,7 @@ PageItem superiority(const JsonInput& in, const std::string& id) {
     PageItem item;
     Figure& f = item.figure;
     f.id = id;
-    f.heading = "Likelihood of superiority";
+    f.heading = "Likelihood of superiority: " + baseName(in.path);
     f.width = static_cast<int>(std::max(760.0, label + cell * static_cast<double>(n) + 260));
     f.height = static_cast<int>(110 + label + cell * static_cast<double>(n));
     f.text(f.width / 2.0, 26, "Likelihood that the row entry is stronger than the column entry",
@@ -437,7 +437,7 @@ PageItem matchCourse(const JsonInput& in, const std::string& id) {
     PageItem item;
     Figure& f = item.figure;
     f.id = id;
-    f.heading = "Match: the difference as games accumulate";
+    f.heading = "Match, the difference as games accumulate: " + baseName(in.path);
     f.height = 560;
     f.text(f.width / 2.0, 26, "Candidate minus baseline, points per game (95 % interval)",
            Anchor::Middle, 16, true);
@@ -513,7 +513,7 @@ PageItem tuneValidation(const JsonInput& in, const std::string& id) {
     const std::string tuned = weights(member(in, in.doc, "best"));
     const std::string startText = weights(member(in, c, "start"));
     PageItem item;
-    item.figure = forests(id, "Tuning: the result against its start",
+    item.figure = forests(id, "Tuning: the result against its start: " + baseName(in.path),
                           "Validation on fresh games: points per game (95 % intervals over blocks)",
                           {row("tuned  " + tuned, estimateAt(in, v, "tuned"), kBlue),
                            row("start  " + startText, estimateAt(in, v, "start"), kOrange)},
@@ -595,7 +595,7 @@ PageItem hitMap(const JsonInput& in, const std::string& id) {
     PageItem item;
     Figure& f = item.figure;
     f.id = id;
-    f.heading = "Where hits happen on the board";
+    f.heading = "Where hits happen on the board: " + baseName(in.path);
     constexpr double kPanel = 250;
     f.height = static_cast<int>(90 + kPanel * static_cast<double>(strategies.size()));
     f.text(f.width / 2.0, 26,
@@ -668,6 +668,42 @@ PageItem hitMap(const JsonInput& in, const std::string& id) {
                 "strategy sat in. The dashed grey lines mark the other seats' entry fields, where "
                 "figures come in on a six. Black whiskers: 95 % Poisson intervals of each count." +
                 partialNote(in);
+    return item;
+}
+
+// Figure: luck and skill of every strategy, and the share of the results' spread each
+// carries, measured with a model as the yardstick.
+PageItem luckAndSkill(const JsonInput& in, const std::string& id) {
+    const Json& ls = objectAt(in, in.doc, "luck_skill");
+    std::vector<ForestRow> parts, shares;
+    const std::pair<const char*, std::int64_t> kinds[] = {
+        {"luck", kOrange}, {"skill", kBlue}, {"remainder", 0x777777}};
+    for (const Json& s : arrayAt(in, ls, "strategies")) {
+        const std::string who =
+            std::to_string(integerAt(in, s, "strategy")) + "  " + textAt(in, s, "spec");
+        const Json& share = objectAt(in, s, "share");
+        for (const auto& [kind, colour] : kinds) {
+            parts.push_back(row(who + "  " + kind, estimateAt(in, s, kind), colour));
+            shares.push_back(row(who + "  " + kind, estimateAt(in, share, kind), colour));
+        }
+    }
+    PageItem item;
+    item.figure = forests(
+        id, "Luck and skill: " + baseName(in.path),
+        "Luck, skill and remainder per game, and the share of the results' spread each carries",
+        parts, "points per game (95 % intervals over blocks)", 0, "nothing", shares,
+        "share of the variance of result - start (95 % jackknife intervals)", NAN, "");
+    item.figure.caption =
+        runSummary(in) + " Measured with " + textAt(in, ls, "yardstick") +
+        " as the yardstick: every step of every game is taken apart into luck (what the throw "
+        "gave beyond the mean of the throws), skill (what the moves made gained or lost "
+        "against the model's best move, one's own and the others') and the remainder the "
+        "model's values leave unexplained; the three add up to the result minus the start "
+        "value exactly. Top: their means per game, 0 meaning none. Bottom: the share of the "
+        "variance of result - start that each part carries (their covariance over the "
+        "variance; the three add up to 1), so the skill row says how much of the spread of a "
+        "strategy's results its and the others' play explains. Intervals: " +
+        textAt(in, ls, "interval") + "." + partialNote(in);
     return item;
 }
 
@@ -749,7 +785,7 @@ PageItem gameStory(const JsonInput& in, const std::string& id) {
     PageItem item;
     Figure& f = item.figure;
     f.id = id;
-    f.heading = "One game, move by move";
+    f.heading = "One game, move by move: " + baseName(in.path);
     f.width = 1000, f.height = 830;
     f.text(f.width / 2.0, 26, "The board after each step (the last one shown first)",
            Anchor::Middle, 16, true);
@@ -990,6 +1026,9 @@ std::vector<PageItem> buildFigures(const Inputs& inputs) {
                                            "field; the training's JSON does).",
                                        id("curves")));
     }
+    for (const JsonInput& in : inputs.json)
+        if (in.command == "run" && in.doc.contains("luck_skill"))
+            items.push_back(luckAndSkill(in, id("luck-skill")));
     for (const JsonInput& in : inputs.json)
         if (in.command == "run" && in.doc.contains("hit_map"))
             items.push_back(hitMap(in, id("hits")));

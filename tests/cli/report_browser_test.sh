@@ -31,6 +31,11 @@ if [ "$(id -u)" -eq 0 ]; then flags+=(--no-sandbox); fi
 page="file://$work/page/report.html"
 timeout 120 chromium "${flags[@]}" --user-data-dir="$work/profile-dom" --dump-dom "$page" \
   >"$work/dom.html" 2>"$work/dom.err"
+# The step-through as a reader uses it: to the first step, then two on.
+sed 's|</body>|<script>var g = document.querySelector("figure[data-steps]"); g.querySelector("[data-go=first]").click(); g.querySelector("[data-go=next]").click(); g.querySelector("[data-go=next]").click();</script></body>|' \
+  "$work/page/report.html" >"$work/page/clicked.html"
+timeout 120 chromium "${flags[@]}" --user-data-dir="$work/profile-click" --dump-dom \
+  "file://$work/page/clicked.html" >"$work/clicked.html" 2>"$work/clicked.err"
 timeout 120 chromium "${flags[@]}" --user-data-dir="$work/profile-shot" --window-size=1100,2600 \
   --hide-scrollbars --screenshot="$work/shot.png" "$page" >/dev/null 2>"$work/shot.err"
 
@@ -54,6 +59,16 @@ if [ "$figures" -ne "$svgs" ]; then
 fi
 if ! grep -q 'data-stepping="on"' "$work/dom.html"; then
   echo "FAIL: the step-through of the game did not start"
+  failed=1
+fi
+if ! grep -q '<span class="at">step 2 of 60</span>' "$work/clicked.html" ||
+   ! grep -q '<tr data-step="2" class="now">' "$work/clicked.html" ||
+   ! grep -q 'Step 2 of 60, round' "$work/clicked.html"; then
+  echo "FAIL: the buttons did not step the game to its second step"
+  failed=1
+fi
+if grep -h ':CONSOLE' "$work/clicked.err"; then
+  echo "FAIL: stepping wrote to the browser's console"
   failed=1
 fi
 if [ ! -s "$work/shot.png" ]; then

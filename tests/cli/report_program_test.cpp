@@ -28,6 +28,9 @@ void playEveryCommand(const TempFolder& io) {
         {"--players", "3", "--strategy", "500,1000,200,800,60,600", "--games", "300", "--rotate",
          "--seed", "1", "-q", "--json", io.file("run.json"), "--per-game", io.file("pg3.csv")},
         {"--players", "2", "--games", "200", "--seed", "2", "-q", "--per-game", io.file("pg2.csv")},
+        {"--players", "4", "--games", "8", "--seed", "5", "-q", "--luck-skill",
+         "net:" + std::string(TESSARIX_SOURCE_DIR) + "/models/four-players.net", "--json",
+         io.file("luck.json")},
         {"tournament", "--players", "3", "--games", "600", "--seed", "3", "-q", "--entry",
          "a=random", "--entry", "b=100,0,0,0,0,0", "--entry", "c=500,500,500,500,500,500", "--json",
          io.file("t.json")},
@@ -59,16 +62,17 @@ TEST(ReportProgram, DrawsEveryFigureAsWellFormedSvgAndPng) {
     playEveryCommand(io);
     // An existing folder keeps its other files.
     writeText(out.file("notes.txt"), "mine\n");
-    const auto r = run(
-        io, {"report", io.file("run.json"), io.file("pg3.csv"), io.file("pg2.csv"),
-             io.file("t.json"), io.file("m.json"), io.file("train.json"), io.file("curve.csv"),
-             kFixtures + "run_hit_map.json", kFixtures + "game_record.json", "--out", out.path()});
+    const auto r =
+        run(io, {"report", io.file("run.json"), io.file("pg3.csv"), io.file("pg2.csv"),
+                 io.file("t.json"), io.file("m.json"), io.file("train.json"), io.file("curve.csv"),
+                 io.file("luck.json"), kFixtures + "run_hit_map.json",
+                 kFixtures + "game_record.json", "--out", out.path()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readBytes(out.file("notes.txt")), "mine\n");
     const std::string page = readBytes(out.file("report.html"));
     // Every figure asked for, by its kind.
     for (const char* kind : {"-points", "-seats", "-game-length", "-ratings", "-superiority",
-                             "-match", "-learning", "-curves", "-hits", "-game"}) {
+                             "-match", "-learning", "-curves", "-luck-skill", "-hits", "-game"}) {
         EXPECT_NE(page.find(std::string(kind) + "\""), std::string::npos) << kind;
     }
     // The game lengths per table size, the match's course and verdict, the game's steps.
@@ -86,7 +90,7 @@ TEST(ReportProgram, DrawsEveryFigureAsWellFormedSvgAndPng) {
             EXPECT_EQ(page.find(outside), std::string::npos) << outside;
 
     const std::vector<std::string> svgs = svgParts(page);
-    ASSERT_GE(svgs.size(), 10u);
+    ASSERT_GE(svgs.size(), 12u);
     for (const std::string& svg : svgs) {
         QXmlStreamReader xml(QByteArray::fromStdString(svg));
         while (!xml.atEnd()) xml.readNext();
