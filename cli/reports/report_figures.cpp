@@ -734,7 +734,6 @@ struct BoardLayout {
             case experiment::FigurePlace::Area::Home:
                 return at(entry - 0.5, radius - step() * p.field);
             case experiment::FigurePlace::Area::Finished:
-                return at(entry - 0.5 + spread * 0.5, radius - step() * (figures + 1.6));
             case experiment::FigurePlace::Area::Start:
                 break;
         }
@@ -809,9 +808,16 @@ PageItem gameStory(const JsonInput& in, const std::string& id) {
     }
     const auto piecesAt = [&](const experiment::Position& pos) {
         std::vector<std::pair<double, double>> xy;
-        for (std::int32_t p = 1; p <= board.players; ++p)
-            for (std::int32_t k = 1; k <= board.figures; ++k)
-                xy.push_back(board.place(p, k, pos.places[p][k - 1]));
+        for (std::int32_t p = 1; p <= board.players; ++p) {
+            // Finished figures fill the home row from its innermost field outwards.
+            std::int32_t innermost = board.figures;
+            for (std::int32_t k = 1; k <= board.figures; ++k) {
+                experiment::FigurePlace place = pos.places[p][k - 1];
+                if (place.area == experiment::FigurePlace::Area::Finished)
+                    place = {experiment::FigurePlace::Area::Home, innermost--};
+                xy.push_back(board.place(p, k, place));
+            }
+        }
         return xy;
     };
     // The steps as the script shows them, and the move list.
@@ -837,7 +843,18 @@ PageItem gameStory(const JsonInput& in, const std::string& id) {
         if (player < 1 || player > players)
             throw BadInput(in.path + ": " + where + ": player " + std::to_string(player) +
                            " is no seat of the game");
-        const std::int64_t thrown = integerAt(in, s, "throw");
+        // The last throw of the step, and all of them when a player with nothing in play
+        // threw more than once for a six; none when the step threw nothing.
+        std::string thrown = "-";
+        if (!member(in, s, "throw").is_null()) thrown = std::to_string(integerAt(in, s, "throw"));
+        if (s.contains("throws")) {
+            thrown.clear();
+            for (const Json& t : arrayAt(in, s, "throws")) {
+                if (!t.is_number_integer())
+                    throw BadInput(in.path + ": " + where + ": a throw is no whole number");
+                thrown += (thrown.empty() ? "" : ", ") + std::to_string(t.get<std::int64_t>());
+            }
+        }
         const Json& moves = arrayAt(in, s, "moves");
         const Json& chosen = member(in, s, "chosen");
         std::string moved = "no move possible";
@@ -879,16 +896,16 @@ PageItem gameStory(const JsonInput& in, const std::string& id) {
                                          : std::string("?");
         lastLines[0] = "Step " + std::to_string(i + 1) + " of " + std::to_string(steps.size()) +
                        ", round " + std::to_string(integerAt(in, s, "round")) + ": seat " +
-                       std::to_string(player) + " (" + strategy + ") throws " +
-                       std::to_string(thrown);
+                       std::to_string(player) + " (" + strategy + ") " +
+                       (thrown == "-" ? std::string("throws nothing") : "throws " + thrown);
         lastLines[1] = moved;
         lastLines[2] = judged;
         lastMover = mover;
         data += "," + info(lastLines[0], lastLines[1], lastLines[2], last, mover);
         list += "<tr data-step=\"" + std::to_string(i + 1) + "\"><td>" + std::to_string(i + 1) +
                 "</td><td>" + std::to_string(integerAt(in, s, "round")) + "</td><td>" +
-                std::to_string(player) + "</td><td>" + std::to_string(thrown) + "</td><td>" +
-                markupText(moved) + "</td><td>" + markupText(judged) + "</td></tr>\n";
+                std::to_string(player) + "</td><td>" + thrown + "</td><td>" + markupText(moved) +
+                "</td><td>" + markupText(judged) + "</td></tr>\n";
     }
     data += "]";
     // The pieces at the last step, and the ring round the one that moved.
@@ -934,7 +951,8 @@ PageItem gameStory(const JsonInput& in, const std::string& id) {
         baseName(in.path) +
         ". The ring is the track, each seat entering on its coloured field (numbered outside) "
         "and turning into its home row (the open dots pointing inwards) just before it; "
-        "figures waiting at the start stand outside their entry, finished ones innermost. The "
+        "figures waiting at the start stand outside their entry, finished ones fill the home row "
+        "from its innermost field. The "
         "black ring marks the figure that moved. Step through the game with the buttons, the "
         "slider or the arrow keys; the list below tells every step: the round, the seat, its "
         "throw and the move" +
