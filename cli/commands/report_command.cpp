@@ -91,6 +91,11 @@ private:
     std::vector<report::PageSource> sources_;
 
     Written writeInto(const fs::path& folder, bool pngs, const std::string& page) const;
+    std::string doneLine(bool pngs) const {
+        return "report: " + counted(static_cast<std::int64_t>(items_.size()), "figure", "figures") +
+               " from " + counted(static_cast<std::int64_t>(files_.size()), "file", "files") +
+               ": " + out_ + "/report.html" + (pngs ? " and a PNG of each" : "") + "\n";
+    }
 };
 
 std::string kindText(const report::Inputs& in) {
@@ -174,8 +179,7 @@ int ReportCommand::execute(Context& context) {
     }
     ::chmod(fresh.c_str(), 0755);
     if (!existed && ::rename(fresh.c_str(), out.c_str()) == 0) {
-        std::printf("report: %zu figures from %zu files: %s/report.html%s\n", items_.size(),
-                    files_.size(), out_.c_str(), pngs ? " and a PNG of each" : "");
+        std::fputs(doneLine(pngs).c_str(), stdout);
         return 0;
     }
     // Into the existing folder: the images first, the page last, each by a rename, so the
@@ -193,8 +197,7 @@ int ReportCommand::execute(Context& context) {
             return 1;
         }
     removeFolder(fresh);
-    std::printf("report: %zu figures from %zu files: %s/report.html%s\n", items_.size(),
-                files_.size(), out_.c_str(), pngs ? " and a PNG of each" : "");
+    std::fputs(doneLine(pngs).c_str(), stdout);
     return 0;
 }
 

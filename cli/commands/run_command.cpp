@@ -132,6 +132,9 @@ public:
                (from_.nextBlock > 0
                     ? "continuing after " +
                           counted(from_.nextBlock * c.blockSize(), "game", "games") + "\n"
+                    : "") +
+               (yardstick_
+                    ? "every game taken apart into luck and skill by " + yardstick_->text() + "\n"
                     : "");
     }
 

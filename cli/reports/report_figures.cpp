@@ -148,17 +148,26 @@ PageItem runSeats(const JsonInput& in, const std::string& id) {
     return item;
 }
 
-// The q-quantile of sorted values, and a distribution-free 95 % interval from the order
-// statistics (ranks n q -+ 1.96 sqrt(n q (1 - q))).
-Estimate quantile(const std::vector<std::int64_t>& sorted, double q) {
-    const double n = static_cast<double>(sorted.size());
-    const auto at = [&](double rank) {
-        const auto i = static_cast<std::size_t>(std::clamp(rank, 0.0, n - 1));
-        return static_cast<double>(sorted[i]);
-    };
+// The value at 0-based rank `rank` (clamped) of the counted values.
+double atRank(const std::map<std::int64_t, std::int64_t>& counts, std::int64_t total, double rank) {
+    const auto wanted = static_cast<std::int64_t>(std::clamp(rank, 0.0, total - 1.0));
+    std::int64_t seen = 0;
+    for (const auto& [value, count] : counts) {
+        seen += count;
+        if (seen > wanted) return static_cast<double>(value);
+    }
+    return static_cast<double>(counts.rbegin()->first);
+}
+
+// The q-quantile of the counted values, and a distribution-free 95 % interval from the
+// order statistics (ranks n q -+ 1.96 sqrt(n q (1 - q))).
+Estimate quantile(const std::map<std::int64_t, std::int64_t>& counts, std::int64_t total,
+                  double q) {
+    const double n = static_cast<double>(total);
     const double spread = experiment::kZ95 * std::sqrt(n * q * (1 - q));
-    return {at(std::ceil(n * q) - 1), at(std::floor(n * q - spread) - 1),
-            at(std::ceil(n * q + spread) - 1)};
+    return {atRank(counts, total, std::ceil(n * q) - 1),
+            atRank(counts, total, std::floor(n * q - spread) - 1),
+            atRank(counts, total, std::ceil(n * q + spread) - 1)};
 }
 
 // Figure: histograms of rounds per game, one panel per per-game file.
@@ -179,30 +188,25 @@ PageItem gameLengths(const std::vector<PerGameInput>& files, const std::string& 
     std::string caption;
     for (std::size_t k = 0; k < files.size(); ++k) {
         const PerGameInput& in = files[k];
-        std::vector<std::int64_t> sorted = in.rounds;
-        std::sort(sorted.begin(), sorted.end());
         Axes a;
         a.left = 90, a.top = 80 + kPanel * static_cast<double>(k), a.width = f.width - 330,
         a.height = kPanel - 110;
-        std::string summary;
-        if (sorted.empty()) {
+        if (in.counted == 0) {
             f.text(f.width / 2.0, a.top + 60, baseName(in.path) + ": every game was cut",
                    Anchor::Middle, 14);
             continue;
         }
         // Bins of a round width up to the 99.5 % quantile; the rest counted above it.
-        const double top = static_cast<double>(
-            sorted[std::min(sorted.size() - 1,
-                            static_cast<std::size_t>(0.995 * static_cast<double>(sorted.size())))]);
-        const double lowest = static_cast<double>(sorted.front());
+        const double total = static_cast<double>(in.counted);
+        const double top = atRank(in.rounds, in.counted, std::floor(0.995 * total));
+        const double lowest = static_cast<double>(in.rounds.begin()->first);
         const double width = std::max(1.0, tickStep(top - lowest, 40));
         const double first = std::floor(lowest / width) * width;
         const auto bins = static_cast<std::size_t>(std::max(1.0, std::ceil((top - first) / width)));
         std::vector<std::int64_t> count(bins + 1, 0);
-        for (std::int64_t r : sorted)
-            ++count[std::min(bins,
-                             static_cast<std::size_t>((static_cast<double>(r) - first) / width))];
-        const double total = static_cast<double>(sorted.size());
+        for (const auto& [r, games] : in.rounds)
+            count[std::min(
+                bins, static_cast<std::size_t>((static_cast<double>(r) - first) / width))] += games;
         double tallest = 0;
         for (std::size_t b = 0; b < bins; ++b)
             tallest = std::max(tallest, 100.0 * static_cast<double>(count[b]) / total);
@@ -217,20 +221,15 @@ PageItem gameLengths(const std::vector<PerGameInput>& files, const std::string& 
             f.marks.back().width = 0.6;
         }
         // The mean over blocks: the blocks are the independent samples.
-        double sum = 0, sumSquares = 0, games = 0;
-        std::int64_t blocks = 0;
-        for (const auto& [roundsSum, n] : in.blocks) {
-            if (n == 0) continue;
-            const double mean = static_cast<double>(roundsSum) / n;
-            sum += mean, sumSquares += mean * mean, games += n, ++blocks;
-        }
-        const double mean = sum / static_cast<double>(blocks);
-        const double spread = blocks > 1
-                                  ? std::sqrt(std::max(0.0, (sumSquares - sum * mean) /
-                                                                static_cast<double>(blocks - 1)))
-                                  : NAN;
-        const double half = experiment::studentT95(std::max<std::int64_t>(1, blocks - 1)) * spread /
-                            std::sqrt(static_cast<double>(blocks));
+        const double blocks = static_cast<double>(in.blocks);
+        const double mean = in.blockMeans / blocks;
+        const double spread =
+            in.blocks > 1
+                ? std::sqrt(std::max(0.0, (in.blockSquares - in.blockMeans * mean) / (blocks - 1)))
+                : NAN;
+        const double half = experiment::studentT95(std::max<std::int64_t>(1, in.blocks - 1)) *
+                            spread / std::sqrt(blocks);
+        const std::int64_t games = in.counted;
         const double qs[] = {0.05, 0.25, 0.5, 0.75, 0.95};
         double textY = a.top + 4;
         f.text(a.right() + 14, textY, std::to_string(in.players) + " players, " + baseName(in.path),
@@ -238,7 +237,7 @@ PageItem gameLengths(const std::vector<PerGameInput>& files, const std::string& 
         textY += 20;
         f.text(a.right() + 14, textY, "quantile  rounds [95 % interval]", Anchor::Start, 12);
         for (double q : qs) {
-            const Estimate e = quantile(sorted, q);
+            const Estimate e = quantile(in.rounds, in.counted, q);
             const bool median = q == 0.5;
             f.line(a.x(e.estimate), a.top, a.x(e.estimate), a.bottom(), median ? kOrange : 0x555555,
                    median ? 2 : 1.2, !median);
@@ -256,10 +255,8 @@ PageItem gameLengths(const std::vector<PerGameInput>& files, const std::string& 
                Anchor::Start, 13);
         f.line(a.x(mean), a.top, a.x(mean), a.bottom(), kGreen, 2);
         textY += 18;
-        f.text(
-            a.right() + 14, textY,
-            gamesText(static_cast<std::int64_t>(games)) + " games, " + gamesText(in.cut) + " cut",
-            Anchor::Start, 13);
+        f.text(a.right() + 14, textY, gamesText(games) + " games, " + gamesText(in.cut) + " cut",
+               Anchor::Start, 13);
         if (count[bins] > 0) {
             textY += 18;
             f.text(a.right() + 14, textY,
@@ -268,8 +265,8 @@ PageItem gameLengths(const std::vector<PerGameInput>& files, const std::string& 
         }
         caption += std::string(caption.empty() ? "" : " ") + baseName(in.path) + ": " +
                    std::to_string(in.players) + " players, games " + std::to_string(in.firstGame) +
-                   " to " + std::to_string(in.lastGame) + " of one run (" +
-                   gamesText(static_cast<std::int64_t>(games)) + " counted, " + gamesText(in.cut) +
+                   " to " + std::to_string(in.lastGame) + " of one run (" + gamesText(games) +
+                   " counted, " + gamesText(in.cut) +
                    " cut at the round limit and left out), first game's seed " + in.firstSeed + ".";
     }
     f.caption = caption +
@@ -734,7 +731,6 @@ struct BoardLayout {
             case experiment::FigurePlace::Area::Home:
                 return at(entry - 0.5, radius - step() * p.field);
             case experiment::FigurePlace::Area::Finished:
-                return at(entry - 0.5 + spread * 0.5, radius - step() * (figures + 1.6));
             case experiment::FigurePlace::Area::Start:
                 break;
         }
@@ -809,9 +805,16 @@ PageItem gameStory(const JsonInput& in, const std::string& id) {
     }
     const auto piecesAt = [&](const experiment::Position& pos) {
         std::vector<std::pair<double, double>> xy;
-        for (std::int32_t p = 1; p <= board.players; ++p)
-            for (std::int32_t k = 1; k <= board.figures; ++k)
-                xy.push_back(board.place(p, k, pos.places[p][k - 1]));
+        for (std::int32_t p = 1; p <= board.players; ++p) {
+            // Finished figures fill the home row from its innermost field outwards.
+            std::int32_t innermost = board.figures;
+            for (std::int32_t k = 1; k <= board.figures; ++k) {
+                experiment::FigurePlace place = pos.places[p][k - 1];
+                if (place.area == experiment::FigurePlace::Area::Finished)
+                    place = {experiment::FigurePlace::Area::Home, innermost--};
+                xy.push_back(board.place(p, k, place));
+            }
+        }
         return xy;
     };
     // The steps as the script shows them, and the move list.
@@ -837,7 +840,18 @@ PageItem gameStory(const JsonInput& in, const std::string& id) {
         if (player < 1 || player > players)
             throw BadInput(in.path + ": " + where + ": player " + std::to_string(player) +
                            " is no seat of the game");
-        const std::int64_t thrown = integerAt(in, s, "throw");
+        // The last throw of the step, and all of them when a player with nothing in play
+        // threw more than once for a six; none when the step threw nothing.
+        std::string thrown = "-";
+        if (!member(in, s, "throw").is_null()) thrown = std::to_string(integerAt(in, s, "throw"));
+        if (s.contains("throws")) {
+            thrown.clear();
+            for (const Json& t : arrayAt(in, s, "throws")) {
+                if (!t.is_number_integer())
+                    throw BadInput(in.path + ": " + where + ": a throw is no whole number");
+                thrown += (thrown.empty() ? "" : ", ") + std::to_string(t.get<std::int64_t>());
+            }
+        }
         const Json& moves = arrayAt(in, s, "moves");
         const Json& chosen = member(in, s, "chosen");
         std::string moved = "no move possible";
@@ -879,16 +893,16 @@ PageItem gameStory(const JsonInput& in, const std::string& id) {
                                          : std::string("?");
         lastLines[0] = "Step " + std::to_string(i + 1) + " of " + std::to_string(steps.size()) +
                        ", round " + std::to_string(integerAt(in, s, "round")) + ": seat " +
-                       std::to_string(player) + " (" + strategy + ") throws " +
-                       std::to_string(thrown);
+                       std::to_string(player) + " (" + strategy + ") " +
+                       (thrown == "-" ? std::string("throws nothing") : "throws " + thrown);
         lastLines[1] = moved;
         lastLines[2] = judged;
         lastMover = mover;
         data += "," + info(lastLines[0], lastLines[1], lastLines[2], last, mover);
         list += "<tr data-step=\"" + std::to_string(i + 1) + "\"><td>" + std::to_string(i + 1) +
                 "</td><td>" + std::to_string(integerAt(in, s, "round")) + "</td><td>" +
-                std::to_string(player) + "</td><td>" + std::to_string(thrown) + "</td><td>" +
-                markupText(moved) + "</td><td>" + markupText(judged) + "</td></tr>\n";
+                std::to_string(player) + "</td><td>" + thrown + "</td><td>" + markupText(moved) +
+                "</td><td>" + markupText(judged) + "</td></tr>\n";
     }
     data += "]";
     // The pieces at the last step, and the ring round the one that moved.
@@ -934,7 +948,8 @@ PageItem gameStory(const JsonInput& in, const std::string& id) {
         baseName(in.path) +
         ". The ring is the track, each seat entering on its coloured field (numbered outside) "
         "and turning into its home row (the open dots pointing inwards) just before it; "
-        "figures waiting at the start stand outside their entry, finished ones innermost. The "
+        "figures waiting at the start stand outside their entry, finished ones fill the home row "
+        "from its innermost field. The "
         "black ring marks the figure that moved. Step through the game with the buttons, the "
         "slider or the arrow keys; the list below tells every step: the round, the seat, its "
         "throw and the move" +

@@ -1,5 +1,6 @@
 #include "cli/reports/report_inputs.h"
 
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -93,30 +94,27 @@ bool realNumber(std::string_view s, double& value) {
     return ec == std::errc{} && end == s.data() + s.size();
 }
 
-// The lines of a CSV text after its head, each checked to end with a line end.
+// The lines of a CSV file after its head, read one at a time, each checked to end with a
+// line end.
 struct Lines {
-    std::string_view text;
-    std::size_t at = 0;
+    std::istream& in;
     std::int64_t number = 1;  // of the line last given; the head is line 1
 };
 
-bool nextLine(const std::string& path, Lines& lines, std::string_view& line) {
-    if (lines.at >= lines.text.size()) return false;
-    const std::size_t end = lines.text.find('\n', lines.at);
+bool nextLine(const std::string& path, Lines& lines, std::string& line) {
+    if (!std::getline(lines.in, line)) return false;
     ++lines.number;
-    if (end == std::string_view::npos)
+    if (lines.in.eof())
         refuse(path, "line " + std::to_string(lines.number) +
                          " is cut short (no line end): the file was cut, or its run is still "
                          "writing it");
-    line = lines.text.substr(lines.at, end - lines.at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
 }
 
 std::string lineRef(const Lines& lines) { return "line " + std::to_string(lines.number); }
 
-PerGameInput perGameInput(const std::string& path, std::string_view text,
+PerGameInput perGameInput(const std::string& path, std::istream& file,
                           const std::vector<std::string_view>& head) {
     PerGameInput in;
     in.path = path;
@@ -131,10 +129,18 @@ PerGameInput perGameInput(const std::string& path, std::string_view text,
                              " after the points");
     if (n < 2) refuse(path, "a per-game head with fewer than two players' points");
     in.players = n;
-    Lines lines{text, text.find('\n') + 1};
-    std::string_view line;
+    Lines lines{file};
+    std::string line, seed;
     std::vector<std::string_view> fields;
-    std::string_view seed;
+    std::int64_t blockRounds = 0, blockGames = 0;
+    const auto closeBlock = [&] {
+        if (blockGames == 0) return;
+        const double mean = static_cast<double>(blockRounds) / static_cast<double>(blockGames);
+        ++in.blocks;
+        in.blockMeans += mean;
+        in.blockSquares += mean * mean;
+        blockRounds = blockGames = 0;
+    };
     while (nextLine(path, lines, line)) {
         if (line.empty()) continue;
         if (!splitCsv(line, fields) || fields.size() != head.size())
@@ -158,25 +164,29 @@ PerGameInput perGameInput(const std::string& path, std::string_view text,
         if (in.games == 0) in.firstGame = game, in.firstSeed = std::string(fields[1]);
         in.lastGame = game;
         ++in.games;
-        if (in.blocks.empty() || fields[1] != seed) in.blocks.emplace_back(0, 0);
-        seed = fields[1];
+        if (fields[1] != seed) {
+            closeBlock();
+            seed = std::string(fields[1]);
+        }
         if (cut) {
             ++in.cut;
             continue;
         }
-        in.rounds.push_back(rounds);
-        in.blocks.back().first += rounds;
-        ++in.blocks.back().second;
+        ++in.rounds[rounds];
+        ++in.counted;
+        blockRounds += rounds;
+        ++blockGames;
     }
+    closeBlock();
     if (in.games == 0) refuse(path, "a per-game file without a single game");
     return in;
 }
 
-CurveInput curveInput(const std::string& path, std::string_view text) {
+CurveInput curveInput(const std::string& path, std::istream& file) {
     CurveInput in;
     in.path = path;
-    Lines lines{text, text.find('\n') + 1};
-    std::string_view line;
+    Lines lines{file};
+    std::string line;
     std::vector<std::string_view> fields;
     while (nextLine(path, lines, line)) {
         if (line.empty()) continue;
@@ -195,51 +205,55 @@ CurveInput curveInput(const std::string& path, std::string_view text) {
     return in;
 }
 
-}  // namespace
-
-Inputs readInputText(const std::string& path, const std::string& text) {
+// One file: JSON read whole (the commands' JSON files are small), a CSV file line by line.
+Inputs readInput(const std::string& path) {
     Inputs inputs;
-    std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) refuse(path, "an empty file; " + std::string(kKinds));
-    if (text[first] == '{' || text[first] == '[') {
-        inputs.json.push_back(jsonInput(path, text));
+    std::ifstream file(path, std::ios::binary);
+    if (!file) refuse(path, "cannot be read");
+    char first = 0;
+    while (file.get(first) && std::isspace(static_cast<unsigned char>(first))) {
+    }
+    if (!file) refuse(path, "an empty file; " + std::string(kKinds));
+    if (first == '{' || first == '[') {
+        std::ostringstream bytes;
+        bytes << first << file.rdbuf();
+        if (file.bad()) refuse(path, "cannot be read");
+        inputs.json.push_back(jsonInput(path, std::move(bytes).str()));
         return inputs;
     }
-    const std::size_t end = text.find('\n');
-    if (end == std::string::npos)
-        refuse(path, "no line end after its first line: " + std::string(kKinds));
-    std::string_view headLine = std::string_view(text).substr(0, end);
-    if (headLine.ends_with('\r')) headLine.remove_suffix(1);
+    std::string headLine(1, first), rest;
+    std::getline(file, rest);
+    if (file.eof()) refuse(path, "no line end after its first line: " + std::string(kKinds));
+    headLine += rest;
+    if (headLine.ends_with('\r')) headLine.pop_back();
     std::vector<std::string_view> head;
     if (!splitCsv(headLine, head) || head.size() < 2)
         refuse(path, "of no kind the report knows; " + std::string(kKinds));
     if (head.size() > 4 && head[0] == "game" && head[1] == "seed" && head[2] == "rounds" &&
         head[3] == "cut") {
-        inputs.perGame.push_back(perGameInput(path, text, head));
+        inputs.perGame.push_back(perGameInput(path, file, head));
     } else if (headLine == "games,points_per_game,points_per_game_low,points_per_game_high") {
-        inputs.curves.push_back(curveInput(path, text));
+        inputs.curves.push_back(curveInput(path, file));
     } else if (head[0] == "iteration") {
         refuse(path, "a tune trace, which the report does not draw: give the tune's --json file");
     } else if (head[0] == "kind" || head[0] == "rank") {
         refuse(path,
-               "a summary CSV, which the report does not draw: give the command's "
-               "--json file");
+               "a summary CSV, which the report does not draw: give the command's --json file");
     } else {
         refuse(path, "of no kind the report knows; " + std::string(kKinds));
     }
+    if (file.bad()) refuse(path, "cannot be read");
     return inputs;
 }
+
+}  // namespace
 
 Inputs readInputs(const std::vector<std::string>& paths) {
     Inputs all;
     for (const std::string& path : paths) {
         if (const std::string reason = unreadableReason(path); !reason.empty())
             refuse(path, "cannot be read: " + reason);
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        if (!file.good() && !file.eof()) refuse(path, "cannot be read");
-        Inputs one = readInputText(path, std::move(bytes).str());
+        Inputs one = readInput(path);
         for (auto& j : one.json) all.json.push_back(std::move(j));
         for (auto& p : one.perGame) all.perGame.push_back(std::move(p));
         for (auto& c : one.curves) all.curves.push_back(std::move(c));

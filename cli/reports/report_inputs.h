@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,14 @@ struct JsonInput {
 struct PerGameInput {
     std::string path;
     std::int32_t players = 0;
-    std::vector<std::int64_t> rounds;  // of the games not cut, in game order
+    // How many of the games not cut took each number of rounds: a file of any length is
+    // read in the memory of its distinct lengths.
+    std::map<std::int64_t, std::int64_t> rounds;
+    std::int64_t counted = 0;  // the games not cut
     // Games on one seed in a row are one block (a rotated run's games share their dice):
-    // the sum of the rounds of each block's uncut games, and their count.
-    std::vector<std::pair<std::int64_t, std::int32_t>> blocks;
+    // the blocks with a game not cut, and the sum and sum of squares of their mean rounds.
+    std::int64_t blocks = 0;
+    double blockMeans = 0, blockSquares = 0;
     std::int64_t games = 0, cut = 0;
     std::int64_t firstGame = 0, lastGame = 0;
     std::string firstSeed;  // of the first game
@@ -48,9 +53,6 @@ struct Inputs {
 
 // Reads every file; throws BadInput "PATH: what is wrong" at the first that fails.
 Inputs readInputs(const std::vector<std::string>& paths);
-
-// The file's text with what it is not: parsed only from memory, for the tests.
-Inputs readInputText(const std::string& path, const std::string& text);
 
 // Fields of a JSON input; a field that is missing or of another type throws BadInput
 // naming the file and the field. A null number is NaN.

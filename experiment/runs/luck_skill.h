@@ -30,6 +30,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/game.h"
@@ -38,6 +39,7 @@
 #include "experiment/core/board.h"
 #include "experiment/core/run_config.h"
 #include "experiment/model/model_file.h"
+#include "experiment/model/position_features.h"
 #include "experiment/runs/block_runner.h"
 #include "experiment/stats/statistics.h"
 
@@ -68,6 +70,11 @@ public:
     // equity(after) - equity(before) for every player.
     StepParts step(const engine::GameState& before, std::int32_t die,
                    const engine::GameState& after);
+    // The same with equity(before) known, giving equity(after) in `now`: for a game taken
+    // apart step by step.
+    StepParts step(const engine::GameState& before, std::int32_t die,
+                   const engine::GameState& after, const engine::PerPlayer<MicroPoints>& was,
+                   engine::PerPlayer<MicroPoints>& now);
 
     const ValueModel& model() const noexcept { return *model_; }
 
@@ -95,7 +102,8 @@ private:
         engine::Game game{state, view, die, clock};
     };
     // The model's value of the position for q, as after q's own move (or certain).
-    MicroPoints direct(const engine::GameState& state, int q);
+    // `pos` holds the position's figures once found (none yet: found here).
+    MicroPoints direct(const engine::GameState& state, int q, std::optional<NetPosition>& pos);
 
     std::shared_ptr<const ValueModel> model_;
     Scratch outcome_, ahead_;  // the step's outcomes; the next player's throw after them

@@ -136,6 +136,11 @@ TEST(LuckSkillProgram, RefusesWhatItCannotMeasureWithOneLine) {
         EXPECT_NE(r.err.find(k.says), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+    // The plan says what the run will do.
+    const auto plan = run(io, {"-n", "2", "--luck-skill", net, "--dry-run"});
+    EXPECT_EQ(plan.status, 0) << plan.err;
+    EXPECT_NE(plan.out.find("taken apart into luck and skill by " + net), std::string::npos)
+        << plan.out;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QXmlStreamReader>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "program_run.h"
 
@@ -109,6 +110,34 @@ TEST(ReportProgram, DrawsEveryFigureAsWellFormedSvgAndPng) {
     EXPECT_EQ(static_cast<std::size_t>(pngs), svgs.size());
     // No temporary folder is left behind.
     for (const std::string& name : out.entries()) EXPECT_FALSE(name.starts_with(".")) << name;
+}
+
+TEST(ReportProgram, TellsEveryKindOfStepOfARecordedGame) {
+    TempFolder io, out;
+    auto record = nlohmann::ordered_json::parse(readBytes(kFixtures + "game_record.json"));
+    auto& steps = record["game"]["steps"];
+    // Three throws for a six with nothing in play; a step that threw nothing; a cut game.
+    steps[0]["throws"] = {6, 6, 3};
+    steps[1]["throw"] = nullptr;
+    steps[1]["moves"] = nlohmann::ordered_json::array();
+    steps[1]["chosen"] = nullptr;
+    steps[1]["position"] = steps[0]["position"];
+    steps[1].erase("luck");
+    steps[1].erase("skill");
+    record["game"]["points"] = {nullptr, nullptr, nullptr, nullptr};
+    writeText(io.file("game.json"), record.dump());
+    const auto r = run(io, {"report", io.file("game.json"), "--out", out.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = readBytes(out.file("report.html"));
+    EXPECT_NE(page.find("<td>6, 6, 3</td>"), std::string::npos);
+    EXPECT_NE(page.find("no move possible"), std::string::npos);
+    EXPECT_NE(page.find("throws nothing"), std::string::npos);
+    // A step's position that is no position of the game is refused with the step named.
+    steps[2]["position"] = "pos1;4;4;1;1;0;s,s,s,s/s,s,s,s/s,s,s,s;";
+    writeText(io.file("bad.json"), record.dump());
+    const auto bad = run(io, {"report", io.file("bad.json"), "--out", out.file("bad")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("bad.json: step 3: "), std::string::npos) << bad.err;
 }
 
 TEST(ReportProgram, RefusesAFileItCannotReadInOneLineAndWritesNothing) {
