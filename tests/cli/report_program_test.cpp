@@ -140,6 +140,27 @@ TEST(ReportProgram, TellsEveryKindOfStepOfARecordedGame) {
     EXPECT_NE(bad.err.find("bad.json: step 3: "), std::string::npos) << bad.err;
 }
 
+TEST(ReportProgram, MarksAPartialResultAsSuch) {
+    TempFolder io, out;
+    auto record = nlohmann::ordered_json::parse(readBytes(kFixtures + "run_hit_map.json"));
+    record["partial"] = true;
+    writeText(io.file("stopped.json"), record.dump());
+    const auto r = run(io, {"report", io.file("stopped.json"), "--out", out.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = readBytes(out.file("report.html"));
+    EXPECT_NE(page.find("<span class=\"partial\">PARTIAL</span>"), std::string::npos);
+    // Every figure of the file says so in its caption.
+    std::size_t captions = 0, partial = 0;
+    for (std::size_t at = 0; (at = page.find("<figcaption>", at)) != std::string::npos; ++at) {
+        ++captions;
+        const std::size_t end = page.find("</figcaption>", at);
+        if (page.substr(at, end - at).find("PARTIAL: the command was stopped") != std::string::npos)
+            ++partial;
+    }
+    EXPECT_EQ(captions, 3u);
+    EXPECT_EQ(partial, captions);
+}
+
 TEST(ReportProgram, RefusesAFileItCannotReadInOneLineAndWritesNothing) {
     TempFolder io, out;
     const auto played = run(io, {"--players", "2", "--games", "20", "--seed", "1", "-q", "--json",
