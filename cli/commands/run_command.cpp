@@ -187,7 +187,13 @@ public:
                     : "") +
                (yardstick_
                     ? "every game taken apart into luck and skill by " + yardstick_->text() + "\n"
-                    : "");
+                    : "") +
+               (c.hitMap ? "the hits counted per strategy and track field\n" : "") +
+               (raw_.recordGame.empty()
+                    ? ""
+                    : (recordedGame_ < 0 ? std::string("the first counted game")
+                                         : "game " + std::to_string(recordedGame_ + 1)) +
+                          " recorded step by step in " + raw_.recordGame + "\n");
     }
 
 private:

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "program_run.h"
@@ -62,6 +63,19 @@ TEST(HitMapProgram, AddsTheMapToTheJsonAndChangesNothingElse) {
     }
     EXPECT_EQ(hits, wasHit);
     EXPECT_GT(hits, 40 * 5);
+}
+
+TEST(HitMapProgram, ADryRunSaysWhatItWouldKeepAndWritesNothing) {
+    TempFolder io, out;
+    const auto r = run(io, with(kRun, {"--hit-map", "--record-game", out.file("g.json"),
+                                       "--recorded-game", "7", "--dry-run"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("the hits counted per strategy and track field\n"
+                         "game 7 recorded step by step in " +
+                         out.file("g.json")),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(std::filesystem::exists(out.file("g.json")));
 }
 
 }  // namespace
