@@ -211,6 +211,7 @@ private:
     std::int64_t recordedGame_ = -1;  // 0-based; -1: the first counted one
 
     // The game --record-game writes, played again, after the run's own games.
+    void addLuckSkill(Context& context, experiment::RecordedGame& record) const;
     bool writeRecord(Context& context, std::int64_t game,
                      const std::optional<experiment::GameRecord>& played) const;
     std::shared_ptr<const experiment::NetKind> yardstick_;  // --luck-skill's model
@@ -524,6 +525,32 @@ int RunCommand::execute(Context& context) {
     return context.finish(written && !checkpoint_.failed(), report.partial);
 }
 
+// Each step's luck and skill for the player who stepped, from the same game taken apart:
+// both are the engine's turn steps, one for one.
+void RunCommand::addLuckSkill(Context& context, experiment::RecordedGame& record) const {
+    const std::vector<experiment::StepParts> parts = experiment::stepLuckSkill(
+        request_.config,
+        std::shared_ptr<const experiment::ValueModel>(yardstick_, &yardstick_->model()),
+        record.game);
+    bool same = parts.size() == record.steps.size();
+    for (std::size_t i = 0; same && i < parts.size(); ++i)
+        same = parts[i].player == record.steps[i].player;
+    if (!same) {
+        context.warn(
+            "--record-game: the steps taken apart are not those recorded; the record "
+            "is written without luck and skill");
+        return;
+    }
+    const auto points = [](experiment::MicroPoints v) {
+        return static_cast<double>(v) / static_cast<double>(experiment::kMicroPointsPerPoint);
+    };
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        experiment::RecordedStep& step = record.steps[i];
+        step.luck = points(parts[i].luck[step.player]);
+        step.skill = points(parts[i].skill[step.player]);
+    }
+}
+
 bool RunCommand::writeRecord(Context& context, std::int64_t game,
                              const std::optional<experiment::GameRecord>& played) const {
     const std::string& path = raw_.recordGame;
@@ -538,7 +565,8 @@ bool RunCommand::writeRecord(Context& context, std::int64_t game,
         return false;
     }
     const auto start = std::chrono::steady_clock::now();
-    const experiment::RecordedGame record = experiment::recordGame(config, game);
+    experiment::RecordedGame record = experiment::recordGame(config, game);
+    if (yardstick_) addLuckSkill(context, record);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (played && !sameGame(*played, record.outcome, config.players)) {
