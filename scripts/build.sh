@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (Release with debug info, Ninja), through ccache
+# Configures and builds into build/ (optimised at -O3 with debug info, Ninja), through ccache
 # when it is installed; TESSARIX_JOBS compile jobs at once (all cores unless set).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

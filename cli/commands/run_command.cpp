@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "cli/context/checkpoint_options.h"
 #include "cli/context/command.h"
@@ -12,10 +13,13 @@
 #include "cli/context/settings_check.h"
 #include "cli/context/wording.h"
 #include "cli/reports/batch_report.h"
+#include "cli/reports/luck_skill_report.h"
 #include "engine/date_time.h"
 #include "engine/default_random.h"
 #include "engine/game_state.h"
+#include "experiment/players/net_strategy.h"
 #include "experiment/players/strategy_text.h"
+#include "experiment/runs/luck_skill.h"
 #include "experiment/runs/run_checkpoint.h"
 #include "experiment/runs/run_runner.h"
 #include "storage/atomic_file.h"
@@ -96,11 +100,19 @@ public:
                        "Append the run to a results log in the window's\n"
                        "format\n  e.g. --log tessarix.log")
             ->type_name("FILE");
+        app.add_option("--luck-skill", raw_.luckSkill,
+                       "Take every game apart into luck, skill and what the\n"
+                       "model MODEL's values leave unexplained, per strategy,\n"
+                       "with the per-game columns in --per-game (the games\n"
+                       "are played again with the model beside them)\n"
+                       "  e.g. --luck-skill net:models/four-players.net")
+            ->type_name("net:MODEL");
         declareCheckpointOptions(app, raw_.state, "the run's exact sums");
         app.footer(std::string(kExamples) + "\n" + experiment::strategyForms());
     }
 
     void prepare(Context& context) override;
+    void prepareLuckSkill(OutputFiles& files);
     int execute(Context& context) override;
     std::string plan(const Context& context) const override {
         const experiment::RunConfig& c = request_.config;
@@ -125,7 +137,7 @@ public:
 
 private:
     struct Raw {
-        std::string games, settings, csv, perGame, log;
+        std::string games, settings, csv, perGame, log, luckSkill;
         CheckpointOptions state;
         std::vector<std::string> strategies, seats;
         bool independentDice = false;
@@ -135,6 +147,7 @@ private:
     experiment::RunState from_;
     CheckpointFile checkpoint_;
     std::int64_t perGameKeep_ = -1;  // bytes of the per-game file kept on going on
+    std::shared_ptr<const experiment::NetKind> yardstick_;  // --luck-skill's model
 };
 
 void RunCommand::prepare(Context& context) {
@@ -244,6 +257,7 @@ void RunCommand::prepare(Context& context) {
             return parsed.error;
         });
     r.checkpointPath = checkpoint_.path();
+    if (!raw_.luckSkill.empty()) prepareLuckSkill(files);
 
     // Going on from a checkpoint, the per-game file keeps the games up to it.
     if (!r.perGamePath.empty() && from_.nextBlock > 0) {
@@ -255,6 +269,32 @@ void RunCommand::prepare(Context& context) {
                            "; allowed: this run's per-game file, or a new one");
         perGameKeep_ = point.keep;
     }
+}
+
+// Luck and skill take the games apart by playing them again beside the model: whatever
+// would make the replay differ, or the model's points mean another thing, is refused.
+void RunCommand::prepareLuckSkill(OutputFiles& files) {
+    const experiment::RunConfig& c = request_.config;
+    const experiment::Strategy model = strategyOption("--luck-skill", raw_.luckSkill);
+    yardstick_ = std::dynamic_pointer_cast<const experiment::NetKind>(model.kind);
+    if (!yardstick_)
+        throw BadInput("--luck-skill: '" + raw_.luckSkill +
+                       "' is no model; allowed net:FILE, e.g. net:models/four-players.net");
+    files.addInput("--luck-skill", raw_.luckSkill.substr(4));
+    if (!c.placement)
+        throw BadInput(
+            "--luck-skill: the model values placement points; allowed with "
+            "placement scoring only");
+    if (!raw_.state.checkpoint.empty() || !raw_.state.resume.empty())
+        throw BadInput(
+            "--luck-skill: its sums are not kept in a checkpoint; allowed without "
+            "--checkpoint and --resume");
+    for (const experiment::Strategy& s : c.strategies)
+        if (experiment::strategyText(s).starts_with("ext:"))
+            throw BadInput(
+                "--luck-skill: plays the games again, which an ext: player cannot "
+                "promise to play alike; allowed with random, weights, net: and "
+                "search: players");
 }
 
 int RunCommand::execute(Context& context) {
@@ -274,24 +314,49 @@ int RunCommand::execute(Context& context) {
         context.note("continuing from " + checkpoint_.resumedFrom() + ", " +
                      counted(from_.nextBlock * config.blockSize(), "game", "games") + " done");
 
+    if (yardstick_ && context.processes() > 1) {
+        context.warn(
+            "--luck-skill plays the games again in one process; start it without "
+            "mpirun or srun");
+        return 2;
+    }
+    if (yardstick_) warnAboutModels(context, {{"", {}, yardstick_}}, config.players);
+    std::optional<experiment::LuckSkillSums> luck;
+    if (yardstick_) luck.emplace(config);
+
     bool written = true;
     StreamFile perGame;
     if (!request.perGamePath.empty()) {
-        written = perGame.reopen(request.perGamePath, perGameHead(config.players), perGameKeep_);
+        const std::string head = perGameHead(config.players);
+        written =
+            perGame.reopen(request.perGamePath,
+                           yardstick_ ? luckSkillHead(head, config.players) : head, perGameKeep_);
         if (!written)
             context.warn("cannot write " + request.perGamePath + ": " + perGame.failure());
     }
 
     experiment::RunHooks hooks;
     hooks.play = context.playOptions();
-    hooks.keepGames = perGame.path().size() > 0 && !perGame.failed();
+    hooks.keepGames = (perGame.path().size() > 0 && !perGame.failed()) || yardstick_;
+    // A segment is played again before the next: short ones let a stop come soon.
+    if (yardstick_) hooks.segmentGames = 1024;
     ProgressDisplay& progress = context.progress();
     progress.plan(config.games() - from_.nextBlock * config.blockSize());
     if (progress.on())
         hooks.play.progress = [&progress](std::int64_t done) { progress.show(done); };
     hooks.onGames = [&](std::int64_t firstGame, const std::vector<experiment::GameRecord>& games) {
-        if (perGame.failed()) return;
-        if (!perGame.write(perGameLines(config, firstGame, games)))
+        std::vector<experiment::GameLuck> parts;
+        if (luck) {
+            parts = experiment::replayGames(
+                config,
+                std::shared_ptr<const experiment::ValueModel>(yardstick_, &yardstick_->model()),
+                games, firstGame, context.threads());
+            luck->addBlocks(firstGame, parts);
+        }
+        if (perGame.path().empty() || perGame.failed()) return;
+        std::string lines = perGameLines(config, firstGame, games);
+        if (luck) lines = withLuckSkillColumns(lines, games, parts, config.players);
+        if (!perGame.write(lines))
             context.warn("cannot write " + request.perGamePath + ": " + perGame.failure() +
                          "; its lines so far are kept");
     };
@@ -346,10 +411,16 @@ int RunCommand::execute(Context& context) {
         }
     }
     std::fputs(summaryTable(report).c_str(), stdout);
+    if (luck) std::fputs(luckSkillTable(config, yardstick_->text(), *luck).c_str(), stdout);
     if (report.partial) std::fputs(checkpoint_.advice("A run", config.seed).c_str(), stdout);
     std::fflush(stdout);
     if (!request.jsonPath.empty())
-        written = context.outputs().writeWhole(request.jsonPath, resultJson(report)) && written;
+        written = context.outputs().writeWhole(
+                      request.jsonPath,
+                      luck ? withLuckSkill(resultJson(report),
+                                           luckSkillJson(config, yardstick_->text(), *luck))
+                           : resultJson(report)) &&
+                  written;
     if (!request.csvPath.empty())
         written = context.outputs().writeWhole(request.csvPath, summaryCsv(report)) && written;
     return context.finish(written && !checkpoint_.failed(), report.partial);
