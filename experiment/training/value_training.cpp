@@ -370,9 +370,12 @@ std::optional<Interval> strengthOf(const TrainConfig& c, const ValueNetwork& net
                                    ProcessTeam& team, const std::vector<std::int64_t>& shares) {
     RunConfig run;
     run.players = c.players;
-    auto model = std::make_shared<const ValueModel>(ValueModel{{{c.players}, c.seed, 0}, network});
-    run.strategies.push_back(
-        Strategy{"net", engine::TMoveValues{}, std::make_shared<NetKind>("(training)", model)});
+    auto model = std::make_shared<ValueModel>();
+    model->info.playerCounts = {c.players};
+    model->info.seed = c.seed;
+    model->network = network;
+    run.strategies.push_back(Strategy{"net", engine::TMoveValues{},
+                                      std::make_shared<NetKind>("(training)", std::move(model))});
     for (int k = 1; k < c.players; ++k) run.strategies.push_back(c.curveField);
     run.rotate = true;
     run.blocks = c.curveBlocks;
