@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <span>
 #include <stdexcept>
@@ -41,7 +42,26 @@ public:
         (void)words;
         return false;
     }
+    // The items 0..count-1 played on `threads` threads of every process, each item once,
+    // by whichever thread of whichever process asks for it first (who plays which must
+    // not matter); a thread takes none once `stop` (null: never) is set, and none after
+    // play(item, thread) returned false. Returns the first exception that play threw
+    // here; the thread that threw takes no more.
+    virtual std::exception_ptr shareOut(
+        std::int64_t count, std::int32_t threads, const std::atomic<bool>* stop,
+        const std::function<bool(std::int64_t item, std::int32_t thread)>& play);
 };
+
+// The items of [next, last) to threads of this process as shareOut() plays them; `next`
+// is taken from by every thread (and on the first process of a team for the others too).
+std::exception_ptr playItems(std::atomic<std::int64_t>& next, std::int64_t last,
+                             std::int32_t threads, const std::atomic<bool>* stop,
+                             const std::function<bool(std::int64_t, std::int32_t)>& play);
+// The same with the items from take(item), which returns false once there are no more
+// (it may wait for them); it is called from every thread at once.
+std::exception_ptr playTaken(const std::function<bool(std::int64_t&)>& take, std::int32_t threads,
+                             const std::atomic<bool>* stop,
+                             const std::function<bool(std::int64_t, std::int32_t)>& play);
 
 // Thrown on every process of a team once an exchange showed that one of them failed in
 // its share, so that all leave the work together.

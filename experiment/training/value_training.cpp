@@ -454,56 +454,51 @@ TrainResult train(const TrainConfig& c, TrainState state, const TrainHooks& hook
     const std::size_t record = kCountWords + parameters;
     std::vector<std::uint32_t> records;
     std::vector<float> sum(parameters), gradient(parameters);
-    // A board for each thread, kept from batch to batch with its opponents' choosers (an
+    // What each thread plays on, kept from batch to batch with the opponents' choosers (an
     // external program keeps running).
-    std::vector<std::unique_ptr<TrainingTable>> tables(static_cast<std::size_t>(hooks.threads));
+    struct Worker {
+        Worker(const TrainConfig& c, std::size_t parameters) : table(c), game(parameters) {}
+        TrainingTable table;
+        std::vector<std::vector<Sample>> samples{engine::kMaxPlayers + 1};
+        std::vector<float> game;  // one game's gradient
+        engine::PerPlayer<double> points{};
+    };
+    std::vector<std::unique_ptr<Worker>> workers(static_cast<std::size_t>(hooks.threads));
     while (state.gamesDone < c.games) {
         const std::int64_t batch = std::min(c.batchGames, c.games - state.gamesDone);
-        const Share mine = shareOf(batch, shares, team.rank());
         records.assign(static_cast<std::size_t>(batch) * record + 1, 0);
-        std::atomic<std::int64_t> next{mine.first};
-        std::vector<std::exception_ptr> errors(static_cast<std::size_t>(hooks.threads));
-        const auto work = [&](int t) {
-            try {
-                auto& slot = tables[static_cast<std::size_t>(t)];
-                if (!slot) slot = std::make_unique<TrainingTable>(c);
-                TrainingTable& table = *slot;
-                std::vector<std::vector<Sample>> samples(engine::kMaxPlayers + 1);
-                std::vector<float> game(parameters);
-                engine::PerPlayer<double> points{};
-                for (std::int64_t i; (i = next.fetch_add(1)) < mine.last;) {
-                    if (cancelled()) return;
-                    const std::int64_t g = state.gamesDone + i;
-                    const Seating seating = seatingOf(c, g);
-                    std::uint32_t* out = &records[static_cast<std::size_t>(i) * record];
-                    std::int64_t count = 0;  // a cut game: nothing learned from it
-                    if (table.play(mixSeed(c.seed, static_cast<std::uint64_t>(g)), state.network,
-                                   seating.learner, seating.opponent, seating.others, samples,
-                                   points, hooks.cancel)) {
-                        std::fill(game.begin(), game.end(), 0.0f);
-                        count = addGameGradient(c, state.network, samples, points, game.data());
-                        std::memcpy(out + kCountWords, game.data(), parameters * sizeof(float));
-                    } else if (cancelled()) {
-                        return;
-                    }
-                    const auto word = static_cast<std::uint64_t>(count) + 1;
-                    out[0] = static_cast<std::uint32_t>(word);
-                    out[1] = static_cast<std::uint32_t>(word >> 32);
+        // Self-play games go out first: they take longest, and the short ones against a
+        // field then fill in at the end of the batch.
+        std::vector<std::int64_t> order;
+        for (const bool selfPlay : {true, false})
+            for (std::int64_t i = 0; i < batch; ++i)
+                if ((seatingOf(c, state.gamesDone + i).opponent < 0) == selfPlay)
+                    order.push_back(i);
+        const std::exception_ptr failure = team.shareOut(
+            batch, hooks.threads, hooks.cancel, [&](std::int64_t item, std::int32_t t) {
+                auto& worker = workers[static_cast<std::size_t>(t)];
+                if (!worker) worker = std::make_unique<Worker>(c, parameters);
+                const std::int64_t i = order[static_cast<std::size_t>(item)];
+                const std::int64_t g = state.gamesDone + i;
+                const Seating seating = seatingOf(c, g);
+                std::uint32_t* out = &records[static_cast<std::size_t>(i) * record];
+                std::int64_t count = 0;  // a cut game: nothing learned from it
+                if (worker->table.play(mixSeed(c.seed, static_cast<std::uint64_t>(g)),
+                                       state.network, seating.learner, seating.opponent,
+                                       seating.others, worker->samples, worker->points,
+                                       hooks.cancel)) {
+                    std::fill(worker->game.begin(), worker->game.end(), 0.0f);
+                    count = addGameGradient(c, state.network, worker->samples, worker->points,
+                                            worker->game.data());
+                    std::memcpy(out + kCountWords, worker->game.data(), parameters * sizeof(float));
+                } else if (cancelled()) {
+                    return false;
                 }
-            } catch (...) {
-                errors[static_cast<std::size_t>(t)] = std::current_exception();
-            }
-        };
-        if (hooks.threads == 1) {
-            work(0);
-        } else {
-            std::vector<std::thread> workers;
-            for (int t = 0; t < hooks.threads; ++t) workers.emplace_back(work, t);
-            for (std::thread& w : workers) w.join();
-        }
-        std::exception_ptr failure;
-        for (const std::exception_ptr& e : errors)
-            if (e && !failure) failure = e;
+                const auto word = static_cast<std::uint64_t>(count) + 1;
+                out[0] = static_cast<std::uint32_t>(word);
+                out[1] = static_cast<std::uint32_t>(word >> 32);
+                return true;
+            });
         if (failure && !together) std::rethrow_exception(failure);
         bool stopSeen = false;
         if (together) {

@@ -32,6 +32,8 @@ struct Exchange {
     std::vector<std::vector<std::int64_t>> counts;
     std::vector<std::vector<std::uint32_t>> words;
     std::vector<bool> stops;
+    std::atomic<std::int64_t> next{0};
+    bool fixedShares = false;
 };
 
 class ThreadTeam final : public ProcessTeam {
@@ -48,6 +50,20 @@ public:
             for (std::size_t k = 0; k < counts.size(); ++k)
                 counts[k] = (r == 0 ? 0 : counts[k]) + exchange_.counts[r][k];
         });
+    }
+    // One counter for all, each member's threads taking from it as a process's would;
+    // or fixed shares, so that a test knows who plays which item.
+    std::exception_ptr shareOut(
+        std::int64_t count, std::int32_t threads, const std::atomic<bool>* stop,
+        const std::function<bool(std::int64_t, std::int32_t)>& play) override {
+        std::atomic<std::int64_t> mine = count * rank_ / size();
+        std::atomic<std::int64_t>& next = exchange_.fixedShares ? mine : exchange_.next;
+        if (rank_ == 0) exchange_.next = 0;
+        exchange_.barrier.arrive_and_wait();
+        const std::int64_t last = exchange_.fixedShares ? count * (rank_ + 1) / size() : count;
+        std::exception_ptr failure = experiment::playItems(next, last, threads, stop, play);
+        exchange_.barrier.arrive_and_wait();
+        return failure;
     }
     bool merge(std::span<std::uint32_t> words) override {
         exchange_.words[rank_].assign(words.begin(), words.end());
@@ -82,14 +98,16 @@ using testing_support::tinyTraining;
 
 struct Member {
     std::int32_t threads = 1;
+    std::function<void()> before;  // on the member's thread
     std::function<void(const TrainState&, std::atomic<bool>& stop)> onBatch;
     TrainResult result;
     std::exception_ptr failure;
 };
 
 // Every member trains from the start as one process of a team.
-void trainAsTeam(const TrainConfig& c, std::vector<Member>& members) {
+void trainAsTeam(const TrainConfig& c, std::vector<Member>& members, bool fixedShares = false) {
     Exchange exchange(static_cast<int>(members.size()));
+    exchange.fixedShares = fixedShares;
     std::vector<std::atomic<bool>> stops(members.size());
     std::vector<std::thread> threads;
     for (std::size_t r = 0; r < members.size(); ++r)
@@ -101,6 +119,7 @@ void trainAsTeam(const TrainConfig& c, std::vector<Member>& members) {
             hooks.cancel = &stops[r];
             hooks.team = &team;
             if (m.onBatch) hooks.onBatch = [&](const TrainState& s) { m.onBatch(s, stops[r]); };
+            if (m.before) m.before();
             try {
                 m.result = experiment::train(c, experiment::initialTrainState(c), hooks);
             } catch (...) {
@@ -142,21 +161,26 @@ TEST(TeamTraining, TrainsTheNetworkOfOneProcessWhateverTheProcessesAndThreads) {
 TEST(TeamTraining, AStopOnOneProcessEndsEveryOneAfterTheSameBatch) {
     const TrainConfig c = tinyTraining();
     std::vector<Member> members(3);
-    // The last process alone is asked to stop, once the second batch is done.
+    // The last process alone is asked to stop, after the first batch: it takes no more
+    // games, the others play the second batch, and all stop after it, before the curve
+    // point due there.
     members[2].onBatch = [](const TrainState& s, std::atomic<bool>& stop) {
-        if (s.gamesDone == 8) stop = true;
+        if (s.gamesDone == 4) stop = true;
     };
     trainAsTeam(c, members);
     for (const Member& m : members) {
         ASSERT_FALSE(m.failure);
         EXPECT_TRUE(m.result.cancelled);
         EXPECT_EQ(m.result.state.gamesDone, 8);
+        EXPECT_EQ(m.result.state.curve.size(), 1u);
         EXPECT_EQ(parameters(m.result.state), parameters(members[0].result.state));
     }
     // What the first process keeps goes on as the uninterrupted run.
     experiment::TrainHooks hooks;
     const auto resumed = experiment::train(c, members[0].result.state, hooks);
-    EXPECT_EQ(parameters(resumed.state), parameters(alone(c).state));
+    const TrainResult whole = alone(c);
+    EXPECT_EQ(parameters(resumed.state), parameters(whole.state));
+    EXPECT_EQ(resumed.state.curve.size(), whole.state.curve.size());
 }
 
 // An opponent whose chooser fails on the threads that are told to.
@@ -182,12 +206,12 @@ TEST(TeamTraining, AProcessThatFailsEndsEveryOne) {
     c.opponents = {{"failing", {}, std::make_shared<FailingKind>()}};
     c.curveBlocks = 0;
     std::vector<Member> members(3);
-    // On one thread each, the process's own thread plays its games; the last process
-    // plays two games of each batch of four, game 11 of the last one against the
-    // opponent (every third game is).
+    // On one thread each, the process's own thread plays its games. The last process
+    // takes the last two of each batch of four, where the games against a field go (one
+    // in every third game), so it meets the failing opponent in the first batch.
     std::vector<std::string> reasons(members.size());
-    members[2].onBatch = [](const TrainState&, std::atomic<bool>&) { failHere = true; };
-    trainAsTeam(c, members);
+    members[2].before = [] { failHere = true; };
+    trainAsTeam(c, members, true);
     for (std::size_t r = 0; r < members.size(); ++r) {
         ASSERT_TRUE(members[r].failure) << r;
         try {
