@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/default_random.h"
+#include "experiment/players/chance_player.h"
 #include "experiment/players/playout.h"
 #include "experiment/players/race_value.h"
 #include "experiment/players/search_player.h"
@@ -68,16 +69,21 @@ void Playouts(benchmark::State& state) {
         static_cast<double>(playout.steps()) / static_cast<double>(state.iterations());
 }
 
-void Decisions(benchmark::State& state, const char* spec) {
-    const auto kind = experiment::parseStrategy(spec).strategy->kind;
-    const auto chooser = kind->makeChooser();
+// The chooser decides the positions one after another, over and over.
+void decideInTurn(benchmark::State& state, experiment::MoveChooser& chooser) {
     const auto& positions = decisions();
     std::uint64_t k = 0;
     for (auto _ : state) {
         const Decision& d = positions[k % positions.size()];
-        benchmark::DoNotOptimize(chooser->choose(d.state, d.choice, k, nullptr));
+        benchmark::DoNotOptimize(chooser.choose(d.state, d.choice, k, nullptr));
         ++k;
     }
+}
+
+void Decisions(benchmark::State& state, const char* spec) {
+    const auto kind = experiment::parseStrategy(spec).strategy->kind;
+    const auto chooser = kind->makeChooser();
+    decideInTurn(state, *chooser);
     const auto& stats = dynamic_cast<const experiment::SearchChooser&>(*chooser).stats();
     state.SetItemsProcessed(state.iterations());
     state.counters["playouts/decision"] =
@@ -87,6 +93,24 @@ void Decisions(benchmark::State& state, const char* spec) {
     state.counters["pair_correlation"] = stats.correlation();
 }
 
+// The chance player's decisions over the learned model: evaluations (positions valued and
+// choices made for the other seats) per decision, and the depth reached under a budget.
+void ChanceDecisions(benchmark::State& state, const char* spec) {
+    const auto parsed = experiment::parseStrategy(spec);
+    if (!parsed.strategy) {
+        state.SkipWithError(parsed.error.c_str());
+        return;
+    }
+    const auto chooser = parsed.strategy->kind->makeChooser();
+    decideInTurn(state, *chooser);
+    const auto& stats = dynamic_cast<const experiment::ChanceChooser&>(*chooser).stats();
+    const auto decisions = static_cast<double>(stats.decisions);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["evaluations/decision"] = static_cast<double>(stats.evaluations) / decisions;
+    state.counters["depth"] = static_cast<double>(stats.depthSum) / decisions;
+    state.counters["left_base_%"] = 100.0 * static_cast<double>(stats.leftBase) / decisions;
+}
+
 BENCHMARK(Playouts)->ArgName("rounds")->Arg(0)->Arg(2)->Arg(6)->Arg(20);
 BENCHMARK_CAPTURE(Decisions, default, "search:248,681,553,546,418,571")
     ->Unit(benchmark::kMillisecond);
@@ -94,6 +118,24 @@ BENCHMARK_CAPTURE(Decisions, full_playouts, "search:rounds=0:248,681,553,546,418
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decisions, heavy, "search:playouts=4096:rounds=12:248,681,553,546,418,571")
     ->Unit(benchmark::kMillisecond);
+
+#define MODEL TESSARIX_SOURCE_DIR "/models/four-players.net"
+BENCHMARK_CAPTURE(Decisions, over_model, "search:net:" MODEL)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChanceDecisions, depth1, "chance:depth=1:net:" MODEL)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChanceDecisions, depth2, "chance:depth=2:net:" MODEL)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChanceDecisions, depth3, "chance:depth=3:net:" MODEL)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChanceDecisions, depth4, "chance:depth=4:net:" MODEL)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChanceDecisions, depth5, "chance:depth=5:net:" MODEL)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChanceDecisions, budget20k, "chance:depth=8:budget=20000:net:" MODEL)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChanceDecisions, budget40k, "chance:depth=8:budget=40000:net:" MODEL)
+    ->Unit(benchmark::kMillisecond);
+#undef MODEL
 
 }  // namespace
 

@@ -16,6 +16,7 @@ PACKAGES=(
   libeigen3-dev
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   pybind11-dev python3-dev python3-numpy python3-pytest
+  chromium  # the browser test of the report page
 )
 
 missing=()

@@ -204,6 +204,22 @@ std::string MatchCommand::json(const Context& context, const experiment::MatchOu
                           {"lower_bound", experiment::sprtLowerBound(c.sprt)},
                           {"upper_bound", experiment::sprtUpperBound(c.sprt)},
                           {"accepted", decision ? Json(decision) : Json(nullptr)}};
+    // The difference with its interval after every look, and after the step a stop cut
+    // short; none before a resume from a checkpoint that kept no looks.
+    Json course = Json::array();
+    std::vector<experiment::SprtSums> looks = o.state.looks;
+    if (looks.empty() || looks.back().n != o.shown.blocks)
+        looks.push_back(experiment::sprtSums(o.shown));
+    for (const experiment::SprtSums& l : looks) {
+        experiment::PairedBlocks p;
+        p.blocks = l.n, p.diffHalf = l.sum, p.diffSquares = l.sumSquares;
+        course.push_back({{"games_each", l.n * size},
+                          {"difference", estimateJson(experiment::meanDifference(p, c.field))}});
+    }
+    fields["course"] = course;
+    fields["course_complete"] =
+        o.state.looks.size() ==
+        static_cast<std::size_t>((o.state.nextBlock + c.stepBlocks() - 1) / c.stepBlocks());
     return jsonText(jsonDocument(head, fields));
 }
 

@@ -132,6 +132,9 @@ public:
                (from_.nextBlock > 0
                     ? "continuing after " +
                           counted(from_.nextBlock * c.blockSize(), "game", "games") + "\n"
+                    : "") +
+               (yardstick_
+                    ? "every game taken apart into luck and skill by " + yardstick_->text() + "\n"
                     : "");
     }
 
@@ -309,7 +312,9 @@ int RunCommand::execute(Context& context) {
                  context.workers() + ", seed " + std::to_string(config.seed));
     if (checkpoint_.seedTaken())
         context.note("the seed " + std::to_string(config.seed) + " is that of the checkpoint");
-    warnAboutModels(context, config.strategies, config.players);
+    std::vector<experiment::Strategy> models = config.strategies;
+    if (yardstick_) models.push_back({"", {}, yardstick_});
+    warnAboutModels(context, models, config.players);
     if (from_.nextBlock > 0)
         context.note("continuing from " + checkpoint_.resumedFrom() + ", " +
                      counted(from_.nextBlock * config.blockSize(), "game", "games") + " done");
@@ -320,7 +325,6 @@ int RunCommand::execute(Context& context) {
             "mpirun or srun");
         return 2;
     }
-    if (yardstick_) warnAboutModels(context, {{"", {}, yardstick_}}, config.players);
     std::optional<experiment::LuckSkillSums> luck;
     if (yardstick_) luck.emplace(config);
 

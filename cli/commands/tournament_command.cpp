@@ -70,15 +70,6 @@ std::int32_t entryNamed(const experiment::TournamentConfig& c, const std::string
     throw BadInput(option + ": no entry is named '" + name + "'");
 }
 
-std::string gamesText(std::int64_t n) {
-    std::string digits = std::to_string(n), out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
-        out += digits[i];
-    }
-    return out;
-}
-
 // Work the play need not wait for, done in order on a thread of its own: the fits of the
 // interim lists and the writing of checkpoints, each from a copy of the state. What a job
 // gives back is taken up on the calling thread between visits, which prints it.
@@ -230,8 +221,8 @@ public:
             counted(schedule.tablesPerRound(), "table", "tables").c_str(),
             schedule.complete() ? "every combination" : "a cyclic design on a new order each round",
             counted(c.blocksPerVisit(), "block", "blocks").c_str(), c.players,
-            counted(c.rounds, "round", "rounds").c_str(), gamesText(planned).c_str(),
-            planned != gamesAsked_ ? (" (" + gamesText(gamesAsked_) + " asked)").c_str() : "");
+            counted(c.rounds, "round", "rounds").c_str(), grouped(planned).c_str(),
+            planned != gamesAsked_ ? (" (" + grouped(gamesAsked_) + " asked)").c_str() : "");
         return head + entries + text;
     }
     int execute(Context& context) override;
@@ -317,7 +308,7 @@ void TournamentCommand::prepare(Context& context) {
 storage::WriteOutcome TournamentCommand::writePlot(const TournamentReport& report) const {
     Chart chart = ratingChart(report);
     chart.title = std::to_string(config_.entries.size()) + " entries at tables of " +
-                  std::to_string(config_.players) + ", " + gamesText(report.standings.games) +
+                  std::to_string(config_.players) + ", " + grouped(report.standings.games) +
                   " games" + (report.partial ? " (PARTIAL)" : "");
     return writeChartPng(raw_.plot, chart);
 }
@@ -331,7 +322,7 @@ int TournamentCommand::execute(Context& context) {
     if (from_)
         std::printf("Resumed from %s: %lld visits, %s games\n", checkpoint_.resumedFrom().c_str(),
                     static_cast<long long>(state.visitsDone),
-                    gamesText(state.placements.games()).c_str());
+                    grouped(state.placements.games()).c_str());
     std::fflush(stdout);
     context.note("tournament on " + context.workers());
 

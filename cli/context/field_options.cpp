@@ -8,6 +8,7 @@
 #include "cli/context/option_values.h"
 #include "cli/context/wording.h"
 #include "engine/game_state.h"
+#include "experiment/players/chance_player.h"
 #include "experiment/players/net_strategy.h"
 #include "experiment/players/search_player.h"
 
@@ -51,6 +52,8 @@ const experiment::NetKind* modelOf(const experiment::Strategy& s) {
     if (const auto* net = dynamic_cast<const experiment::NetKind*>(s.kind.get())) return net;
     if (const auto* search = dynamic_cast<const experiment::SearchKind*>(s.kind.get()))
         return modelOf(search->base());
+    if (const auto* chance = dynamic_cast<const experiment::ChanceKind*>(s.kind.get()))
+        return modelOf(chance->base());
     return nullptr;
 }
 

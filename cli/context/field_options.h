@@ -21,9 +21,9 @@ experiment::RunConfig buildField(const Shared& shared, const std::vector<std::st
 
 class Context;
 
-// Warns once for each learned model among `strategies` (net:FILE, and search on one) that
-// was trained for other player counts than the `players` at its table: it plays there
-// all the same, likely below its strength.
+// Warns once for each learned model among `strategies` (net:FILE, and search or chance on
+// one) that was trained for other player counts than the `players` at its table: it plays
+// there all the same, likely below its strength.
 void warnAboutModels(Context& context, const std::vector<experiment::Strategy>& strategies,
                      std::int32_t players);
 

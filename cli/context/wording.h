@@ -12,6 +12,9 @@ namespace cli {
 // "1 game", "2 games": `many` is the plural (nouns such as "entry" do not just add "s").
 std::string counted(std::int64_t n, std::string_view one, std::string_view many);
 
+// A whole number with its thousands set apart by spaces: "506 880".
+std::string grouped(std::int64_t n);
+
 // A rate per second with the digits that matter: "0.20", "7.5", "4000".
 std::string rateText(double perSecond);
 

@@ -45,10 +45,11 @@ std::string microText(MicroPoints v) {
 
 std::string luckSkillTable(const experiment::RunConfig& c, const std::string& yardstick,
                            const experiment::LuckSkillSums& sums) {
-    std::string out = "\nLuck and skill by " + yardstick + ", points a game over " +
+    std::string out = "\nLuck and skill by " + yardstick + " over " +
                       std::to_string(static_cast<std::int64_t>(sums.total(0).games)) +
-                      " games (skill: own moves and the others'; share: of the variance of\n"
-                      "result - start, 95% CI by the jackknife over blocks)\n";
+                      " games, points a game (skill: own moves and the others';\n"
+                      "share: of the variance of result - start, 95% CI by the jackknife over "
+                      "blocks)\n";
     std::size_t width = 8;
     for (const experiment::Strategy& s : c.strategies)
         width = std::max(width, experiment::strategyText(s).size());

@@ -33,6 +33,14 @@ bool registerStrategyKind(const StrategyKindEntry& entry) {
 
 std::vector<StrategyKindEntry> strategyKinds() { return registry(); }
 
+std::optional<SpecSetting> specSetting(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    const std::string_view part = text.substr(0, colon);
+    const std::size_t eq = part.find('=');
+    if (colon == std::string_view::npos || eq == std::string_view::npos) return std::nullopt;
+    return SpecSetting{part, part.substr(0, eq), part.substr(eq + 1), text.substr(colon + 1)};
+}
+
 const StrategyKindEntry* findStrategyKind(std::string_view name) {
     for (const StrategyKindEntry& kind : registry())
         if (kind.name == name) return &kind;

@@ -43,4 +43,12 @@ std::vector<StrategyKindEntry> strategyKinds();
 // The kind of that name, or null.
 const StrategyKindEntry* findStrategyKind(std::string_view name);
 
+// A setting at the front of a kind's spec text, as settings stand before its base or its
+// command: NAME=VALUE and a colon. `rest` is the text after that colon.
+struct SpecSetting {
+    std::string_view part, name, value, rest;
+};
+// The setting `text` begins with; none when it begins with no NAME=VALUE and a colon.
+std::optional<SpecSetting> specSetting(std::string_view text);
+
 }  // namespace experiment

@@ -156,12 +156,8 @@ ParsedExtSettings parseExtSettings(std::string_view rest) {
         return ParsedExtSettings{std::nullopt, "'" + spec + "': " + why};
     };
     ExtSettings s;
-    for (;;) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view part = rest.substr(0, colon);
-        const std::size_t eq = part.find('=');
-        if (colon == std::string_view::npos || eq == std::string_view::npos) break;
-        const std::string_view name = part.substr(0, eq), value = part.substr(eq + 1);
+    while (const std::optional<SpecSetting> setting = specSetting(rest)) {
+        const std::string_view part = setting->part, name = setting->name, value = setting->value;
         if (name == "time" || name == "start") {
             const std::optional<std::int32_t> ms = numberOf<std::int32_t>(value);
             if (!ms || *ms < 1 || *ms > kMaxLimitMs)
@@ -186,7 +182,7 @@ ParsedExtSettings parseExtSettings(std::string_view rest) {
         } else {
             break;  // the command itself, which may hold '=' and ':'
         }
-        rest = rest.substr(colon + 1);
+        rest = setting->rest;
     }
     std::string_view words = rest;
     while (!words.empty()) {

@@ -6,6 +6,28 @@
 
 namespace experiment {
 
+double finishedPoints(const engine::GameState& s, int p) noexcept {
+    if (!s.Placed) return 1.0;  // the first home wins, and the game ends with its round
+    // Finished in the round under way (its place not yet written, or written this round).
+    const auto thisRound = [&](int q) { return s.ThisRound[q] || (s.Result[q] == 0); };
+    const bool mine = thisRound(p);
+    double points = 0;
+    for (int q = 1; q <= s.PlayerCount; ++q) {
+        if (q == p) continue;
+        if (s.Result[q] == 0 && s.FinishedCount[q] != s.FigureCount) {
+            points += 1;  // still on the way: it finishes later, or never
+        } else if (mine) {
+            points += thisRound(q) ? 0.5 : 0.0;
+        } else if (thisRound(q) || s.Result[q] < s.Result[p]) {
+            // A place written in a later round grows less with every round that follows.
+            points += 1;
+        } else if (s.Result[q] == s.Result[p]) {
+            points += 0.5;
+        }
+    }
+    return points;
+}
+
 void Playout::run(const engine::GameState& root, const engine::Game::Choice& choice,
                   std::int32_t move, const engine::TMoveValues& base, bool othersAsBase,
                   MoveChooser* baseChooser, std::uint64_t seed, Horizon horizon,
@@ -30,6 +52,9 @@ void Playout::run(const engine::GameState& root, const engine::Game::Choice& cho
         std::copy_n(state.Result.begin(), state.PlayerCount + 1, values.begin());
     } else {
         leaf.values(state, values);
+        for (std::int32_t p = 1; p <= state.PlayerCount; ++p)
+            if (state.Result[p] > 0 || state.FinishedCount[p] == state.FigureCount)
+                values[p] = finishedPoints(state, p);
     }
 }
 

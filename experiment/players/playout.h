@@ -13,6 +13,12 @@
 
 namespace experiment {
 
+// The points a player who has brought every figure home ends the game with, as far as
+// the position tells: every player still on the way finishes after it, those finishing
+// in its round share places with it. (Its Result is written place by place as the others
+// finish, so before the end it counts only those who have finished after it.)
+double finishedPoints(const engine::GameState& state, int p) noexcept;
+
 class Playout {
 public:
     // How a playout ends: after `rounds` completed rounds (0: at the game's end, or at
@@ -31,8 +37,8 @@ public:
     // given) and every other seat `base` too when `othersAsBase`, else its own move
     // values; carries out choice.moves[move] and
     // plays on with dice from `seed`. Leaves every player's value in `values`: its points
-    // when the game ended, else what `leaf` makes of the position reached. A `stop` seen
-    // set ends it early.
+    // when the game ended or the player finished, else what `leaf` makes of the position
+    // reached. A `stop` seen set ends it early.
     void run(const engine::GameState& root, const engine::Game::Choice& choice, std::int32_t move,
              const engine::TMoveValues& base, bool othersAsBase, MoveChooser* baseChooser,
              std::uint64_t seed, Horizon horizon, const PositionValue& leaf,

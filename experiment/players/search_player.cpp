@@ -175,12 +175,8 @@ namespace {
 ParsedStrategy parseSearchStrategy(std::string_view rest) {
     SearchSettings s;
     const std::string spec = "search:" + std::string(rest);
-    for (;;) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view part = rest.substr(0, colon);
-        const std::size_t eq = part.find('=');
-        if (colon == std::string_view::npos || eq == std::string_view::npos) break;
-        const std::string_view name = part.substr(0, eq), value = part.substr(eq + 1);
+    while (const std::optional<SpecSetting> setting = specSetting(rest)) {
+        const std::string_view part = setting->part, name = setting->name, value = setting->value;
         bool ok = false;
         if (name == "playouts") {
             ok = readInteger(value, 1, 1 << 24, s.playouts);
@@ -208,7 +204,7 @@ ParsedStrategy parseSearchStrategy(std::string_view rest) {
                                       "' is out of range or not a number; allowed: playouts "
                                       "1..16777216, batch 2..65536, rounds 0..1048576, z and "
                                       "drop 0..100"};
-        rest = rest.substr(colon + 1);
+        rest = setting->rest;
     }
     if (rest.starts_with("search:"))
         return {std::nullopt, "'" + spec + "': a search cannot build on a search"};

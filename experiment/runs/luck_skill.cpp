@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -77,7 +78,8 @@ const engine::GameState& LuckSkillYardstick::Scratch::play(const ValueModel& mod
 LuckSkillYardstick::LuckSkillYardstick(std::shared_ptr<const ValueModel> model)
     : model_(std::move(model)) {}
 
-MicroPoints LuckSkillYardstick::direct(const engine::GameState& s, int q) {
+MicroPoints LuckSkillYardstick::direct(const engine::GameState& s, int q,
+                                       std::optional<NetPosition>& pos) {
     const int n = s.PlayerCount;
     if (s.MoveNo == 0) return micro(s.Result[q]);
     if (s.Result[q] > 0) {
@@ -96,11 +98,11 @@ MicroPoints LuckSkillYardstick::direct(const engine::GameState& s, int q) {
         return micro(s.Result[q]) + still +
                static_cast<MicroPoints>(playing - 1) * kMicroPointsPerPoint;
     }
-    NetPosition pos = netPosition(s);
+    if (!pos) pos = netPosition(s);
     // After a six the player throws again, and the model knows it so.
-    pos.again = q == s.PlayerNo;
+    pos->again = q == s.PlayerNo;
     Features x;
-    positionFeatures(pos, q, x);
+    positionFeatures(*pos, q, x);
     return micro(static_cast<double>(model_->network.value(x)) * (n - 1));
 }
 
@@ -110,29 +112,40 @@ MicroPoints LuckSkillYardstick::direct(const engine::GameState& s, int q) {
 void LuckSkillYardstick::equity(const engine::GameState& s, engine::PerPlayer<MicroPoints>& out) {
     const int n = s.PlayerCount;
     const int p = s.PlayerNo;
-    for (int q = 1; q <= n; ++q) out[q] = q == p ? 0 : direct(s, q);
+    std::optional<NetPosition> pos;
+    for (int q = 1; q <= n; ++q) out[q] = q == p ? 0 : direct(s, q, pos);
     if (s.MoveNo == 0 || s.Result[p] > 0) {
-        out[p] = direct(s, p);
+        out[p] = direct(s, p, pos);
         return;
     }
     const bool once = nothingInPlay(s, p);
     std::int64_t weighted = 0;
-    for (std::int32_t o = 0; o < (once ? 2 : kSix); ++o)
+    for (std::int32_t o = 0; o < (once ? 2 : kSix); ++o) {
+        std::optional<NetPosition> after;
         weighted += (once ? (o == 0 ? kSixWithinThree : kNoSixInThree) : kFaceChance) *
-                    direct(ahead_.play(*model_, s, o), p);
+                    direct(ahead_.play(*model_, s, o), p, after);
+    }
     out[p] = nearestChanceMean(weighted);
 }
 
 StepParts LuckSkillYardstick::step(const engine::GameState& before, std::int32_t die,
                                    const engine::GameState& after) {
+    engine::PerPlayer<MicroPoints> was{}, now{};
+    equity(before, was);
+    return step(before, die, after, was, now);
+}
+
+StepParts LuckSkillYardstick::step(const engine::GameState& before, std::int32_t die,
+                                   const engine::GameState& after,
+                                   const engine::PerPlayer<MicroPoints>& was,
+                                   engine::PerPlayer<MicroPoints>& now) {
     const int n = before.PlayerCount;
     const bool once = nothingInPlay(before, before.PlayerNo);
     const std::int32_t outcomes = once ? 2 : kSix;
     const std::int32_t actual = once ? (die == kSix ? 0 : 1) : die - 1;
 
-    engine::PerPlayer<MicroPoints> was{}, now{}, best{}, seen{};
+    engine::PerPlayer<MicroPoints> best{}, seen{};
     engine::PerPlayer<std::int64_t> weighted{};
-    equity(before, was);
     equity(after, now);
     for (std::int32_t o = 0; o < outcomes; ++o) {
         equity(outcome_.play(*model_, before, o), seen);
@@ -199,7 +212,7 @@ LuckSkillReplay::LuckSkillReplay(const RunConfig& config, std::shared_ptr<const 
 
 LuckSkillReplay::~LuckSkillReplay() = default;
 
-GameLuck LuckSkillReplay::play(std::int64_t gameIndex) {
+GameLuck LuckSkillReplay::play(std::int64_t gameIndex, std::vector<StepParts>* steps) {
     Impl& m = *impl_;
     const RunConfig& c = m.config;
     const std::int32_t n = c.players;
@@ -218,6 +231,7 @@ GameLuck LuckSkillReplay::play(std::int64_t gameIndex) {
 
     GameLuck g;
     m.yardstick.equity(m.state, g.start);
+    engine::PerPlayer<MicroPoints> was = g.start, now{};
     std::int64_t decisions = 0;
     const auto last = static_cast<std::uint64_t>(c.maxRounds);
     while (static_cast<std::uint64_t>(m.state.MoveNo - 1) < last) {
@@ -234,7 +248,9 @@ GameLuck LuckSkillReplay::play(std::int64_t gameIndex) {
             else if (choice.count == 1)
                 m.game.EndChoice(choice, 0);
         }
-        const StepParts parts = m.yardstick.step(m.before, m.dice.lastThrow, m.state);
+        const StepParts parts = m.yardstick.step(m.before, m.dice.lastThrow, m.state, was, now);
+        was = now;
+        if (steps != nullptr) steps->push_back(parts);
         for (int q = 1; q <= n; ++q) {
             g.luck[q] += parts.luck[q];
             (q == p ? g.skillOwn : g.skillOthers)[q] += parts.skill[q];
@@ -284,6 +300,13 @@ std::vector<GameLuck> replayGames(const RunConfig& config, std::shared_ptr<const
     for (const std::exception_ptr& e : errors)
         if (e) std::rethrow_exception(e);
     return out;
+}
+
+std::vector<StepParts> stepLuckSkill(const RunConfig& config,
+                                     std::shared_ptr<const ValueModel> model, std::int64_t game) {
+    std::vector<StepParts> steps;
+    LuckSkillReplay(config, std::move(model)).play(game, &steps);
+    return steps;
 }
 
 void LuckSkillSums::Moments::add(const Moments& m) noexcept {

@@ -30,6 +30,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/game.h"
@@ -38,6 +39,7 @@
 #include "experiment/core/board.h"
 #include "experiment/core/run_config.h"
 #include "experiment/model/model_file.h"
+#include "experiment/model/position_features.h"
 #include "experiment/runs/block_runner.h"
 #include "experiment/stats/statistics.h"
 
@@ -68,6 +70,11 @@ public:
     // equity(after) - equity(before) for every player.
     StepParts step(const engine::GameState& before, std::int32_t die,
                    const engine::GameState& after);
+    // The same with equity(before) known, giving equity(after) in `now`: for a game taken
+    // apart step by step.
+    StepParts step(const engine::GameState& before, std::int32_t die,
+                   const engine::GameState& after, const engine::PerPlayer<MicroPoints>& was,
+                   engine::PerPlayer<MicroPoints>& now);
 
     const ValueModel& model() const noexcept { return *model_; }
 
@@ -95,7 +102,8 @@ private:
         engine::Game game{state, view, die, clock};
     };
     // The model's value of the position for q, as after q's own move (or certain).
-    MicroPoints direct(const engine::GameState& state, int q);
+    // `pos` holds the position's figures once found (none yet: found here).
+    MicroPoints direct(const engine::GameState& state, int q, std::optional<NetPosition>& pos);
 
     std::shared_ptr<const ValueModel> model_;
     Scratch outcome_, ahead_;  // the step's outcomes; the next player's throw after them
@@ -119,8 +127,9 @@ public:
     LuckSkillReplay(const LuckSkillReplay&) = delete;
     LuckSkillReplay& operator=(const LuckSkillReplay&) = delete;
 
-    // Game `game` (0-based over the run).
-    GameLuck play(std::int64_t game);
+    // Game `game` (0-based over the run); `steps`, when given, gets every turn step's
+    // parts in the order played.
+    GameLuck play(std::int64_t game, std::vector<StepParts>* steps = nullptr);
 
 private:
     struct Impl;
@@ -133,6 +142,13 @@ private:
 std::vector<GameLuck> replayGames(const RunConfig& config, std::shared_ptr<const ValueModel> model,
                                   const std::vector<GameRecord>& played, std::int64_t firstGame,
                                   std::int32_t threads);
+
+// Every turn step of game `game` (0-based) of the run, in the order played, with its
+// parts for every player: what a record of the game shows beside each step (the mover's
+// luck and skill, parts[i].luck[player] and parts[i].skill[player], in micro-points).
+// The steps are the engine's turn steps, the same that any watcher of the board sees.
+std::vector<StepParts> stepLuckSkill(const RunConfig& config,
+                                     std::shared_ptr<const ValueModel> model, std::int64_t game);
 
 // What the games of a run say per strategy: sums per block of the games counted (a block
 // in which a game was cut is left out whole, as the run's own figures leave it out).

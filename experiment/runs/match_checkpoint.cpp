@@ -49,8 +49,15 @@ std::string matchCheckpointText(const MatchConfig& config, const MatchState& s) 
     for (std::int64_t n : {p.blocks, p.aHalf, p.aSquares, p.bHalf, p.bSquares, p.diffHalf,
                            p.diffSquares, p.cutBlocks})
         sums += (sums.empty() ? "" : " ") + std::to_string(n);
-    return checkpointText(kMatchCheckpoint, configKey(config),
-                          {"next-block=" + std::to_string(s.nextBlock), "sums=" + sums});
+    std::vector<std::string> state = {"next-block=" + std::to_string(s.nextBlock), "sums=" + sums};
+    if (!s.looks.empty()) {
+        std::string looks;
+        for (const SprtSums& l : s.looks)
+            looks += (looks.empty() ? "" : " ") + std::to_string(l.n) + " " +
+                     std::to_string(l.sum) + " " + std::to_string(l.sumSquares);
+        state.push_back("looks=" + looks);
+    }
+    return checkpointText(kMatchCheckpoint, configKey(config), state);
 }
 
 ParsedMatchCheckpoint parseMatchCheckpoint(std::string_view bytes, const MatchConfig& config) {
@@ -60,7 +67,8 @@ ParsedMatchCheckpoint parseMatchCheckpoint(std::string_view bytes, const MatchCo
         return ParsedMatchCheckpoint{std::nullopt, "it is damaged (" + what + ")"};
     };
     const std::vector<std::string>& lines = *body.state;
-    if (lines.size() != 2) return damaged("not two lines of state");
+    // The looks came later: a checkpoint without them is read, its course then unknown.
+    if (lines.size() != 2 && lines.size() != 3) return damaged("not two or three lines of state");
     const auto next = checkpointValue(lines[0], "next-block");
     const auto sums = checkpointValue(lines[1], "sums");
     const auto nextNumber = next ? checkpointNumbers(*next) : std::nullopt;
@@ -89,6 +97,22 @@ ParsedMatchCheckpoint parseMatchCheckpoint(std::string_view bytes, const MatchCo
         !within(p.bHalf, 1) || !within(p.aSquares, 2) || !within(p.bSquares, 2) ||
         !within(p.diffSquares, 2))
         return damaged("its sums do not add up");
+    if (lines.size() == 3) {
+        const auto looks = checkpointValue(lines[2], "looks");
+        const auto l = looks ? checkpointNumbers(*looks, true) : std::nullopt;
+        if (!l || l->size() % 3 != 0) return damaged("no looks");
+        for (std::size_t i = 0; i < l->size(); i += 3)
+            s.looks.push_back({(*l)[i], (*l)[i + 1], (*l)[i + 2]});
+        bool rising = true;
+        for (std::size_t i = 1; i < s.looks.size(); ++i)
+            rising = rising && s.looks[i - 1].n <= s.looks[i].n;
+        const SprtSums& last = s.looks.back();
+        if (!rising || last.n != p.blocks || last.sum != p.diffHalf ||
+            last.sumSquares != p.diffSquares ||
+            static_cast<std::int64_t>(s.looks.size()) >
+                (s.nextBlock + config.stepBlocks() - 1) / config.stepBlocks())
+            return damaged("its looks do not add up to its sums");
+    }
     return {std::move(s), {}};
 }
 

@@ -37,6 +37,7 @@ MatchOutcome playMatch(const MatchConfig& c, BlockPlayer& player, const MatchSta
         }
         out.state.total.merge(step);
         out.state.nextBlock = last;
+        out.state.looks.push_back(sprtSums(out.state.total));
         if (hooks.onStep) hooks.onStep(out.state, out.test);
     }
     return out;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/types.h"
 #include "experiment/runs/block_player.h"
@@ -33,6 +34,9 @@ struct MatchConfig {
 struct MatchState {
     PairedBlocks total;          // of the blocks [0, nextBlock) (cut ones left out)
     std::int64_t nextBlock = 0;  // the steps before it are complete
+    // The difference's sums after each complete step, the course of the match; those
+    // before a resume are missing when its checkpoint did not keep them.
+    std::vector<SprtSums> looks;
 };
 
 SprtSums sprtSums(const PairedBlocks& p) noexcept;

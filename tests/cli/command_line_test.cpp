@@ -101,7 +101,8 @@ TEST_F(CommandLine, RunRefusesBadInput) {
     refuses(
         {
             {{"--bogus"}, "--bogus"},
-            {{"bogus"}, "'bogus' is no subcommand; allowed: run, tune, match, tournament, train"},
+            {{"bogus"},
+             "'bogus' is no subcommand; allowed: run, tune, match, tournament, ladder, train"},
             {{"--players", "1"}, "--players: 1 is out of range; allowed: a whole number 2..32"},
             {{"--players", "33"}, "--players: 33 is out of range; allowed: a whole number 2..32"},
             {{"--players", "four"}, "--players: 'four' is not a whole number"},

@@ -80,7 +80,9 @@ TEST(LuckSkillProgram, PerGameColumnsAddUpExactlyAndTheJsonHoldsEveryStrategy) {
         }
         // The model's own moves cost it nothing, wherever it sits.
         for (int s = 0; s < 3; ++s)
-            if (f[7 + s] == "1") EXPECT_EQ(micro(f[19 + s]), 0) << line;
+            if (f[7 + s] == "1") {
+                EXPECT_EQ(micro(f[19 + s]), 0) << line;
+            }
     }
     EXPECT_EQ(games, 12);
 
@@ -134,6 +136,11 @@ TEST(LuckSkillProgram, RefusesWhatItCannotMeasureWithOneLine) {
         EXPECT_NE(r.err.find(k.says), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+    // The plan says what the run will do.
+    const auto plan = run(io, {"-n", "2", "--luck-skill", net, "--dry-run"});
+    EXPECT_EQ(plan.status, 0) << plan.err;
+    EXPECT_NE(plan.out.find("taken apart into luck and skill by " + net), std::string::npos)
+        << plan.out;
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ public:
     }
 
     std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string path() const { return path_.string(); }
     // Names of everything in the folder, sorted.
     std::vector<std::string> entries() const {
         std::vector<std::string> names;

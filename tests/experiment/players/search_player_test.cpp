@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/position.h"
+#include "experiment/players/playout.h"
 #include "experiment/players/race_value.h"
 #include "experiment/players/strategy_text.h"
 #include "testing/seeded_series.h"
@@ -126,6 +127,53 @@ TEST(SearchPlayer, IsBlindToTheOtherSeatsStrategiesUnlessToldOtherwise) {
     EXPECT_NE(playedOut(informed, random), playedOut(informed, tuned));
     // Blind, every other seat plays as the base does: as informed among tuned players.
     EXPECT_EQ(playedOut(blind, random), playedOut(informed, tuned));
+}
+
+// A playout in which a player brings its last figure home values it by its place, though
+// the engine writes that place in full only as the others finish after it: the first home
+// of four holds 3 points from then on.
+TEST(Playout, ValuesAFinishedPlayerByItsPlace) {
+    engine::GameState s = testing_support::freshBoard(4);
+    for (std::uint8_t f = 2; f <= 4; ++f) s.Figures[1][f] = {0, engine::kFinishedFldNo, 1, f};
+    s.Figures[1][1] = {4, 15, 1, 1};  // the last field of the ring
+    ASSERT_EQ(engine::placeFigures(s), "");
+    s.PlayerNo = 1;
+    s.MoveNo = 50;
+    s.Placed = true;
+    Game::Choice choice;
+    choice.die = 1;
+    choice.count = 1;
+    choice.moves[0] = {1, {0, true}};  // home field 1, the innermost free one
+    experiment::Playout playout;
+    engine::PerPlayer<double> v{};
+    for (const std::int32_t rounds : {1, 3}) {
+        playout.run(s, choice, 0, engine::TMoveValues{}, true, nullptr, 5, {rounds, 100'000},
+                    experiment::RaceValue(), v);
+        EXPECT_EQ(v[1], 3.0) << rounds << " rounds";
+        EXPECT_LT(v[2] + v[3] + v[4], 3.0 + 1e-9) << "the others share what is left";
+    }
+}
+
+TEST(Playout, KnowsAFinishedPlayersPointsBeforeTheGameEnds) {
+    engine::GameState s = testing_support::freshBoard(4);
+    s.Placed = true;
+    s.PlayerNo = 2;
+    // Player 1 finished in an earlier round, players 2 and 3 in this one, player 4 is on
+    // the way.
+    s.Result = {0, 1, 1, 1, 0};
+    s.ThisRound = {false, false, true, true, false};
+    EXPECT_EQ(experiment::finishedPoints(s, 1), 3.0);
+    EXPECT_EQ(experiment::finishedPoints(s, 2), 1.5);
+    // The round over: player 1 holds 3, players 2 and 3 share the second and third place.
+    s.Result = {0, 3, 1.5, 1.5, 0};
+    s.ThisRound.fill(false);
+    EXPECT_EQ(experiment::finishedPoints(s, 1), 3.0);
+    EXPECT_EQ(experiment::finishedPoints(s, 3), 1.5);
+    // Player 4 home with a six, its place not yet written: last but one of nobody left.
+    s.FinishedCount[4] = 4;
+    EXPECT_EQ(experiment::finishedPoints(s, 4), 0.0);
+    s.Placed = false;
+    EXPECT_EQ(experiment::finishedPoints(s, 1), 1.0);
 }
 
 TEST(RaceValue, ValuesAddUpToTheGamesPointsAndFavourTheLeader) {

@@ -111,6 +111,16 @@ TEST(LuckSkill, TheSameOnAnyNumberOfThreadsAndRefusesAReplayThatDiffers) {
         EXPECT_EQ(one.luck[g].skillOthers, three.luck[g].skillOthers);
         EXPECT_EQ(one.luck[g].remainder, three.luck[g].remainder);
     }
+    // Step by step, as a record of the game shows them: they add up to the game's parts.
+    const std::vector<experiment::StepParts> steps = experiment::stepLuckSkill(c, model(), 1);
+    experiment::GameLuck sum;
+    for (const experiment::StepParts& step : steps)
+        for (std::int32_t s = 1; s <= 3; ++s) {
+            sum.luck[s] += step.luck[s];
+            sum.remainder[s] += step.remainder[s];
+        }
+    EXPECT_EQ(sum.luck, one.luck[1].luck);
+    EXPECT_EQ(sum.remainder, one.luck[1].remainder);
     // A record of another game: the replay says so instead of measuring another game.
     std::vector<experiment::GameRecord> other = one.run.games;
     other[1].rounds += 1;

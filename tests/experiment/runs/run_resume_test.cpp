@@ -268,6 +268,24 @@ TEST(MatchCheckpoint, RefusesWhatIsNoCheckpointOfThisMatch) {
         EXPECT_FALSE(r.state) << k.error;
         EXPECT_NE(r.error.find(k.error), std::string::npos) << r.error;
     }
+    // The course of the match: kept, read back, and checked against the sums.
+    s.looks = {{s.total.blocks, s.total.diffHalf, s.total.diffSquares}};
+    const std::string withLooks = experiment::matchCheckpointText(m, s);
+    const auto back = experiment::parseMatchCheckpoint(withLooks, m);
+    ASSERT_TRUE(back.state) << back.error;
+    ASSERT_EQ(back.state->looks.size(), 1u);
+    EXPECT_EQ(back.state->looks[0].sum, -1000);
+    const auto look = [&](const std::string& to) {
+        return resealed(testing_support::edited(withLooks, "looks=1333 -1000 4000", to));
+    };
+    for (const auto& [bytes, error] :
+         {std::pair{look("looks=1333 -999 4000"), "do not add up to its sums"},
+          std::pair{look("looks=1333 -1000 4000 1333 -1000 4000"), "do not add up to its sums"},
+          std::pair{look("looks=1333 -1000"), "no looks"}}) {
+        const auto r = experiment::parseMatchCheckpoint(bytes, m);
+        EXPECT_FALSE(r.state) << error;
+        EXPECT_NE(r.error.find(error), std::string::npos) << r.error;
+    }
 }
 
 TEST(Checkpoints, AResumeAfterTheModelFileWasReplacedIsRefused) {
