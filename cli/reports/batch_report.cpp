@@ -173,10 +173,24 @@ std::string summaryCsv(const RunReport& r) {
     return out;
 }
 
+Json runConfigJson(const BatchRequest& request) {
+    const experiment::RunConfig& c = request.config;
+    return {{"players", c.players},
+            {"scoring", c.placement ? "placement" : "win"},
+            {"rotate", c.rotate},
+            {"common_dice", c.commonDice},
+            {"games_asked", request.gamesAsked},
+            {"games", c.games()},
+            {"blocks", c.blocks},
+            {"block_size", c.blockSize()},
+            {"seed", c.seed},
+            {"seed_drawn", request.seedDrawn},
+            {"max_rounds", c.maxRounds}};
+}
+
 std::string resultJson(const RunReport& r) {
     const experiment::RunConfig& c = configOf(r);
     const RunSums& s = r.result.sums;
-    const std::int32_t size = c.blockSize();
     const auto tally = [&](const Tally& t) {
         return Json{{"games", t.games},
                     {"points", static_cast<double>(t.halfPoints) / 2},
@@ -208,17 +222,7 @@ std::string resultJson(const RunReport& r) {
                              {"difference", estimateJson(experiment::difference(s, i, j, c))}});
     JsonHead head{"run", r.request->commandLine, r.threads, r.processes};
     head.partial = r.partial;
-    head.config = {{"players", c.players},
-                   {"scoring", c.placement ? "placement" : "win"},
-                   {"rotate", c.rotate},
-                   {"common_dice", c.commonDice},
-                   {"games_asked", r.request->gamesAsked},
-                   {"games", c.games()},
-                   {"blocks", c.blocks},
-                   {"block_size", size},
-                   {"seed", c.seed},
-                   {"seed_drawn", r.request->seedDrawn},
-                   {"max_rounds", c.maxRounds}};
+    head.config = runConfigJson(*r.request);
     head.seconds = r.seconds;
     head.timing = {{"games_per_second",
                     jsonNumber(r.seconds > 0 ? r.gamesThisRun / r.seconds : std::nan(""))}};

@@ -857,10 +857,7 @@ PageItem gameStory(const JsonInput& in, const std::string& id) {
         std::string moved = "no move possible";
         long mover = -1;
         std::size_t pick = moves.size();
-        if (chosen.is_number_integer())
-            pick = chosen.get<std::size_t>();
-        else if (moves.size() == 1)
-            pick = 0;
+        if (chosen.is_number_integer()) pick = chosen.get<std::size_t>();
         if (chosen.is_number_integer() && pick >= moves.size())
             throw BadInput(in.path + ": " + where + ": the chosen move is not among its moves");
         if (pick < moves.size()) {
@@ -960,12 +957,12 @@ PageItem gameStory(const JsonInput& in, const std::string& id) {
         "." + partialNote(in);
     item.steps = data;
     item.html =
-        "<div class=\"stepper\"><button type=\"button\" data-go=\"first\">&#x23EE; first"
+        "<div class=\"stepper\"><button type=\"button\" data-go=\"first\">&#x25C0;&#x25C0; first"
         "</button> <button type=\"button\" data-go=\"prev\">&#x25C0; back</button> "
         "<input type=\"range\" min=\"0\" max=\"" +
         std::to_string(steps.size()) + "\" value=\"" + std::to_string(steps.size()) +
         "\" aria-label=\"step\"> <button type=\"button\" data-go=\"next\">on &#x25B6;"
-        "</button> <button type=\"button\" data-go=\"last\">last &#x23ED;</button> "
+        "</button> <button type=\"button\" data-go=\"last\">last &#x25B6;&#x25B6;</button> "
         "<span class=\"at\">step " +
         std::to_string(steps.size()) + " of " + std::to_string(steps.size()) +
         "</span></div>\n<div class=\"moves\"><table><thead><tr><th>step</th>"

@@ -20,6 +20,18 @@ namespace experiment {
 
 namespace {
 
+// Unwatched play takes the board's own path, watched play the watched one: chosen once a
+// game, not at every step.
+struct NoWatcher {};
+Board::Event advance(Board& board, Board::Seats deciders, const std::atomic<bool>* cancel,
+                     NoWatcher&) {
+    return board.advance(deciders, 2, cancel);
+}
+Board::Event advance(Board& board, Board::Seats deciders, const std::atomic<bool>* cancel,
+                     StepWatcher& watcher) {
+    return board.advanceWatched(deciders, 2, cancel, watcher);
+}
+
 // Who plays each seat (1..N) of a game: the move values the engine plays it by, and the
 // strategy (0..N-1) whose chooser chooses its moves if the strategy has one.
 constexpr std::int32_t kNoChooser = -1;  // the seat plays by its move values alone
@@ -41,8 +53,10 @@ public:
     // Plays one game; nothing when `cancel` was set during it (the board looks at it
     // every few ten thousand turn steps, so a stop never waits for a game of millions of
     // rounds, and after every decision, which a chooser told to stop may have hurried).
+    // With a watcher, it is shown the board between the game's steps.
     std::optional<GameOutcome> play(std::uint64_t seed, const Seating& seats,
-                                    const std::atomic<bool>* cancel) {
+                                    const std::atomic<bool>* cancel,
+                                    StepWatcher* watcher = nullptr) {
         board_.newGame(seed, seats.values, maxRounds_);
         const engine::GameState& state = board_.state();
         const std::int32_t n = state.PlayerCount;
@@ -57,7 +71,9 @@ public:
         }
         GameOutcome out;
         try {
-            return playOn(seed, n, deciders, cancel);
+            if (watcher != nullptr) return playOn(seed, n, deciders, cancel, *watcher);
+            NoWatcher none;
+            return playOn(seed, n, deciders, cancel, none);
         } catch (const PlayerFailure& f) {
             // The game ends as failed, its block left out; the player's process has ended
             // and a fresh one starts at its next decision.
@@ -69,12 +85,13 @@ public:
     }
 
 private:
+    template <class Watcher>
     std::optional<GameOutcome> playOn(std::uint64_t seed, std::int32_t n, Board::Seats deciders,
-                                      const std::atomic<bool>* cancel) {
+                                      const std::atomic<bool>* cancel, Watcher& watcher) {
         const engine::GameState& state = board_.state();
         GameOutcome out;
         for (;;) {
-            switch (board_.advance(deciders, 2, cancel)) {
+            switch (advance(board_, deciders, cancel, watcher)) {
                 case Board::Event::Decision: {
                     const Board::Decision& d = board_.decision();
                     board_.decide(seatChooser_[state.PlayerNo]->choose(
@@ -249,6 +266,12 @@ Seating seatsOf(const RunConfig& c, std::int32_t gameInBlock) {
 }
 
 }  // namespace
+
+GameOutcome replayGame(const RunConfig& config, std::int64_t game, StepWatcher& watcher) {
+    const std::int32_t k = static_cast<std::int32_t>(game % config.blockSize());
+    Table table(config);
+    return *table.play(gameSeed(config, game), seatsOf(config, k), nullptr, &watcher);
+}
 
 std::int32_t availableCores() {
     cpu_set_t set;

@@ -91,13 +91,10 @@ private:
                             return false;
                         break;
                     }
-                    const std::int32_t best = bestByValue(net, state, choice, moveValues);
                     Sample sample;
+                    const std::int32_t best =
+                        bestByValue(net, state, choice, moveValues, &sample.features);
                     sample.value = moveValues[best];
-                    const engine::Game::Move& m = choice.moves[best];
-                    positionFeatures(afterMove(netPosition(state), p, m.figure,
-                                               targetProgress(state, p, m), choice.die == 6),
-                                     p, sample.features);
                     samples[p].push_back(sample);
                     board_.decide(best);
                     break;
