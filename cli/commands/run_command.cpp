@@ -13,12 +13,14 @@
 #include "cli/context/settings_check.h"
 #include "cli/context/wording.h"
 #include "cli/reports/batch_report.h"
+#include "cli/reports/game_record_json.h"
 #include "cli/reports/luck_skill_report.h"
 #include "engine/date_time.h"
 #include "engine/default_random.h"
 #include "engine/game_state.h"
 #include "experiment/players/net_strategy.h"
 #include "experiment/players/strategy_text.h"
+#include "experiment/runs/game_recording.h"
 #include "experiment/runs/luck_skill.h"
 #include "experiment/runs/run_checkpoint.h"
 #include "experiment/runs/run_runner.h"
@@ -50,6 +52,40 @@ Examples:
     tessarix-batch -n 4 --rotate --games 100000000 --seed 1 \
         --checkpoint run.ckpt
     tessarix-batch -n 4 --rotate --games 100000000 --seed 1 --resume run.ckpt)";
+
+// Looks among a segment's games for the one --record-game writes: game `wanted`, or with
+// `wanted` -1 the first game of the first block counted (no game of it cut, failed or not
+// played), which then becomes `wanted`.
+void findRecorded(const experiment::RunConfig& config, std::int64_t firstGame,
+                  const std::vector<experiment::GameRecord>& games, std::int64_t& wanted,
+                  std::optional<experiment::GameRecord>& found) {
+    const auto size = static_cast<std::size_t>(config.blockSize());
+    if (wanted >= 0) {
+        if (found || wanted < firstGame || wanted - firstGame >= std::ssize(games)) return;
+        const experiment::GameRecord& g = games[static_cast<std::size_t>(wanted - firstGame)];
+        if (g.rounds >= 0) found = g;
+        return;
+    }
+    for (std::size_t b = 0; b + size <= games.size(); b += size) {
+        bool counted = true;
+        for (std::size_t k = b; k < b + size; ++k)
+            counted = counted && games[k].rounds >= 0 && !games[k].cut && !games[k].failed;
+        if (!counted) continue;
+        wanted = firstGame + static_cast<std::int64_t>(b);
+        found = games[b];
+        return;
+    }
+}
+
+// Whether the game played again ended as the run's did.
+bool sameGame(const experiment::GameRecord& played, const experiment::GameOutcome& again,
+              std::int32_t players) {
+    bool same = played.rounds == again.rounds && played.cut == again.cut &&
+                played.failed == (again.failedStrategy >= 0);
+    for (std::int32_t s = 1; s <= players && same && !played.cut && !played.failed; ++s)
+        same = played.halfPoints[s - 1] == experiment::toHalfPoints(again.points[s]);
+    return same;
+}
 
 class RunCommand final : public Command {
 public:
@@ -100,6 +136,17 @@ public:
                        "Append the run to a results log in the window's\n"
                        "format\n  e.g. --log tessarix.log")
             ->type_name("FILE");
+        app.add_option("--record-game", raw_.recordGame,
+                       "Write one game of the run step by step as JSON: each\n"
+                       "throw, the moves it offered, the one made, the hit,\n"
+                       "the position after it, and the points (the first\n"
+                       "counted game, or the one of --recorded-game)\n"
+                       "  e.g. --record-game game.json")
+            ->type_name("FILE");
+        app.add_option("--recorded-game", raw_.recordedGame,
+                       "The game --record-game writes, 1..G as the per-game\n"
+                       "file numbers them\n  e.g. --recorded-game 17")
+            ->type_name("G");
         app.add_option("--luck-skill", raw_.luckSkill,
                        "Take every game apart into luck, skill and what the\n"
                        "model MODEL's values leave unexplained, per strategy,\n"
@@ -107,6 +154,11 @@ public:
                        "are played again with the model beside them)\n"
                        "  e.g. --luck-skill net:models/four-players.net")
             ->type_name("net:MODEL");
+        app.add_flag("--hit-map", raw_.hitMap,
+                     "Count where the counted games' hits happen, for each\n"
+                     "strategy and track field as its figures count them:\n"
+                     "the hits it makes and those it takes (in --json as\n"
+                     "hit_map, and in short in the table)\n  e.g. --hit-map --json run.json");
         declareCheckpointOptions(app, raw_.state, "the run's exact sums");
         app.footer(std::string(kExamples) + "\n" + experiment::strategyForms());
     }
@@ -135,21 +187,33 @@ public:
                     : "") +
                (yardstick_
                     ? "every game taken apart into luck and skill by " + yardstick_->text() + "\n"
-                    : "");
+                    : "") +
+               (c.hitMap ? "the hits counted per strategy and track field\n" : "") +
+               (raw_.recordGame.empty()
+                    ? ""
+                    : (recordedGame_ < 0 ? std::string("the first counted game")
+                                         : "game " + std::to_string(recordedGame_ + 1)) +
+                          " recorded step by step in " + raw_.recordGame + "\n");
     }
 
 private:
     struct Raw {
-        std::string games, settings, csv, perGame, log, luckSkill;
+        std::string games, settings, csv, perGame, log, recordGame, recordedGame, luckSkill;
         CheckpointOptions state;
         std::vector<std::string> strategies, seats;
-        bool independentDice = false;
+        bool independentDice = false, hitMap = false;
     } raw_;
     BatchRequest request_;
     std::vector<std::string> warnings_;
     experiment::RunState from_;
     CheckpointFile checkpoint_;
-    std::int64_t perGameKeep_ = -1;  // bytes of the per-game file kept on going on
+    std::int64_t perGameKeep_ = -1;   // bytes of the per-game file kept on going on
+    std::int64_t recordedGame_ = -1;  // 0-based; -1: the first counted one
+
+    // The game --record-game writes, played again, after the run's own games.
+    void addLuckSkill(Context& context, experiment::RecordedGame& record) const;
+    bool writeRecord(Context& context, std::int64_t game,
+                     const std::optional<experiment::GameRecord>& played) const;
     std::shared_ptr<const experiment::NetKind> yardstick_;  // --luck-skill's model
 };
 
@@ -226,6 +290,7 @@ void RunCommand::prepare(Context& context) {
 
     c.rotate = shared.rotate;
     c.commonDice = !raw_.independentDice;
+    c.hitMap = raw_.hitMap;
     c.blocks = (games + c.blockSize() - 1) / c.blockSize();
     r.gamesAsked = games;
     c.seed = shared.seed;
@@ -233,6 +298,20 @@ void RunCommand::prepare(Context& context) {
     if (shared.maxRounds) c.maxRounds = *shared.maxRounds;
     r.threads = shared.threads;
 
+    if (!raw_.recordedGame.empty()) {
+        if (raw_.recordGame.empty())
+            throw BadInput(
+                "--recorded-game: says which game --record-game writes; give "
+                "--record-game FILE too");
+        const std::int64_t g = integerOption("--recorded-game", raw_.recordedGame, 1, kMaxGames);
+        if (g > c.games())
+            throw BadInput("--recorded-game: game " + std::to_string(g) + " is beyond the run's " +
+                           counted(c.games(), "game", "games") + "; allowed 1.." +
+                           std::to_string(c.games()));
+        recordedGame_ = g - 1;
+    }
+    if (!raw_.recordGame.empty())
+        files.addOutput("--record-game", raw_.recordGame, OutputKind::Whole);
     if (!raw_.csv.empty()) files.addOutput("--csv", raw_.csv, OutputKind::Whole);
     if (!raw_.perGame.empty()) files.addOutput("--per-game", raw_.perGame, OutputKind::Stream);
     if (!raw_.log.empty()) {
@@ -341,14 +420,20 @@ int RunCommand::execute(Context& context) {
 
     experiment::RunHooks hooks;
     hooks.play = context.playOptions();
-    hooks.keepGames = (perGame.path().size() > 0 && !perGame.failed()) || yardstick_;
+    const bool perGameOn = perGame.path().size() > 0 && !perGame.failed();
+    const bool recording = !raw_.recordGame.empty();
+    hooks.keepGames = perGameOn || recording || yardstick_;
     // A segment is played again before the next: short ones let a stop come soon.
     if (yardstick_) hooks.segmentGames = 1024;
+    // The run's own outcome of the game to record, to hold its record against.
+    std::int64_t toRecord = recordedGame_;
+    std::optional<experiment::GameRecord> recordPlayed;
     ProgressDisplay& progress = context.progress();
     progress.plan(config.games() - from_.nextBlock * config.blockSize());
     if (progress.on())
         hooks.play.progress = [&progress](std::int64_t done) { progress.show(done); };
     hooks.onGames = [&](std::int64_t firstGame, const std::vector<experiment::GameRecord>& games) {
+        if (recording) findRecorded(config, firstGame, games, toRecord, recordPlayed);
         std::vector<experiment::GameLuck> parts;
         if (luck) {
             parts = experiment::replayGames(
@@ -427,7 +512,71 @@ int RunCommand::execute(Context& context) {
                   written;
     if (!request.csvPath.empty())
         written = context.outputs().writeWhole(request.csvPath, summaryCsv(report)) && written;
+    if (recording) {
+        // A resumed run's first counted game may lie before the checkpoint.
+        if (recordedGame_ < 0 && from_.nextBlock > 0) {
+            if (const auto g = experiment::firstCountedGame(config, from_.nextBlock)) {
+                toRecord = *g;
+                recordPlayed.reset();
+            }
+        }
+        written = writeRecord(context, toRecord, recordPlayed) && written;
+    }
     return context.finish(written && !checkpoint_.failed(), report.partial);
+}
+
+// Each step's luck and skill for the player who stepped, from the same game taken apart:
+// both are the engine's turn steps, one for one.
+void RunCommand::addLuckSkill(Context& context, experiment::RecordedGame& record) const {
+    const std::vector<experiment::StepParts> parts = experiment::stepLuckSkill(
+        request_.config,
+        std::shared_ptr<const experiment::ValueModel>(yardstick_, &yardstick_->model()),
+        record.game);
+    bool same = parts.size() == record.steps.size();
+    for (std::size_t i = 0; same && i < parts.size(); ++i)
+        same = parts[i].player == record.steps[i].player;
+    if (!same) {
+        context.warn(
+            "--record-game: the steps taken apart are not those recorded; the record "
+            "is written without luck and skill");
+        return;
+    }
+    const auto points = [](experiment::MicroPoints v) {
+        return static_cast<double>(v) / static_cast<double>(experiment::kMicroPointsPerPoint);
+    };
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        experiment::RecordedStep& step = record.steps[i];
+        step.luck = points(parts[i].luck[step.player]);
+        step.skill = points(parts[i].skill[step.player]);
+    }
+}
+
+bool RunCommand::writeRecord(Context& context, std::int64_t game,
+                             const std::optional<experiment::GameRecord>& played) const {
+    const std::string& path = raw_.recordGame;
+    const experiment::RunConfig& config = request_.config;
+    if (game < 0) {
+        context.warn("--record-game: no game of the run was counted, nothing written to " + path);
+        return false;
+    }
+    if (recordedGame_ >= 0 && !played && game >= from_.nextBlock * config.blockSize()) {
+        context.warn("--record-game: game " + std::to_string(game + 1) +
+                     " was not played before the stop, nothing written to " + path);
+        return false;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    experiment::RecordedGame record = experiment::recordGame(config, game);
+    if (yardstick_) addLuckSkill(context, record);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (played && !sameGame(*played, record.outcome, config.players)) {
+        context.warn("--record-game: game " + std::to_string(game + 1) +
+                     " played again did not end as in the run (a player that does not choose "
+                     "the same in the same position?), nothing written to " +
+                     path);
+        return false;
+    }
+    return context.outputs().writeWhole(path, gameRecordJson(request_, record, seconds));
 }
 
 const bool registered =

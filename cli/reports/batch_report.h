@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/reports/report_json.h"
 #include "experiment/core/run_config.h"
 #include "experiment/runs/block_runner.h"
 
@@ -34,6 +35,9 @@ struct RunReport {
     std::int64_t gamesThisRun = 0;            // played in `seconds` (a resumed run's are fewer)
     double startTime = 0, endTime = 0;        // local date-times, days since 30 Dec 1899
 };
+
+// The "config" of the run's JSON head, which its other files share.
+Json runConfigJson(const BatchRequest& request);
 
 std::string summaryTable(const RunReport& report);
 std::string summaryCsv(const RunReport& report);

@@ -585,10 +585,12 @@ PageItem hitMap(const JsonInput& in, const std::string& id) {
     const std::int64_t players = integerAt(in, objectAt(in, in.doc, "config"), "players");
     if (length < 2 || length > 100000)
         throw BadInput(in.path + ": \"track_length\" is out of range");
-    // Games each strategy text played: the strategies of the run with that text.
+    // The games behind each entry: the strategy in its place when the map lists one entry
+    // per strategy of the run, in their order; else every strategy of the run with its text.
+    const Json& runStrategies = arrayAt(in, in.doc, "strategies");
+    const bool inOrder = strategies.size() == runStrategies.size();
     std::map<std::string, double> games;
-    for (const Json& s : arrayAt(in, in.doc, "strategies"))
-        games[textAt(in, s, "spec")] += numberAt(in, s, "games");
+    for (const Json& s : runStrategies) games[textAt(in, s, "spec")] += numberAt(in, s, "games");
     PageItem item;
     Figure& f = item.figure;
     f.id = id;
@@ -606,7 +608,13 @@ PageItem hitMap(const JsonInput& in, const std::string& id) {
         if (hits.size() != static_cast<std::size_t>(length) || wasHit.size() != hits.size())
             throw BadInput(in.path + ": the hit counts of " + text + " do not hold " +
                            std::to_string(length) + " fields");
-        const double played = games.count(text) ? games[text] : NAN;
+        if (inOrder && textAt(in, runStrategies[k], "spec") != text)
+            throw BadInput(in.path + ": hit map entry " + std::to_string(k + 1) + " names " + text +
+                           ", strategy " + std::to_string(k + 1) + " of the run another");
+        const double played = inOrder             ? numberAt(in, runStrategies[k], "games")
+                              : games.count(text) ? games[text]
+                                                  : NAN;
+        const std::string label = inOrder ? std::to_string(k + 1) + "  " + text : text;
         if (!(played > 0))
             throw BadInput(in.path + ": the hit map names " + text +
                            ", which played no counted game of the run");
@@ -632,7 +640,7 @@ PageItem hitMap(const JsonInput& in, const std::string& id) {
         drawAxes(f, a, "ring field from the player's entry (1 = its own entry field)",
                  "per 100 games");
         f.text(a.left, a.top - 8,
-               text + " (" + gamesText(static_cast<std::int64_t>(played)) + " games)",
+               label + " (" + gamesText(static_cast<std::int64_t>(played)) + " games)",
                Anchor::Start, 14, true);
         // The other seats' entry fields, seen from this player: every 1/N of the ring.
         for (std::int64_t p = 1; p < players; ++p) {
@@ -857,10 +865,7 @@ PageItem gameStory(const JsonInput& in, const std::string& id) {
         std::string moved = "no move possible";
         long mover = -1;
         std::size_t pick = moves.size();
-        if (chosen.is_number_integer())
-            pick = chosen.get<std::size_t>();
-        else if (moves.size() == 1)
-            pick = 0;
+        if (chosen.is_number_integer()) pick = chosen.get<std::size_t>();
         if (chosen.is_number_integer() && pick >= moves.size())
             throw BadInput(in.path + ": " + where + ": the chosen move is not among its moves");
         if (pick < moves.size()) {
@@ -960,12 +965,12 @@ PageItem gameStory(const JsonInput& in, const std::string& id) {
         "." + partialNote(in);
     item.steps = data;
     item.html =
-        "<div class=\"stepper\"><button type=\"button\" data-go=\"first\">&#x23EE; first"
+        "<div class=\"stepper\"><button type=\"button\" data-go=\"first\">&#x25C0;&#x25C0; first"
         "</button> <button type=\"button\" data-go=\"prev\">&#x25C0; back</button> "
         "<input type=\"range\" min=\"0\" max=\"" +
         std::to_string(steps.size()) + "\" value=\"" + std::to_string(steps.size()) +
         "\" aria-label=\"step\"> <button type=\"button\" data-go=\"next\">on &#x25B6;"
-        "</button> <button type=\"button\" data-go=\"last\">last &#x23ED;</button> "
+        "</button> <button type=\"button\" data-go=\"last\">last &#x25B6;&#x25B6;</button> "
         "<span class=\"at\">step " +
         std::to_string(steps.size()) + " of " + std::to_string(steps.size()) +
         "</span></div>\n<div class=\"moves\"><table><thead><tr><th>step</th>"

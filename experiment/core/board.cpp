@@ -58,7 +58,28 @@ void Board::continueFrom(const engine::GameState& position, const engine::Game::
     decisions_ = 0;
 }
 
+namespace {
+
+// The watcher of unwatched play: nothing, inlined away.
+struct NoWatcher {
+    void between(const Board&) noexcept {}
+};
+
+}  // namespace
+
 Board::Event Board::advance(Seats deciders, std::int32_t fewest, const std::atomic<bool>* stop) {
+    NoWatcher none;
+    return play(deciders, fewest, stop, none);
+}
+
+Board::Event Board::advanceWatched(Seats deciders, std::int32_t fewest,
+                                   const std::atomic<bool>* stop, StepWatcher& watcher) {
+    return play(deciders, fewest, stop, watcher);
+}
+
+template <class Watcher>
+Board::Event Board::play(Seats deciders, std::int32_t fewest, const std::atomic<bool>* stop,
+                         Watcher& watcher) {
     assert(fewest == 1 || fewest == 2);
     // While 1 <= MoveNo <= lastRound: a game that has ended has MoveNo 0, which the
     // unsigned difference turns into the largest number, so one comparison a step tells
@@ -69,10 +90,14 @@ Board::Event Board::advance(Seats deciders, std::int32_t fewest, const std::atom
         std::uint32_t left = kStepsBetweenLooks;
         if (deciders == 0) {
             // The window's kinds alone: nothing but the engine's turn steps.
-            for (; left > 0 && playing(); --left) game_.TurnStep();
+            for (; left > 0 && playing(); --left) {
+                watcher.between(*this);
+                game_.TurnStep();
+            }
             steps_ += kStepsBetweenLooks - left;
         } else {
             for (; left > 0 && playing(); --left) {
+                watcher.between(*this);
                 if ((deciders & seat(state_.PlayerNo)) == 0) {
                     game_.TurnStep();
                     ++steps_;
@@ -87,8 +112,14 @@ Board::Event Board::advance(Seats deciders, std::int32_t fewest, const std::atom
                 if (pending_.choice.count == 1) game_.EndChoice(pending_.choice, 0);
             }
         }
-        if (state_.MoveNo == 0) return Event::Over;
-        if (state_.MoveNo > lastRound_) return Event::Cut;
+        if (state_.MoveNo == 0) {
+            watcher.between(*this);
+            return Event::Over;
+        }
+        if (state_.MoveNo > lastRound_) {
+            watcher.between(*this);
+            return Event::Cut;
+        }
         if (stop != nullptr && stop->load(std::memory_order_relaxed)) return Event::Stopped;
     }
 }

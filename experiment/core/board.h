@@ -31,6 +31,18 @@ public:
 // colours. The copy is a series of one game, not shown.
 void copyPosition(const engine::GameState& from, engine::GameState& to) noexcept;
 
+// Looks at a board between its turn steps (see Board::advanceWatched): what changed
+// since the previous call is the doing of the one step between, by the seat that was
+// then to move. It sees every step of the engine's own and every decided one alike.
+class Board;
+class StepWatcher {
+public:
+    virtual ~StepWatcher() = default;
+    // Before every turn step (PlayerNo of board.state() about to step), and once more
+    // when advance finds the game over or cut.
+    virtual void between(const Board& board) = 0;
+};
+
 class Board {
 public:
     // Why advance() returned.
@@ -75,14 +87,24 @@ public:
     // 2: with 2 a forced move is played without asking), or the game ends, is cut or is
     // stopped by `stop` (null: never).
     Event advance(Seats deciders, std::int32_t fewest, const std::atomic<bool>* stop);
+    // advance() with `watcher` shown the board between the steps. A path of its own, so
+    // that play nobody watches pays nothing for it.
+    Event advanceWatched(Seats deciders, std::int32_t fewest, const std::atomic<bool>* stop,
+                         StepWatcher& watcher);
     const Decision& decision() const noexcept { return pending_; }
     // Carries out decision().choice.moves[index].
     void decide(std::int32_t index);
 
     std::int64_t steps() const noexcept { return steps_; }  // turn steps of this game
+    // The dice as they stand, for a copy of the game that is to throw what this one will.
+    const engine::KeyedDice& dice() const noexcept { return dice_; }
 
 private:
     static constexpr std::uint32_t kStepsBetweenLooks = 1 << 16;
+
+    template <class Watcher>
+    Event play(Seats deciders, std::int32_t fewest, const std::atomic<bool>* stop,
+               Watcher& watcher);
 
     engine::GameState state_;
     engine::NullView view_;

@@ -28,30 +28,57 @@ float share(int x, int trackLength) noexcept {
     return static_cast<float>(x) / static_cast<float>(trackLength + kMaxFigures + 1);
 }
 
-float pips(const NetPosition& pos, int q) noexcept {
+using Figures = std::array<std::int16_t, kMaxFigures>;
+
+using Shares = std::array<float, kMaxFigures>;
+
+// A player's race: the mean of its figures' shares, summed in figure order.
+float pips(const Shares& shares) noexcept {
     float sum = 0;
-    for (const std::int16_t x : pos.progress[q]) sum += share(x, pos.trackLength);
+    for (const float s : shares) sum += s;
     return sum / kMaxFigures;
 }
 
-int startCount(const NetPosition& pos, int q) noexcept {
-    return static_cast<int>(std::count(pos.progress[q].begin(), pos.progress[q].end(), 0));
+Shares shares(const Figures& figures, int trackLength) noexcept {
+    Shares out;
+    for (int i = 0; i < kMaxFigures; ++i) out[i] = share(figures[i], trackLength);
+    return out;
 }
+
+float pips(const Figures& figures, int trackLength) noexcept {
+    return pips(shares(figures, trackLength));
+}
+
+float pips(const NetPosition& pos, int q) noexcept {
+    return pips(pos.progress[q], pos.trackLength);
+}
+
+int startCount(const Figures& figures) noexcept {
+    return static_cast<int>(std::count(figures.begin(), figures.end(), 0));
+}
+
+int startCount(const NetPosition& pos, int q) noexcept { return startCount(pos.progress[q]); }
 
 // The die faces (bit d - 1 for a throw d) with which a figure of `hunter` can land on
 // ring field `target`: from d fields behind it on the ring, unless that throw turns it
 // into its home row first; and a six from the start when `target` is the hunter's entry
 // field and a figure of it waits there. Its own figures in the way are not looked at.
+// The throw (1..6) with which a figure of `hunter` at progress y lands on ring field
+// `target`, 0 if none does.
+int throwTo(int hunter, int y, int target, int length) noexcept {
+    if (!onRing(y, length)) return 0;
+    int d = target - ringIndex(hunter, y, length);
+    if (d < 0) d += length;
+    return d >= 1 && d <= kDieFaces && y + d <= length ? d : 0;
+}
+
 unsigned facesHitting(const NetPosition& pos, int hunter, int target) noexcept {
     const int length = pos.trackLength;
     unsigned faces = 0;
     bool waiting = false;
     for (const std::int16_t y : pos.progress[hunter]) {
         waiting |= y == 0;
-        if (!onRing(y, length)) continue;
-        int d = target - ringIndex(hunter, y, length);
-        if (d < 0) d += length;
-        if (d >= 1 && d <= kDieFaces && y + d <= length) faces |= 1u << (d - 1);
+        if (const int d = throwTo(hunter, y, target, length)) faces |= 1u << (d - 1);
     }
     if (waiting && target == kSectionLength * (hunter - 1)) faces |= 1u << (kDieFaces - 1);
     return faces;
@@ -66,9 +93,16 @@ int nextInGame(const NetPosition& pos, int p) noexcept {
     return p;
 }
 
-float faceShare(unsigned faces) noexcept {
-    return static_cast<float>(std::popcount(faces)) / kDieFaces;
-}
+// By table: the build targets the baseline instruction set, where a population count
+// is a library call.
+constexpr auto kFaceShares = [] {
+    std::array<float, 1u << kDieFaces> shares{};
+    for (unsigned faces = 0; faces < shares.size(); ++faces)
+        shares[faces] = static_cast<float>(std::popcount(faces)) / kDieFaces;
+    return shares;
+}();
+
+float faceShare(unsigned faces) noexcept { return kFaceShares[faces]; }
 
 }  // namespace
 
@@ -119,95 +153,329 @@ NetPosition afterMove(const NetPosition& before, int p, int f, int to, bool agai
     return pos;
 }
 
-void positionFeatures(const NetPosition& pos, int p, Features& out) noexcept {
-    const int n = pos.players;
-    const int length = pos.trackLength;
-    out.fill(0.0f);
+namespace {
 
-    std::array<std::int16_t, kMaxFigures> mine = pos.progress[p];
-    std::sort(mine.begin(), mine.end(), std::greater<>());
-    const int finished = static_cast<int>(std::count(mine.begin(), mine.end(), kFinishedProgress));
-    const int next = nextInGame(pos, p);
+using Faces = CandidateFeatures::Faces;
+using Tally = CandidateFeatures::Tally;
+
+// The features of p's own side (its figures' progress and shares in figure order, the
+// faces of each): the first 18 and the threats among the others'; returns p's race.
+// With writeOthers the one place that turns the counts into features, so that every
+// way to the counts gives the same values to the last bit.
+float writeOwn(const Figures& mine, const Shares& shares,
+               const std::array<Faces, kMaxFigures>& faces, int length, Features& out) noexcept {
+    // By progress, the figure furthest on first; figures of equal progress have equal
+    // features, so the order among them does not matter.
+    std::array<int, kMaxFigures> order{0, 1, 2, 3};
+    for (int i = 1; i < kMaxFigures; ++i)
+        for (int j = i; j > 0 && mine[order[j]] > mine[order[j - 1]]; --j)
+            std::swap(order[j], order[j - 1]);
+    int finished = 0, waiting = 0, onEntry = 0;
+    for (const std::int16_t x : mine) {
+        finished += x == kFinishedProgress;
+        waiting += x == 0;
+        onEntry += x == 1;
+    }
 
     unsigned nextThreat = 0;
     int atRisk = 0;
     int homeRow = 0, homeGap = 0;
     for (int i = 0; i < kMaxFigures; ++i) {
-        const int x = mine[i];
-        out[i] = share(x, length);
+        const int x = mine[order[i]];
+        out[i] = shares[order[i]];
         if (x > length && x != kFinishedProgress) {
             ++homeRow;
             homeGap += kMaxFigures - finished - (x - length);
         }
-        if (!onRing(x, length)) continue;
-        const int at = ringIndex(p, x, length);
-        unsigned risk = 0, chance = 0;
-        for (int q = 1; q <= n; ++q) {
-            if (q == p) continue;
-            const unsigned faces = facesHitting(pos, q, at);
-            risk |= faces;
-            if (q == next) nextThreat |= faces;
-            for (const std::int16_t y : pos.progress[q]) {
-                if (!onRing(y, length)) continue;
-                int d = ringIndex(q, y, length) - at;
-                if (d < 0) d += length;
-                if (d >= 1 && d <= kDieFaces && x + d <= length) chance |= 1u << (d - 1);
-            }
+        if (!onRing(x, length)) {
+            out[4 + i] = 0.0f;
+            out[8 + i] = 0.0f;
+            continue;
         }
-        out[4 + i] = faceShare(risk);
-        out[8 + i] = faceShare(chance);
-        atRisk += risk != 0;
+        const Faces& f = faces[order[i]];
+        out[4 + i] = faceShare(f.risk);
+        out[8 + i] = faceShare(f.chance);
+        nextThreat |= f.next;
+        atRisk += f.risk != 0;
     }
-    const int waiting = startCount(pos, p);
     out[12] = static_cast<float>(waiting) / kMaxFigures;
     out[13] = static_cast<float>(finished) / kMaxFigures;
     out[14] = static_cast<float>(homeRow) / kMaxFigures;
     out[15] = static_cast<float>(homeGap) / (kMaxFigures * (kMaxFigures - 1));
-    out[16] = static_cast<float>(waiting > 0 &&
-                                 std::count(mine.begin(), mine.end(), std::int16_t{1}) > 0);
-    const float own = pips(pos, p);
+    out[16] = static_cast<float>(waiting > 0 && onEntry > 0);
+    const float own = pips(shares);
     out[17] = own;
-
-    // The others: how many are ahead, how many have finished (their points are gone),
-    // and the race of those still in the game. Taken in turn order from p, so that sums
-    // round the same way for every seat.
-    int ahead = 0, gone = 0, inGame = 0, theirWaiting = 0, huntable = 0;
-    float best = 0, second = 0, total = 0;
-    for (int k = 1; k < n; ++k) {
-        const int q = (p - 1 + k) % n + 1;
-        if (finishedAll(pos, q)) {
-            ++gone;
-            continue;
-        }
-        ++inGame;
-        const float theirs = pips(pos, q);
-        ahead += theirs > own;
-        total += theirs;
-        if (theirs > best) {
-            second = best;
-            best = theirs;
-        } else if (theirs > second) {
-            second = theirs;
-        }
-        theirWaiting += startCount(pos, q);
-        for (const std::int16_t y : pos.progress[q])
-            if (onRing(y, length) && facesHitting(pos, p, ringIndex(q, y, length)) != 0) ++huntable;
-    }
-    const float others = static_cast<float>(n - 1);
-    out[18] = static_cast<float>(ahead) / others;
-    out[19] = static_cast<float>(gone) / others;
-    if (inGame > 0) {
-        out[20] = static_cast<float>(theirWaiting) / (kMaxFigures * inGame);
-        out[22] = total / static_cast<float>(inGame);
-    }
-    out[21] = best;
-    out[23] = second;
     out[24] = faceShare(nextThreat);
     out[25] = static_cast<float>(atRisk) / kMaxFigures;
-    out[26] = std::min(1.0f, static_cast<float>(huntable) / kMaxFigures);
-    out[27] = static_cast<float>(pos.again);
-    out[28] = 2.0f / static_cast<float>(n);
-    out[29] = own - best;
+    return own;
+}
+
+// The features of the others that p's own figures leave alone.
+void writeOthersShared(const Tally& t, Features& out) noexcept {
+    const float others = static_cast<float>(t.players - 1);
+    out[19] = static_cast<float>(t.gone) / others;
+    out[20] = 0.0f;
+    out[22] = 0.0f;
+    if (t.inGame > 0) {
+        out[20] = static_cast<float>(t.theirWaiting) / (kMaxFigures * t.inGame);
+        out[22] = t.total / static_cast<float>(t.inGame);
+    }
+    out[21] = t.best;
+    out[23] = t.second;
+    out[27] = static_cast<float>(t.again);
+    out[28] = 2.0f / static_cast<float>(t.players);
+}
+
+// And those that depend on p's race and figures too.
+void writeOthersOwn(const Tally& t, float own, Features& out) noexcept {
+    out[18] = static_cast<float>(t.ahead) / static_cast<float>(t.players - 1);
+    out[26] = std::min(1.0f, static_cast<float>(t.huntable) / kMaxFigures);
+    out[29] = own - t.best;
+}
+
+// The best, second best and total race of the others in the game, `theirs` in turn
+// order from p, so that the sum rounds the same way for every seat.
+void addRaces(const float* theirs, Tally& t) noexcept {
+    t.best = t.second = t.total = 0;
+    for (int k = 0; k < t.inGame; ++k) {
+        const float race = theirs[k];
+        t.total += race;
+        if (race > t.best) {
+            t.second = t.best;
+            t.best = race;
+        } else if (race > t.second) {
+            t.second = race;
+        }
+    }
+}
+
+// The others' part of the tally in turn order from p; `ahead` and `huntable` are left
+// to the caller. theirs gets the race of each one in the game, in that order, and
+// slot[q] where q's race stands there.
+Tally othersTally(const NetPosition& pos, int p, float* theirs,
+                  engine::PerPlayer<std::int8_t>* slot = nullptr) noexcept {
+    Tally t;
+    t.players = pos.players;
+    t.again = pos.again;
+    for (int k = 1; k < pos.players; ++k) {
+        const int q = (p - 1 + k) % pos.players + 1;
+        if (finishedAll(pos, q)) {
+            ++t.gone;
+            continue;
+        }
+        if (slot != nullptr) (*slot)[q] = static_cast<std::int8_t>(t.inGame);
+        theirs[t.inGame++] = pips(pos, q);
+        t.theirWaiting += startCount(pos, q);
+    }
+    addRaces(theirs, t);
+    return t;
+}
+
+}  // namespace
+
+void positionFeatures(const NetPosition& pos, int p, Features& out) noexcept {
+    const int n = pos.players;
+    const int length = pos.trackLength;
+    const Figures& mine = pos.progress[p];
+    const int next = nextInGame(pos, p);
+
+    std::array<Faces, kMaxFigures> faces{};
+    for (int i = 0; i < kMaxFigures; ++i) {
+        const int x = mine[i];
+        if (!onRing(x, length)) continue;
+        const int at = ringIndex(p, x, length);
+        Faces& f = faces[i];
+        for (int q = 1; q <= n; ++q) {
+            if (q == p) continue;
+            const unsigned hitting = facesHitting(pos, q, at);
+            f.risk |= hitting;
+            if (q == next) f.next |= hitting;
+            for (const std::int16_t y : pos.progress[q]) {
+                if (!onRing(y, length)) continue;
+                int d = ringIndex(q, y, length) - at;
+                if (d < 0) d += length;
+                if (d >= 1 && d <= kDieFaces && x + d <= length) f.chance |= 1u << (d - 1);
+            }
+        }
+    }
+
+    // The others: how many are ahead, how many have finished (their points are gone),
+    // and the race of those still in the game.
+    std::array<float, engine::kMaxPlayers> theirs;
+    Tally t = othersTally(pos, p, theirs.data());
+    const float own = writeOwn(mine, shares(mine, length), faces, length, out);
+    for (int k = 0; k < t.inGame; ++k) t.ahead += theirs[k] > own;
+    for (int q = 1; q <= n; ++q) {
+        if (q == p) continue;
+        for (const std::int16_t y : pos.progress[q])
+            if (onRing(y, length) && facesHitting(pos, p, ringIndex(q, y, length)) != 0)
+                ++t.huntable;
+    }
+    writeOthersShared(t, out);
+    writeOthersOwn(t, own, out);
+}
+
+CandidateFeatures::CandidateFeatures(const NetPosition& before, int p, bool again) noexcept
+    : before_(before), p_(p), again_(again) {
+    const int n = before.players;
+    const int length = before.trackLength;
+    std::fill_n(owner_.begin(), length, std::uint8_t{0});
+    std::fill_n(reach_.begin(), length, std::uint8_t{0});
+    for (int q = 1; q <= n; ++q) {
+        if (q == p) continue;
+        for (const std::int16_t y : before.progress[q]) {
+            waiting_[q] = waiting_[q] || y == 0;
+            if (!onRing(y, length)) continue;
+            const int at = ringIndex(q, y, length);
+            // Play never puts two players on one field; the tables hold one of them.
+            if (owner_[at] != 0 && owner_[at] != q) full_ = true;
+            owner_[at] = static_cast<std::uint8_t>(q);
+            reach_[at] = static_cast<std::uint8_t>(std::min(length - y, kDieFaces));
+            targetField_[targets_++] = static_cast<std::int16_t>(at);
+        }
+    }
+    if (full_) return;
+    // The ring twice over, so that a field up to six ahead or behind needs no wrap.
+    std::copy_n(owner_.begin(), length, owner_.begin() + length);
+    std::copy_n(reach_.begin(), length, reach_.begin() + length);
+    next_ = nextInGame(before, p);
+    const Figures& mine = before.progress[p];
+    finished_ = static_cast<int>(std::count(mine.begin(), mine.end(), kFinishedProgress));
+    shares_ = shares(mine, length);
+    for (int i = 0; i < kMaxFigures; ++i) faces_[i] = facesAt(mine[i]);
+    // Which of p's figures reach each of the others' figures: p's figures' throws, marked
+    // on the fields they land on.
+    std::array<std::uint8_t, 2 * engine::kMaxTrack> landing;
+    std::fill_n(landing.begin(), 2 * length, std::uint8_t{0});
+    for (int i = 0; i < kMaxFigures; ++i) {
+        const int x = mine[i];
+        if (!onRing(x, length)) continue;
+        const int at = ringIndex(p, x, length);
+        for (int d = 1; d <= std::min(kDieFaces, length - x); ++d)
+            landing[at + d] |= static_cast<std::uint8_t>(1u << i);
+    }
+    for (int j = 0; j < targets_; ++j) {
+        const int field = targetField_[j];
+        hunters_[j] = landing[field] | landing[field + length];
+    }
+    others_ = othersTally(before, p, theirs_.data(), &slot_);
+    others_.again = again;
+    othersFeatures_.fill(0.0f);
+    writeOthersShared(others_, othersFeatures_);
+}
+
+CandidateFeatures::Faces CandidateFeatures::facesAt(int x) const noexcept {
+    const int length = before_.trackLength;
+    Faces faces;
+    if (!onRing(x, length)) return faces;
+    const int at = ringIndex(p_, x, length);
+    const std::uint8_t* reach = reach_.data() + at + length;  // fields behind
+    const std::uint8_t* owner = owner_.data() + at;           // fields ahead
+    const std::uint8_t* behind = owner_.data() + at + length;
+    const int ahead = length - x;  // the throws that stay on p's ring
+    for (int d = 1; d <= kDieFaces; ++d) {
+        const unsigned face = 1u << (d - 1);
+        const bool hits = *(reach - d) >= d;
+        faces.risk |= hits ? face : 0u;
+        faces.next |= hits && *(behind - d) == next_ ? face : 0u;
+        faces.chance |= d <= ahead && owner[d] != 0 ? face : 0u;
+    }
+    // A six brings a waiting figure out onto its player's entry field.
+    if (at % kSectionLength == 0) {
+        const int q = at / kSectionLength + 1;
+        if (waiting_[q]) {
+            faces.risk |= 1u << (kDieFaces - 1);
+            if (q == next_) faces.next |= 1u << (kDieFaces - 1);
+        }
+    }
+    return faces;
+}
+
+CandidateFeatures::Faces CandidateFeatures::withoutField(Faces faces, int x, int field,
+                                                         int owner) const noexcept {
+    const int length = before_.trackLength;
+    if (!onRing(x, length)) return faces;
+    const int at = ringIndex(p_, x, length);
+    int behind = at - field;  // the throw that brought the others from there
+    if (behind < 0) behind += length;
+    if (behind >= 1 && behind <= kDieFaces) {
+        faces.risk &= ~(1u << (behind - 1));
+        faces.next &= ~(1u << (behind - 1));
+    }
+    int ahead = field - at;  // the throw that hit them there
+    if (ahead < 0) ahead += length;
+    if (ahead >= 1 && ahead <= kDieFaces) faces.chance &= ~(1u << (ahead - 1));
+    // A six may still come from the start, and now from the owner's too.
+    if (at % kSectionLength == 0) {
+        const int q = at / kSectionLength + 1;
+        if (waiting_[q] || q == owner) {
+            faces.risk |= 1u << (kDieFaces - 1);
+            if (q == next_) faces.next |= 1u << (kDieFaces - 1);
+        }
+    }
+    return faces;
+}
+
+void CandidateFeatures::features(int f, int to, Features& out) const noexcept {
+    const int length = before_.trackLength;
+    const int field = onRing(to, length) ? ringIndex(p_, to, length) : -1;
+    const int hit = field >= 0 ? owner_[field] : 0;  // whose figures go back to the start
+    if (full_) {
+        positionFeatures(afterMove(before_, p_, f, to, again_), p_, out);
+        return;
+    }
+    // As afterMove: a figure on the innermost free home field has finished.
+    if (field < 0 && to - length == kMaxFigures - finished_) to = kFinishedProgress;
+    Figures mine = before_.progress[p_];
+    mine[f - 1] = static_cast<std::int16_t>(to);
+    Shares shares = shares_;
+    shares[f - 1] = share(to, length);
+    std::array<Faces, kMaxFigures> faces = faces_;
+    faces[f - 1] = facesAt(to);
+
+    Tally t = others_;
+    t.again = again_;
+    std::array<float, engine::kMaxPlayers> hitTheirs;
+    const float* theirs = theirs_.data();
+    if (hit != 0) {
+        // The figures of `hit` on the field go back to its start: its race, its figures
+        // waiting, the faces around the field and the figures p can reach change.
+        Figures back = before_.progress[hit];
+        for (std::int16_t& y : back)
+            if (onRing(y, length) && ringIndex(hit, y, length) == field) {
+                y = 0;
+                ++t.theirWaiting;
+            }
+        std::copy_n(theirs_.begin(), t.inGame, hitTheirs.begin());
+        hitTheirs[static_cast<std::size_t>(slot_[hit])] = pips(back, length);
+        addRaces(hitTheirs.data(), t);
+        theirs = hitTheirs.data();
+        for (int i = 0; i < kMaxFigures; ++i)
+            faces[i] = withoutField(faces[i], mine[i], field, hit);
+    }
+    const float own = writeOwn(mine, shares, faces, length, out);
+    for (int k = 0; k < t.inGame; ++k) t.ahead += theirs[k] > own;
+
+    const unsigned moved = 1u << (f - 1);
+    const bool waiting = mine[0] == 0 || mine[1] == 0 || mine[2] == 0 || mine[3] == 0;
+    const int entry = kSectionLength * (p_ - 1);
+    const int reach = field >= 0 ? std::min(kDieFaces, length - to) : 0;
+    for (int j = 0; j < targets_; ++j) {
+        const int target = targetField_[j];
+        int d = target - field;
+        if (d < 0) d += length;
+        const bool reached =
+            (hunters_[j] & ~moved) != 0 || (d >= 1 && d <= reach) || (waiting && target == entry);
+        t.huntable += reached && target != field;
+    }
+    if (hit != 0) {
+        writeOthersShared(t, out);
+    } else {
+        std::copy_n(othersFeatures_.begin() + 19, 5, out.begin() + 19);
+        out[27] = othersFeatures_[27];
+        out[28] = othersFeatures_[28];
+    }
+    writeOthersOwn(t, own, out);
 }
 
 }  // namespace experiment

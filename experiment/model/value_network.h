@@ -31,6 +31,9 @@ struct ValueNetwork {
 
     // The expected share of the points for the player the features describe.
     float value(const Features& features) const noexcept;
+    // The same value through Eigen's general product: the reference that value() keeps
+    // to the last bit.
+    float generalValue(const Features& features) const noexcept;
 
     // The number of parameters, and all of them in one order (input weights row by row,
     // hidden biases, output weights, output bias): what a model file stores, and what

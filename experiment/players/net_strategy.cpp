@@ -55,21 +55,22 @@ int targetProgress(const engine::GameState& state, int p, const engine::Game::Mo
 }
 
 std::int32_t bestByValue(const ValueNetwork& network, const engine::GameState& state,
-                         const engine::Game::Choice& choice, float* values) {
+                         const engine::Game::Choice& choice, float* values, Features* chosen) {
     const int p = state.PlayerNo;
     const NetPosition before = netPosition(state);
-    const bool again = choice.die == 6;
+    const CandidateFeatures candidates(before, p, choice.die == 6);
     std::int32_t best = 0;
     float bestValue = -1.0f;
     Features x;
     for (std::int32_t i = 0; i < choice.count; ++i) {
         const engine::Game::Move& m = choice.moves[i];
-        positionFeatures(afterMove(before, p, m.figure, targetProgress(state, p, m), again), p, x);
+        candidates.features(m.figure, targetProgress(state, p, m), x);
         const float v = network.value(x);
         if (values != nullptr) values[i] = v;
         if (v > bestValue) {
             bestValue = v;
             best = i;
+            if (chosen != nullptr) *chosen = x;
         }
     }
     return best;

@@ -16,9 +16,11 @@
 namespace experiment {
 
 // The index of the move among choice.moves after which `network` values the position
-// highest for PlayerNo; `values`, when given, gets each move's value.
+// highest for PlayerNo; `values`, when given, gets each move's value, and `chosen` the
+// features of the position after the move returned.
 std::int32_t bestByValue(const ValueNetwork& network, const engine::GameState& state,
-                         const engine::Game::Choice& choice, float* values = nullptr);
+                         const engine::Game::Choice& choice, float* values = nullptr,
+                         Features* chosen = nullptr);
 
 // The progress (1..L + 4) a move of player p reaches on a board of the state.
 int targetProgress(const engine::GameState& state, int p, const engine::Game::Move& move);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/types.h"
+#include "experiment/core/board.h"
 #include "experiment/core/run_config.h"
 #include "experiment/stats/run_sums.h"
 
@@ -53,6 +54,10 @@ struct RangeResult {
     std::vector<std::uint8_t> blockDone;  // bytes: threads write neighbours
     std::vector<std::uint8_t> blockCut;
 };
+
+// Plays game `game` (0-based over the run) of a valid run once more, as playBlocks plays
+// it, showing `watcher` the board between its steps.
+GameOutcome replayGame(const RunConfig& config, std::int64_t game, StepWatcher& watcher);
 
 // The cores this process may run on: a launcher that binds each process of a job to its
 // cores (mpirun, srun), or taskset, narrows them below the machine's.
