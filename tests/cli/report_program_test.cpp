@@ -143,6 +143,28 @@ TEST(ReportProgram, TellsEveryKindOfStepOfARecordedGame) {
     EXPECT_NE(bad.err.find("bad.json: step 3: "), std::string::npos) << bad.err;
 }
 
+TEST(ReportProgram, CountsHitsPerGameOfEachStrategyOfTheRun) {
+    TempFolder io, out;
+    auto run4 = nlohmann::ordered_json::parse(readBytes(kFixtures + "run_hit_map.json"));
+    // One entry per strategy in the run's order, two of them random: each is its own.
+    auto& entries = run4["hit_map"]["strategies"];
+    entries.push_back(entries[2]);
+    entries[3]["hits"][0] = 8;  // 8 hits in 400 games: 2 per 100
+    writeText(io.file("hits.json"), run4.dump());
+    const auto r = run(io, {"report", io.file("hits.json"), "--out", out.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = readBytes(out.file("report.html"));
+    EXPECT_NE(page.find("3  random (400 games)"), std::string::npos);
+    EXPECT_NE(page.find("4  random (400 games)"), std::string::npos);
+    EXPECT_NE(page.find("field 1, hits made: 2.00 per 100 games (8)"), std::string::npos);
+    // An entry that names another strategy than the run's in its place is refused.
+    entries[1]["strategy"] = "random";
+    writeText(io.file("other.json"), run4.dump());
+    const auto bad = run(io, {"report", io.file("other.json"), "--out", out.file("bad")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("hit map entry 2 names random"), std::string::npos) << bad.err;
+}
+
 TEST(ReportProgram, MarksAPartialResultAsSuch) {
     TempFolder io, out;
     auto record = nlohmann::ordered_json::parse(readBytes(kFixtures + "run_hit_map.json"));
