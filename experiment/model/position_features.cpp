@@ -5,6 +5,10 @@
 #include <cassert>
 #include <functional>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace experiment {
 
 namespace {
@@ -41,7 +45,17 @@ float pips(const Shares& shares) noexcept {
 
 Shares shares(const Figures& figures, int trackLength) noexcept {
     Shares out;
+#ifdef __SSE2__
+    // The four quotients of share() in one division, lane by lane the same.
+    const __m128i x = _mm_setr_epi32(figures[0], figures[1], figures[2], figures[3]);
+    const __m128 quotient = _mm_div_ps(
+        _mm_cvtepi32_ps(x), _mm_set1_ps(static_cast<float>(trackLength + kMaxFigures + 1)));
+    const __m128 finished = _mm_castsi128_ps(_mm_cmpeq_epi32(x, _mm_set1_epi32(kFinishedProgress)));
+    _mm_storeu_ps(out.data(), _mm_or_ps(_mm_and_ps(finished, _mm_set1_ps(1.0f)),
+                                        _mm_andnot_ps(finished, quotient)));
+#else
     for (int i = 0; i < kMaxFigures; ++i) out[i] = share(figures[i], trackLength);
+#endif
     return out;
 }
 
