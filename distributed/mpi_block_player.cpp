@@ -292,7 +292,8 @@ void carryOut(MPI_Comm comm, const Order& order, const std::atomic<bool>* stop,
     };
 
     PlayedChunks mine(order.config.players);
-    std::int64_t gamesBefore = 0;  // of the chunks completed
+    mine.sums = RunSums(order.config);  // every rank sums as many counts, its chunks or none
+    std::int64_t gamesBefore = 0;       // of the chunks completed
     PlayOptions options;
     options.threads = order.threads;
     options.cancel = &cancel;
@@ -363,7 +364,7 @@ void carryOut(MPI_Comm comm, const Order& order, const std::atomic<bool>* stop,
     // A stop that reached another rank stops this program as if it had come here.
     if (rounds.stopSeen() && !stopAsked()) experiment::noteStop(rounds.stopSignal());
     std::size_t at = 0;
-    whole->sums = RunSums(order.config.players);
+    whole->sums = RunSums(order.config);
     experiment::visitCounts(whole->sums, [&](std::int64_t& count) { count = words[at++]; });
     whole->blocksCompleted = words[at++];
     whole->cancelled = whole->blocksCompleted < std::max<std::int64_t>(0, order.last - order.first);

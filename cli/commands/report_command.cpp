@@ -109,7 +109,15 @@ std::string kindText(const report::Inputs& in) {
     return "the JSON of " + j.command;
 }
 
-void ReportCommand::prepare(Context&) {
+void ReportCommand::prepare(Context& context) {
+    // The options every command shares that only playing uses mean nothing here.
+    const Shared& shared = context.shared();
+    for (const auto& [given, option] : {std::pair{shared.players.has_value(), "--players"},
+                                        {!shared.seedDrawn, "--seed"},
+                                        {shared.threads != 0, "--threads"},
+                                        {shared.maxRounds.has_value(), "--max-rounds"}})
+        if (given)
+            throw BadInput(std::string(option) + ": the report plays no games; leave it out");
     if (out_.empty()) throw BadInput("--out: an empty path; allowed: a folder name");
     struct stat st {};
     if (::stat(out_.c_str(), &st) == 0) {

@@ -154,6 +154,11 @@ public:
                        "are played again with the model beside them)\n"
                        "  e.g. --luck-skill net:models/four-players.net")
             ->type_name("net:MODEL");
+        app.add_flag("--hit-map", raw_.hitMap,
+                     "Count where the counted games' hits happen, for each\n"
+                     "strategy and track field as its figures count them:\n"
+                     "the hits it makes and those it takes (in --json as\n"
+                     "hit_map, and in short in the table)\n  e.g. --hit-map --json run.json");
         declareCheckpointOptions(app, raw_.state, "the run's exact sums");
         app.footer(std::string(kExamples) + "\n" + experiment::strategyForms());
     }
@@ -182,7 +187,13 @@ public:
                     : "") +
                (yardstick_
                     ? "every game taken apart into luck and skill by " + yardstick_->text() + "\n"
-                    : "");
+                    : "") +
+               (c.hitMap ? "the hits counted per strategy and track field\n" : "") +
+               (raw_.recordGame.empty()
+                    ? ""
+                    : (recordedGame_ < 0 ? std::string("the first counted game")
+                                         : "game " + std::to_string(recordedGame_ + 1)) +
+                          " recorded step by step in " + raw_.recordGame + "\n");
     }
 
 private:
@@ -190,7 +201,7 @@ private:
         std::string games, settings, csv, perGame, log, recordGame, recordedGame, luckSkill;
         CheckpointOptions state;
         std::vector<std::string> strategies, seats;
-        bool independentDice = false;
+        bool independentDice = false, hitMap = false;
     } raw_;
     BatchRequest request_;
     std::vector<std::string> warnings_;
@@ -200,6 +211,7 @@ private:
     std::int64_t recordedGame_ = -1;  // 0-based; -1: the first counted one
 
     // The game --record-game writes, played again, after the run's own games.
+    void addLuckSkill(Context& context, experiment::RecordedGame& record) const;
     bool writeRecord(Context& context, std::int64_t game,
                      const std::optional<experiment::GameRecord>& played) const;
     std::shared_ptr<const experiment::NetKind> yardstick_;  // --luck-skill's model
@@ -278,6 +290,7 @@ void RunCommand::prepare(Context& context) {
 
     c.rotate = shared.rotate;
     c.commonDice = !raw_.independentDice;
+    c.hitMap = raw_.hitMap;
     c.blocks = (games + c.blockSize() - 1) / c.blockSize();
     r.gamesAsked = games;
     c.seed = shared.seed;
@@ -512,6 +525,32 @@ int RunCommand::execute(Context& context) {
     return context.finish(written && !checkpoint_.failed(), report.partial);
 }
 
+// Each step's luck and skill for the player who stepped, from the same game taken apart:
+// both are the engine's turn steps, one for one.
+void RunCommand::addLuckSkill(Context& context, experiment::RecordedGame& record) const {
+    const std::vector<experiment::StepParts> parts = experiment::stepLuckSkill(
+        request_.config,
+        std::shared_ptr<const experiment::ValueModel>(yardstick_, &yardstick_->model()),
+        record.game);
+    bool same = parts.size() == record.steps.size();
+    for (std::size_t i = 0; same && i < parts.size(); ++i)
+        same = parts[i].player == record.steps[i].player;
+    if (!same) {
+        context.warn(
+            "--record-game: the steps taken apart are not those recorded; the record "
+            "is written without luck and skill");
+        return;
+    }
+    const auto points = [](experiment::MicroPoints v) {
+        return static_cast<double>(v) / static_cast<double>(experiment::kMicroPointsPerPoint);
+    };
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        experiment::RecordedStep& step = record.steps[i];
+        step.luck = points(parts[i].luck[step.player]);
+        step.skill = points(parts[i].skill[step.player]);
+    }
+}
+
 bool RunCommand::writeRecord(Context& context, std::int64_t game,
                              const std::optional<experiment::GameRecord>& played) const {
     const std::string& path = raw_.recordGame;
@@ -526,7 +565,8 @@ bool RunCommand::writeRecord(Context& context, std::int64_t game,
         return false;
     }
     const auto start = std::chrono::steady_clock::now();
-    const experiment::RecordedGame record = experiment::recordGame(config, game);
+    experiment::RecordedGame record = experiment::recordGame(config, game);
+    if (yardstick_) addLuckSkill(context, record);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (played && !sameGame(*played, record.outcome, config.players)) {

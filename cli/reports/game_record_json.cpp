@@ -31,6 +31,8 @@ std::string gameRecordJson(const BatchRequest& request, const experiment::Record
                          ? Json(nullptr)
                          : Json{{"player", step.hitPlayer}, {"figure", step.hitFigure}};
         out["position"] = step.position;
+        if (step.luck) out["luck"] = *step.luck;
+        if (step.skill) out["skill"] = *step.skill;
         steps.push_back(std::move(out));
     }
     Json game{{"players", n},

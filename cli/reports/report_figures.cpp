@@ -857,10 +857,7 @@ PageItem gameStory(const JsonInput& in, const std::string& id) {
         std::string moved = "no move possible";
         long mover = -1;
         std::size_t pick = moves.size();
-        if (chosen.is_number_integer())
-            pick = chosen.get<std::size_t>();
-        else if (moves.size() == 1)
-            pick = 0;
+        if (chosen.is_number_integer()) pick = chosen.get<std::size_t>();
         if (chosen.is_number_integer() && pick >= moves.size())
             throw BadInput(in.path + ": " + where + ": the chosen move is not among its moves");
         if (pick < moves.size()) {

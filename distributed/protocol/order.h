@@ -45,6 +45,7 @@ enum OrderWord : std::size_t {
     kBlocksWord,
     kSeedWord,
     kMaxRoundsWord,
+    kHitMapWord,
     kOrderHeadWords  // the spec texts start here
 };
 inline constexpr std::size_t kOrderTextWords = 2048;

@@ -33,6 +33,9 @@ struct RecordedStep {
     std::int32_t hitPlayer = 0;        // the seat whose figure went back to the start
     std::int32_t hitFigure = 0;        // and which (0: no hit)
     std::string position;              // the position text after the step
+    // The luck and skill of the step for the player who stepped, in points, when the run
+    // took its games apart (see luck_skill.h).
+    std::optional<double> luck, skill;
 };
 
 struct RecordedGame {

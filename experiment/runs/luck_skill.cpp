@@ -154,6 +154,7 @@ StepParts LuckSkillYardstick::step(const engine::GameState& before, std::int32_t
         if (o == actual) best = seen;
     }
     StepParts parts;
+    parts.player = before.PlayerNo;
     for (int q = 1; q <= n; ++q) {
         const MicroPoints mean = nearestChanceMean(weighted[q]);
         parts.luck[q] = best[q] - mean;

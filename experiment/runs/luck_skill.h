@@ -51,6 +51,7 @@ inline constexpr MicroPoints kMicroPointsPerPoint = 1'000'000;
 
 // One turn step's parts for every player 1..N.
 struct StepParts {
+    std::int32_t player = 0;  // who stepped (PlayerNo before it)
     engine::PerPlayer<MicroPoints> luck{}, skill{}, remainder{};
 };
 

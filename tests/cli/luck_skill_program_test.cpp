@@ -114,6 +114,40 @@ TEST(LuckSkillProgram, PerGameColumnsAddUpExactlyAndTheJsonHoldsEveryStrategy) {
     EXPECT_EQ(with, without);
 }
 
+TEST(LuckSkillProgram, TheRecordOfAGameGivesEveryStepsLuckAndSkillWhenAsked) {
+    TempFolder io;
+    const std::string net = "net:" + kModel;
+    std::vector<std::string> args = {"-n",         "3",      "--strategy", net,
+                                     "--strategy", "random", "--rotate",   "--games",
+                                     "6",          "--seed", "4",          "-q"};
+    args.insert(args.end(), {"--record-game", io.file("plain.json")});
+    ASSERT_EQ(run(io, args).status, 0);
+    args.back() = io.file("measured.json");
+    args.insert(args.end(), {"--luck-skill", net});
+    const auto r = run(io, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto plain = nlohmann::json::parse(readBytes(io.file("plain.json"))).at("game");
+    const auto measured = nlohmann::json::parse(readBytes(io.file("measured.json"))).at("game");
+    ASSERT_EQ(plain.at("steps").size(), measured.at("steps").size());
+    bool lucky = false;
+    for (std::size_t i = 0; i < plain.at("steps").size(); ++i) {
+        const auto& a = plain.at("steps")[i];
+        const auto& b = measured.at("steps")[i];
+        EXPECT_FALSE(a.contains("luck") || a.contains("skill"));
+        ASSERT_TRUE(b.contains("luck") && b.contains("skill")) << b;
+        auto same = b;
+        same.erase("luck");
+        same.erase("skill");
+        EXPECT_EQ(same, a);
+        const std::string mover = measured.at("strategies")[b.at("player").get<int>() - 1];
+        if (mover == net) {
+            EXPECT_EQ(b.at("skill"), 0.0) << b;
+        }
+        lucky |= b.at("luck") != 0.0;
+    }
+    EXPECT_TRUE(lucky);
+}
+
 TEST(LuckSkillProgram, RefusesWhatItCannotMeasureWithOneLine) {
     TempFolder io;
     const std::string net = "net:" + kModel;

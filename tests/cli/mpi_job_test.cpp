@@ -131,6 +131,28 @@ TEST(MpiJob, GivesTheResultsAndGamesOfOneProcessWhateverTheProcessesAndThreads) 
     }
 }
 
+TEST(MpiJob, KeepsTheHitMapAndRecordsTheGameOfOneProcess) {
+    TempFolder io, out;
+    // 2 blocks: the third process plays none and still sums as many counts.
+    const std::vector<std::string> args =
+        with(kComparison, {"--games", "8", "--hit-map", "--recorded-game", "6"});
+    const auto one = testing_support::run(
+        io, with(args, {"--json", out.file("one.json"), "--record-game", out.file("one-g.json")}));
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_TRUE(json::parse(readBytes(out.file("one.json"))).contains("hit_map"));
+    for (const int processes : {2, 3}) {
+        const std::string name = "job" + std::to_string(processes);
+        const auto r = startJob(io, processes,
+                                with(args, {"--json", out.file(name + ".json"), "--record-game",
+                                            out.file(name + "-g.json")}))
+                           .wait();
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(withoutTiming(out.file(name + ".json")), withoutTiming(out.file("one.json")));
+        EXPECT_EQ(json::parse(readBytes(out.file(name + "-g.json")))["game"],
+                  json::parse(readBytes(out.file("one-g.json")))["game"]);
+    }
+}
+
 TEST(MpiJob, RefusesAnUnwritableOutputBeforeAnyProcessPlays) {
     TempFolder io, out;
     const std::string path = out.file("missing/r.json");

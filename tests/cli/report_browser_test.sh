@@ -21,8 +21,10 @@ trap 'rm -rf "$work"' EXIT
   --entry b=100,0,0,0,0,0 --entry c=500,500,500,500,500,500 --json "$work/t.json" >/dev/null
 "$program" match --players 3 --candidate 500,500,500,500,500,500 --baseline 100,0,0,0,0,0 \
   --sprt 0,0.05,0.05,0.05 --seed 4 -q --json "$work/m.json" >/dev/null
+"$program" --players 4 --strategy 248,681,553,546,418,571 --games 4 --seed 3 -q \
+  --record-game "$work/game.json" >/dev/null
 "$program" report "$work/run.json" "$work/pg.csv" "$work/t.json" "$work/m.json" \
-  "$fixtures/run_hit_map.json" "$fixtures/game_record.json" --out "$work/page" >/dev/null
+  "$fixtures/run_hit_map.json" "$work/game.json" --out "$work/page" >/dev/null
 
 flags=(--headless --disable-gpu --no-first-run --disable-background-networking
        --disable-component-update --disable-sync --enable-logging=stderr --v=0)
@@ -32,6 +34,7 @@ page="file://$work/page/report.html"
 timeout 120 chromium "${flags[@]}" --user-data-dir="$work/profile-dom" --dump-dom "$page" \
   >"$work/dom.html" 2>"$work/dom.err"
 # The step-through as a reader uses it: to the first step, then two on.
+steps=$(grep -o '<span class="at">step [0-9]* of [0-9]*' "$work/page/report.html" | grep -o '[0-9]*$')
 sed 's|</body>|<script>var g = document.querySelector("figure[data-steps]"); g.querySelector("[data-go=first]").click(); g.querySelector("[data-go=next]").click(); g.querySelector("[data-go=next]").click();</script></body>|' \
   "$work/page/report.html" >"$work/page/clicked.html"
 timeout 120 chromium "${flags[@]}" --user-data-dir="$work/profile-click" --dump-dom \
@@ -61,9 +64,9 @@ if ! grep -q 'data-stepping="on"' "$work/dom.html"; then
   echo "FAIL: the step-through of the game did not start"
   failed=1
 fi
-if ! grep -q '<span class="at">step 2 of 60</span>' "$work/clicked.html" ||
+if ! grep -q "<span class=\"at\">step 2 of $steps</span>" "$work/clicked.html" ||
    ! grep -q '<tr data-step="2" class="now">' "$work/clicked.html" ||
-   ! grep -q 'Step 2 of 60, round' "$work/clicked.html"; then
+   ! grep -q "Step 2 of $steps, round" "$work/clicked.html"; then
   echo "FAIL: the buttons did not step the game to its second step"
   failed=1
 fi

@@ -29,6 +29,8 @@ void playEveryCommand(const TempFolder& io) {
         {"--players", "3", "--strategy", "500,1000,200,800,60,600", "--games", "300", "--rotate",
          "--seed", "1", "-q", "--json", io.file("run.json"), "--per-game", io.file("pg3.csv")},
         {"--players", "2", "--games", "200", "--seed", "2", "-q", "--per-game", io.file("pg2.csv")},
+        {"--players", "3", "--strategy", "248,681,553,546,418,571", "--games", "6", "--seed", "8",
+         "-q", "--record-game", io.file("record.json")},
         {"--players", "4", "--games", "8", "--seed", "5", "-q", "--luck-skill",
          "net:" + std::string(TESSARIX_SOURCE_DIR) + "/models/four-players.net", "--json",
          io.file("luck.json")},
@@ -66,7 +68,7 @@ TEST(ReportProgram, DrawsEveryFigureAsWellFormedSvgAndPng) {
     const auto r =
         run(io, {"report", io.file("run.json"), io.file("pg3.csv"), io.file("pg2.csv"),
                  io.file("t.json"), io.file("m.json"), io.file("train.json"), io.file("curve.csv"),
-                 io.file("luck.json"), kFixtures + "run_hit_map.json",
+                 io.file("luck.json"), io.file("record.json"), kFixtures + "run_hit_map.json",
                  kFixtures + "game_record.json", "--out", out.path()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readBytes(out.file("notes.txt")), "mine\n");
@@ -81,6 +83,7 @@ TEST(ReportProgram, DrawsEveryFigureAsWellFormedSvgAndPng) {
     EXPECT_NE(page.find("3 players, pg3.csv"), std::string::npos);
     EXPECT_NE(page.find("H1 accepted after"), std::string::npos);
     EXPECT_NE(page.find("Step 60 of 60"), std::string::npos);
+    EXPECT_NE(page.find("One game, move by move: record.json"), std::string::npos);
     EXPECT_NE(page.find("luck +"), std::string::npos);
     // Nothing is fetched from anywhere.
     for (const char* outside : {"http://", "https://", "src=", "@import", "url("})
@@ -91,7 +94,7 @@ TEST(ReportProgram, DrawsEveryFigureAsWellFormedSvgAndPng) {
             EXPECT_EQ(page.find(outside), std::string::npos) << outside;
 
     const std::vector<std::string> svgs = svgParts(page);
-    ASSERT_GE(svgs.size(), 12u);
+    ASSERT_GE(svgs.size(), 13u);
     for (const std::string& svg : svgs) {
         QXmlStreamReader xml(QByteArray::fromStdString(svg));
         while (!xml.atEnd()) xml.readNext();
@@ -207,6 +210,12 @@ TEST(ReportProgram, RefusesAFileItCannotReadInOneLineAndWritesNothing) {
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("none.json: cannot be read: no such file"), std::string::npos)
         << missing.err;
+    // What only playing uses is refused, not ignored.
+    const auto players =
+        run(io, {"report", io.file("run.json"), "--out", out.file("x"), "--players", "4"});
+    EXPECT_EQ(players.status, 2);
+    EXPECT_NE(players.err.find("--players: the report plays no games"), std::string::npos)
+        << players.err;
     // A file where the folder should be.
     const auto onFile = run(io, {"report", io.file("run.json"), "--out", out.file("keep.txt")});
     EXPECT_EQ(onFile.status, 2);
