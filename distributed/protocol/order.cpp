@@ -48,12 +48,12 @@ OrderWords encodeOrder(const Order& o) {
 
 Order decodeOrder(const OrderWords& w) {
     Order o;
-    if (w[kKindWord] != static_cast<std::int64_t>(OrderKind::kRelease) &&
-        w[kKindWord] != static_cast<std::int64_t>(OrderKind::kPlay))
+    if (w[kKindWord] < static_cast<std::int64_t>(OrderKind::kRelease) ||
+        w[kKindWord] > static_cast<std::int64_t>(OrderKind::kTask))
         throw damaged("no such kind");
     o.kind = static_cast<OrderKind>(w[kKindWord]);
     o.status = static_cast<int>(w[kStatusWord]);
-    if (o.kind == OrderKind::kRelease) return o;
+    if (o.kind != OrderKind::kPlay) return o;
 
     experiment::RunConfig& c = o.config;
     o.first = w[kFirstWord];

@@ -27,7 +27,8 @@ void writeText(const std::string& path, const std::string& text) {
 void playEveryCommand(const TempFolder& io) {
     const std::vector<std::vector<std::string>> commands = {
         {"--players", "3", "--strategy", "500,1000,200,800,60,600", "--games", "300", "--rotate",
-         "--seed", "1", "-q", "--json", io.file("run.json"), "--per-game", io.file("pg3.csv")},
+         "--seed", "1", "-q", "--hit-map", "--json", io.file("run.json"), "--per-game",
+         io.file("pg3.csv")},
         {"--players", "2", "--games", "200", "--seed", "2", "-q", "--per-game", io.file("pg2.csv")},
         {"--players", "3", "--strategy", "248,681,553,546,418,571", "--games", "6", "--seed", "8",
          "-q", "--record-game", io.file("record.json")},
@@ -65,11 +66,10 @@ TEST(ReportProgram, DrawsEveryFigureAsWellFormedSvgAndPng) {
     playEveryCommand(io);
     // An existing folder keeps its other files.
     writeText(out.file("notes.txt"), "mine\n");
-    const auto r =
-        run(io, {"report", io.file("run.json"), io.file("pg3.csv"), io.file("pg2.csv"),
-                 io.file("t.json"), io.file("m.json"), io.file("train.json"), io.file("curve.csv"),
-                 io.file("luck.json"), io.file("record.json"), kFixtures + "run_hit_map.json",
-                 kFixtures + "game_record.json", "--out", out.path()});
+    const auto r = run(io, {"report", io.file("run.json"), io.file("pg3.csv"), io.file("pg2.csv"),
+                            io.file("t.json"), io.file("m.json"), io.file("train.json"),
+                            io.file("curve.csv"), io.file("luck.json"), io.file("record.json"),
+                            kFixtures + "game_record.json", "--out", out.path()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readBytes(out.file("notes.txt")), "mine\n");
     const std::string page = readBytes(out.file("report.html"));
@@ -141,6 +141,28 @@ TEST(ReportProgram, TellsEveryKindOfStepOfARecordedGame) {
     const auto bad = run(io, {"report", io.file("bad.json"), "--out", out.file("bad")});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("bad.json: step 3: "), std::string::npos) << bad.err;
+}
+
+TEST(ReportProgram, CountsHitsPerGameOfEachStrategyOfTheRun) {
+    TempFolder io, out;
+    auto run4 = nlohmann::ordered_json::parse(readBytes(kFixtures + "run_hit_map.json"));
+    // One entry per strategy in the run's order, two of them random: each is its own.
+    auto& entries = run4["hit_map"]["strategies"];
+    entries.push_back(entries[2]);
+    entries[3]["hits"][0] = 8;  // 8 hits in 400 games: 2 per 100
+    writeText(io.file("hits.json"), run4.dump());
+    const auto r = run(io, {"report", io.file("hits.json"), "--out", out.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = readBytes(out.file("report.html"));
+    EXPECT_NE(page.find("3  random (400 games)"), std::string::npos);
+    EXPECT_NE(page.find("4  random (400 games)"), std::string::npos);
+    EXPECT_NE(page.find("field 1, hits made: 2.00 per 100 games (8)"), std::string::npos);
+    // An entry that names another strategy than the run's in its place is refused.
+    entries[1]["strategy"] = "random";
+    writeText(io.file("other.json"), run4.dump());
+    const auto bad = run(io, {"report", io.file("other.json"), "--out", out.file("bad")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("hit map entry 2 names random"), std::string::npos) << bad.err;
 }
 
 TEST(ReportProgram, MarksAPartialResultAsSuch) {

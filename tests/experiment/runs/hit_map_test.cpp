@@ -14,6 +14,7 @@
 #include "experiment/runs/game_recording.h"
 #include "experiment/runs/run_checkpoint.h"
 #include "experiment/runs/run_runner.h"
+#include "testing/checkpoint_edits.h"
 
 namespace {
 
@@ -187,6 +188,16 @@ TEST(HitMap, AResumedRunEndsWithTheCountsOfTheUninterruptedOne) {
     EXPECT_TRUE(experiment::parseRunCheckpoint(plainCheckpoint, other).state);
     EXPECT_EQ(experiment::parseRunCheckpoint(plainCheckpoint, c).error,
               "it was written by the run without --hit-map");
+
+    // A hit taken that nobody made (the last count is the last strategy's last field).
+    const std::size_t line = checkpoint.find("sums=");
+    const std::size_t end = checkpoint.find('\n', line);
+    const std::size_t last = checkpoint.rfind(' ', end) + 1;
+    std::string edited = checkpoint;
+    edited.replace(last, end - last,
+                   std::to_string(std::stoll(checkpoint.substr(last, end - last)) + 1));
+    EXPECT_EQ(experiment::parseRunCheckpoint(testing_support::resealed(edited), c).error,
+              "it is damaged (its sums do not add up)");
 }
 
 }  // namespace
