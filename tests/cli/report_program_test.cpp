@@ -30,8 +30,10 @@ void playEveryCommand(const TempFolder& io) {
          "--seed", "1", "-q", "--hit-map", "--json", io.file("run.json"), "--per-game",
          io.file("pg3.csv")},
         {"--players", "2", "--games", "200", "--seed", "2", "-q", "--per-game", io.file("pg2.csv")},
-        {"--players", "3", "--strategy", "248,681,553,546,418,571", "--games", "6", "--seed", "8",
-         "-q", "--record-game", io.file("record.json")},
+        {"--players", "4", "--strategy", "248,681,553,546,418,571", "--games", "4", "--seed", "8",
+         "-q", "--luck-skill",
+         "net:" + std::string(TESSARIX_SOURCE_DIR) + "/models/four-players.net", "--record-game",
+         io.file("record.json")},
         {"--players", "4", "--games", "8", "--seed", "5", "-q", "--luck-skill",
          "net:" + std::string(TESSARIX_SOURCE_DIR) + "/models/four-players.net", "--json",
          io.file("luck.json")},
@@ -66,10 +68,10 @@ TEST(ReportProgram, DrawsEveryFigureAsWellFormedSvgAndPng) {
     playEveryCommand(io);
     // An existing folder keeps its other files.
     writeText(out.file("notes.txt"), "mine\n");
-    const auto r = run(io, {"report", io.file("run.json"), io.file("pg3.csv"), io.file("pg2.csv"),
-                            io.file("t.json"), io.file("m.json"), io.file("train.json"),
-                            io.file("curve.csv"), io.file("luck.json"), io.file("record.json"),
-                            kFixtures + "game_record.json", "--out", out.path()});
+    const auto r =
+        run(io, {"report", io.file("run.json"), io.file("pg3.csv"), io.file("pg2.csv"),
+                 io.file("t.json"), io.file("m.json"), io.file("train.json"), io.file("curve.csv"),
+                 io.file("luck.json"), io.file("record.json"), "--out", out.path()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readBytes(out.file("notes.txt")), "mine\n");
     const std::string page = readBytes(out.file("report.html"));
@@ -82,9 +84,10 @@ TEST(ReportProgram, DrawsEveryFigureAsWellFormedSvgAndPng) {
     EXPECT_NE(page.find("2 players, pg2.csv"), std::string::npos);
     EXPECT_NE(page.find("3 players, pg3.csv"), std::string::npos);
     EXPECT_NE(page.find("H1 accepted after"), std::string::npos);
-    EXPECT_NE(page.find("Step 60 of 60"), std::string::npos);
+    // The recorded game with the luck and skill of its steps.
     EXPECT_NE(page.find("One game, move by move: record.json"), std::string::npos);
-    EXPECT_NE(page.find("luck +"), std::string::npos);
+    EXPECT_NE(page.find("the luck and skill of the step"), std::string::npos);
+    EXPECT_NE(page.find(", skill "), std::string::npos);
     // Nothing is fetched from anywhere.
     for (const char* outside : {"http://", "https://", "src=", "@import", "url("})
         if (std::string(outside) == "http://")
@@ -94,7 +97,7 @@ TEST(ReportProgram, DrawsEveryFigureAsWellFormedSvgAndPng) {
             EXPECT_EQ(page.find(outside), std::string::npos) << outside;
 
     const std::vector<std::string> svgs = svgParts(page);
-    ASSERT_GE(svgs.size(), 13u);
+    ASSERT_GE(svgs.size(), 12u);
     for (const std::string& svg : svgs) {
         QXmlStreamReader xml(QByteArray::fromStdString(svg));
         while (!xml.atEnd()) xml.readNext();
