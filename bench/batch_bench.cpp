@@ -54,8 +54,9 @@ experiment::RunConfig configOf(Field field) {
     return config;
 }
 
-void BatchGames(benchmark::State& state) {
-    const experiment::RunConfig config = configOf(static_cast<Field>(state.range(0)));
+void playGames(benchmark::State& state, bool hitMap) {
+    experiment::RunConfig config = configOf(static_cast<Field>(state.range(0)));
+    config.hitMap = hitMap;
     experiment::PlayOptions options;
     options.threads = static_cast<std::int32_t>(state.range(1));
     // Enough games per call that starting the threads is lost in the noise.
@@ -74,6 +75,12 @@ void BatchGames(benchmark::State& state) {
     state.counters["games/cpu_s"] = games / cpu;
 }
 
+void BatchGames(benchmark::State& state) { playGames(state, false); }
+// The same with the hits counted (run --hit-map): what watching the board between the
+// steps costs. BatchGames plays on the board's unwatched path, as it did before there was
+// a hit map.
+void BatchGamesWithHitMap(benchmark::State& state) { playGames(state, true); }
+
 constexpr auto kRandom = static_cast<std::int64_t>(Field::Random);
 constexpr auto kWeightedField = static_cast<std::int64_t>(Field::Weighted);
 constexpr auto kRotated = static_cast<std::int64_t>(Field::Rotated);
@@ -84,6 +91,13 @@ BENCHMARK(BatchGames)
     ->Args({kWeightedField, 1})
     ->Args({kRotated, 1})
     ->Args({kRandom, 2})
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BatchGamesWithHitMap)
+    ->ArgNames({"field", "threads"})
+    ->Args({kRandom, 1})
+    ->Args({kRotated, 1})
     ->UseRealTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

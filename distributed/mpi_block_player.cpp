@@ -5,12 +5,16 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
+#include "distributed/mpi_team.h"
+#include "distributed/mpi_waiting.h"
 #include "distributed/protocol/chunks.h"
 #include "distributed/protocol/order.h"
 #include "distributed/protocol/stop_word.h"
@@ -37,35 +41,6 @@ constexpr std::chrono::milliseconds kTick{20};
 // starts a chunk, and even the last, smallest chunks take longer than this.
 constexpr std::chrono::milliseconds kServeInterval{1};
 
-// How a waiting rank looks whether the next step has come: over and over at first, since
-// a collective passes through the ranks and moves on at each only when it looks, then
-// less and less often, down to once a millisecond, instead of spinning a core in a
-// blocking call while rank 0 writes or computes.
-class Patience {
-public:
-    void pause() {
-        const auto waited = std::chrono::steady_clock::now() - since_;
-        if (waited < std::chrono::microseconds(500))
-            std::this_thread::yield();
-        else if (waited < std::chrono::milliseconds(5))
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-
-private:
-    std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
-};
-
-// Waits for a nonblocking operation.
-void idleWait(MPI_Request& request) {
-    Patience patience;
-    int done = 0;
-    for (MPI_Test(&request, &done, MPI_STATUS_IGNORE); !done;
-         MPI_Test(&request, &done, MPI_STATUS_IGNORE))
-        patience.pause();
-}
-
 // Every rank takes part in the same broadcast; rank 0 gives the order.
 Order broadcastOrder(MPI_Comm comm, const Order* order) {
     OrderWords words{};
@@ -74,6 +49,22 @@ Order broadcastOrder(MPI_Comm comm, const Order* order) {
     MPI_Ibcast(words.data(), static_cast<int>(words.size()), MPI_INT64_T, kRoot, comm, &request);
     idleWait(request);
     return decodeOrder(words);
+}
+
+// A task's name and order, after its order: the length, then the bytes.
+std::string broadcastText(MPI_Comm comm, const std::string* text) {
+    std::int64_t length = text != nullptr ? static_cast<std::int64_t>(text->size()) : 0;
+    MPI_Request request;
+    MPI_Ibcast(&length, 1, MPI_INT64_T, kRoot, comm, &request);
+    idleWait(request);
+    if (length < 0 || length > std::numeric_limits<int>::max())
+        throw std::runtime_error("a damaged order from rank 0: a task's text of " +
+                                 std::to_string(length) + " bytes");
+    std::string bytes =
+        text != nullptr ? *text : std::string(static_cast<std::size_t>(length), '\0');
+    MPI_Ibcast(bytes.data(), static_cast<int>(length), MPI_CHAR, kRoot, comm, &request);
+    idleWait(request);
+    return bytes;
 }
 
 // The periodic reductions while the ranks play: games played, ranks finished, stop
@@ -292,7 +283,8 @@ void carryOut(MPI_Comm comm, const Order& order, const std::atomic<bool>* stop,
     };
 
     PlayedChunks mine(order.config.players);
-    std::int64_t gamesBefore = 0;  // of the chunks completed
+    mine.sums = RunSums(order.config);  // every rank sums as many counts, its chunks or none
+    std::int64_t gamesBefore = 0;       // of the chunks completed
     PlayOptions options;
     options.threads = order.threads;
     options.cancel = &cancel;
@@ -363,7 +355,7 @@ void carryOut(MPI_Comm comm, const Order& order, const std::atomic<bool>* stop,
     // A stop that reached another rank stops this program as if it had come here.
     if (rounds.stopSeen() && !stopAsked()) experiment::noteStop(rounds.stopSignal());
     std::size_t at = 0;
-    whole->sums = RunSums(order.config.players);
+    whole->sums = RunSums(order.config);
     experiment::visitCounts(whole->sums, [&](std::int64_t& count) { count = words[at++]; });
     whole->blocksCompleted = words[at++];
     whole->cancelled = whole->blocksCompleted < std::max<std::int64_t>(0, order.last - order.first);
@@ -411,6 +403,26 @@ RangeResult MpiBlockPlayer::play(const RunConfig& config, std::int64_t first, st
     return whole;
 }
 
+void MpiBlockPlayer::together(std::string_view task, const std::string& order,
+                              const std::function<void(experiment::ProcessTeam&)>& work) {
+    Order o;
+    o.kind = OrderKind::kTask;
+    broadcastOrder(comm_, &o);
+    const std::string text = std::string(task) + "\n" + order;
+    broadcastText(comm_, &text);
+    MpiTeam team(comm_, experiment::stopRequested());
+    try {
+        work(team);
+    } catch (const experiment::TeamFailure&) {
+        throw;  // every rank has left the task
+    } catch (const std::exception& e) {
+        // The other ranks may wait in an exchange that this one will never join.
+        std::fprintf(stderr, "tessarix-batch: %s; the job is ended\n", e.what());
+        std::fflush(stderr);
+        MPI_Abort(comm_, 1);
+    }
+}
+
 void MpiBlockPlayer::release(int status) {
     Order order;
     order.kind = OrderKind::kRelease;
@@ -422,6 +434,27 @@ int serveBlocks(MPI_Comm comm, const std::atomic<bool>* stop) {
     for (;;) {
         const Order order = broadcastOrder(comm, nullptr);
         if (order.kind == OrderKind::kRelease) return order.status;
+        if (order.kind == OrderKind::kTask) {
+            const std::string text = broadcastText(comm, nullptr);
+            const std::size_t end = text.find('\n');
+            const std::string name = text.substr(0, end);
+            const experiment::TeamTask* task = experiment::findTeamTask(name);
+            if (end == std::string::npos || task == nullptr)
+                throw std::runtime_error("a damaged order from rank 0: no such task '" + name +
+                                         "'");
+            MpiTeam team(comm, stop);
+            try {
+                (*task)(std::string_view(text).substr(end + 1), team, stop);
+            } catch (const experiment::TeamFailure& f) {
+                // Every rank has left the task; rank 0 reports that one failed.
+                int rank = 0;
+                MPI_Comm_rank(comm, &rank);
+                if (!f.reason().empty())
+                    std::fprintf(stderr, "tessarix-batch: process %d of the job: %s\n", rank,
+                                 f.reason().c_str());
+            }
+            continue;
+        }
         carryOut(comm, order, stop, {}, {}, nullptr, nullptr);
     }
 }

@@ -34,6 +34,10 @@ public:
                                  std::int64_t last,
                                  const experiment::PlayOptions& options) override;
     std::int32_t processes() const noexcept override { return size_; }
+    // Every rank carries out the task with an MpiTeam; an error outside the team's
+    // agreed failures ends the job, as the other ranks may be waiting for this one.
+    void together(std::string_view task, const std::string& order,
+                  const std::function<void(experiment::ProcessTeam&)>& work) override;
 
     // Ends the other ranks' serveBlocks(), which return `status`.
     void release(int status);

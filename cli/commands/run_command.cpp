@@ -154,6 +154,11 @@ public:
                        "are played again with the model beside them)\n"
                        "  e.g. --luck-skill net:models/four-players.net")
             ->type_name("net:MODEL");
+        app.add_flag("--hit-map", raw_.hitMap,
+                     "Count where the counted games' hits happen, for each\n"
+                     "strategy and track field as its figures count them:\n"
+                     "the hits it makes and those it takes (in --json as\n"
+                     "hit_map, and in short in the table)\n  e.g. --hit-map --json run.json");
         declareCheckpointOptions(app, raw_.state, "the run's exact sums");
         app.footer(std::string(kExamples) + "\n" + experiment::strategyForms());
     }
@@ -182,7 +187,13 @@ public:
                     : "") +
                (yardstick_
                     ? "every game taken apart into luck and skill by " + yardstick_->text() + "\n"
-                    : "");
+                    : "") +
+               (c.hitMap ? "the hits counted per strategy and track field\n" : "") +
+               (raw_.recordGame.empty()
+                    ? ""
+                    : (recordedGame_ < 0 ? std::string("the first counted game")
+                                         : "game " + std::to_string(recordedGame_ + 1)) +
+                          " recorded step by step in " + raw_.recordGame + "\n");
     }
 
 private:
@@ -190,7 +201,7 @@ private:
         std::string games, settings, csv, perGame, log, recordGame, recordedGame, luckSkill;
         CheckpointOptions state;
         std::vector<std::string> strategies, seats;
-        bool independentDice = false;
+        bool independentDice = false, hitMap = false;
     } raw_;
     BatchRequest request_;
     std::vector<std::string> warnings_;
@@ -279,6 +290,7 @@ void RunCommand::prepare(Context& context) {
 
     c.rotate = shared.rotate;
     c.commonDice = !raw_.independentDice;
+    c.hitMap = raw_.hitMap;
     c.blocks = (games + c.blockSize() - 1) / c.blockSize();
     r.gamesAsked = games;
     c.seed = shared.seed;

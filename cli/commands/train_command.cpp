@@ -1,6 +1,7 @@
 // tessarix-batch train: trains the learned player's model (net:FILE) on its own games and
-// draws its learning curve against a fixed field. It plays on this process's threads
-// alone: its batches are too short to share out across a job.
+// draws its learning curve against a fixed field. Under mpirun every process trains
+// alongside (see experiment/training/team_training.h): rank 0 reads the options, writes
+// every file and the checkpoint, and the others play their share of each batch.
 
 #include <charconv>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "cli/reports/report_json.h"
 #include "cli/reports/tune_plot.h"
 #include "experiment/players/strategy_text.h"
+#include "experiment/training/team_training.h"
 #include "experiment/training/value_training.h"
 #include "storage/atomic_file.h"
 
@@ -36,8 +38,9 @@ const char* const kExamples =
 the points. It learns by TD(lambda) from its own games: half of them in self-play, the
 others in one seat against each --train-against field in turn. The learning curve
 plays it against --curve-field in the other seats, on seeds training never plays.
-The same options and seed give the same model, byte for byte, on any number of threads.
-Training runs in one process: started by mpirun or srun it is refused.
+Opponents may be of any kind (random, six weights, net:FILE, search:..., ext:...).
+The same options and seed give the same model, byte for byte, on any number of threads
+and of processes (started by mpirun or srun, each process on -j threads).
 
 Examples:
   400 000 games, a curve point every 25 000 games (of 2 000 games each):
@@ -53,10 +56,8 @@ Examples:
 
 After a stop the model of the last whole batch is written, and said to be partial.)";
 
-// A strategy the engine plays itself (random or six weights), as the training table needs.
-experiment::Strategy windowStrategy(const std::string& option, const std::string& text) {
+experiment::Strategy namedStrategy(const std::string& option, const std::string& text) {
     experiment::Strategy s = strategyOption(option, text);
-    if (s.kind) throw BadInput(option + ": '" + text + "': random or six weights only");
     s.name = text;
     return s;
 }
@@ -85,7 +86,6 @@ public:
         d.cutNote = "a cut\ntraining game is not learned from";
         return d;
     }
-    bool sharedAcrossJob() const override { return false; }
     bool drawsCharts() const override { return !raw_.plot.empty(); }
 
     void declare(CLI::App& app) override {
@@ -109,15 +109,16 @@ public:
                        "TD(lambda)'s lambda, 0..1 (default 0.7)\n  e.g. --lambda 0.9")
             ->type_name("L");
         app.add_option("--train-against", raw_.against,
-                       "A field to train against besides self-play, random\n"
-                       "or six weights; repeat for more (default: the tuned\n"
-                       "weights 248,681,553,546,418,571, and random)\n"
-                       "  e.g. --train-against random")
+                       "A field to train against besides self-play, a\n"
+                       "strategy of any kind; repeat for more (default: the\n"
+                       "tuned weights 248,681,553,546,418,571, and random)\n"
+                       "  e.g. --train-against net:models/four-players.net")
             ->type_name("SPEC")
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         app.add_option("--curve-field", raw_.curveField,
-                       "The learning curve's opponents, every other seat\n"
-                       "(default the tuned weights 248,681,553,546,418,571)\n"
+                       "The learning curve's opponents, every other seat, of\n"
+                       "any kind (default the tuned weights\n"
+                       "248,681,553,546,418,571)\n"
                        "  e.g. --curve-field random")
             ->type_name("SPEC");
         app.add_option("--curve-every", raw_.curveEvery,
@@ -190,9 +191,9 @@ void TrainCommand::prepare(Context& context) {
     c.lambda = raw_.lambda.empty() ? 0.7f : realOption("--lambda", raw_.lambda, 0.0f, 1.0f);
     for (const std::string& text :
          raw_.against.empty() ? std::vector<std::string>{kTuned, "random"} : raw_.against)
-        c.opponents.push_back(windowStrategy("--train-against", text));
+        c.opponents.push_back(namedStrategy("--train-against", text));
     c.curveField =
-        windowStrategy("--curve-field", raw_.curveField.empty() ? kTuned : raw_.curveField);
+        namedStrategy("--curve-field", raw_.curveField.empty() ? kTuned : raw_.curveField);
     c.curveEvery = raw_.curveEvery.empty()
                        ? std::max<std::int64_t>(1, c.games / 10)
                        : integerOption("--curve-every", raw_.curveEvery, 1, kMaxTrainGames);
@@ -267,6 +268,9 @@ int TrainCommand::execute(Context& context) {
                   : context.shared().seedDrawn ? " (drawn)"
                                                : "") +
                  ", " + context.workers());
+    std::vector<experiment::Strategy> others = c.opponents;
+    others.push_back(c.curveField);
+    warnAboutModels(context, others, c.players);
     if (from_)
         context.note("continuing from " + checkpoint_.resumedFrom() + ", " +
                      counted(from_->gamesDone, "game", "games") + " done");
@@ -289,8 +293,17 @@ int TrainCommand::execute(Context& context) {
                      intervalText(p.points, false) + " points a game against the curve field");
     };
     const auto start = std::chrono::steady_clock::now();
-    const experiment::TrainResult result =
-        experiment::train(c, from_ ? *from_ : experiment::initialTrainState(c), hooks);
+    // Every process of a job trains alongside; the hooks are this one's alone.
+    std::optional<experiment::TrainResult> trained;
+    experiment::TrainState from = from_ ? *from_ : experiment::initialTrainState(c);
+    const std::string order = context.processes() > 1
+                                  ? experiment::trainOrder(c, from, context.shared().threads)
+                                  : std::string();
+    context.player().together(experiment::kTrainTask, order, [&](experiment::ProcessTeam& team) {
+        hooks.team = &team;
+        trained = experiment::train(c, std::move(from), hooks);
+    });
+    const experiment::TrainResult& result = *trained;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     progress.clear();
@@ -340,6 +353,8 @@ int TrainCommand::execute(Context& context) {
 
 const bool registered =
     registerCommand(50, [] { return std::unique_ptr<Command>(new TrainCommand); });
+const bool teamTask =
+    experiment::registerTeamTask(std::string(experiment::kTrainTask), experiment::trainInTeam);
 
 }  // namespace
 

@@ -59,6 +59,40 @@ std::string headline(const RunReport& r) {
     return line;
 }
 
+// The hit map in short: each strategy's hits and being hit per counted game, and the
+// fields (progress from its own entry field, 1..L) where each happened most.
+std::string hitMapTable(const experiment::RunConfig& c, const experiment::HitMap& m,
+                        std::int64_t games, std::size_t nameWidth) {
+    std::string out = "\n" + padRight("Hits per game", 4 + nameWidth) +
+                      "      hits   was hit  hits most at  hit most at\n";
+    const auto most = [&](const std::vector<std::int64_t>& counts, std::int32_t i) {
+        std::int32_t best = 0;
+        std::int64_t total = 0;
+        for (std::int32_t k = 1; k <= m.trackLength; ++k) {
+            const std::int64_t v = counts[m.at(i, k)];
+            total += v;
+            if (v > 0 && (best == 0 || v > counts[m.at(i, best)])) best = k;
+        }
+        return std::pair{total, best};
+    };
+    for (std::int32_t i = 0; i < c.players; ++i) {
+        const auto [hits, hitsAt] = most(m.hits, i);
+        const auto [wasHit, wasHitAt] = most(m.wasHit, i);
+        const auto perGame = [&](std::int64_t n) {
+            return games > 0 ? fixed(static_cast<double>(n) / static_cast<double>(games), 2)
+                             : std::string("n/a");
+        };
+        const auto field = [](std::int32_t k) {
+            return k > 0 ? "field " + std::to_string(k) : std::string("-");
+        };
+        out += padLeft(std::to_string(i + 1), 2) + "  " +
+               padRight(c.strategies[i].name, nameWidth) + padLeft(perGame(hits), 10) +
+               padLeft(perGame(wasHit), 10) + padLeft(field(hitsAt), 14) +
+               padLeft(field(wasHitAt), 13) + "\n";
+    }
+    return out;
+}
+
 std::int64_t gamesPlayed(const RunReport& r) {
     return r.result.blocksCompleted * configOf(r).blockSize();
 }
@@ -135,6 +169,7 @@ std::string summaryTable(const RunReport& r) {
                "), their " + std::to_string(s.failedBlocks) + " blocks (" +
                std::to_string(s.failedBlocks * size) + " games) left out";
     }
+    if (s.hitMap.kept()) out += hitMapTable(c, s.hitMap, s.games, nameWidth);
     out += "\nPlayed " + counted(r.gamesThisRun, "game", "games") + " in " + fixed(r.seconds, 2) +
            " s on " + r.workers + ": " +
            (r.seconds > 0 ? rateText(static_cast<double>(r.gamesThisRun) / r.seconds) : "n/a") +
@@ -226,17 +261,30 @@ std::string resultJson(const RunReport& r) {
     head.seconds = r.seconds;
     head.timing = {{"games_per_second",
                     jsonNumber(r.seconds > 0 ? r.gamesThisRun / r.seconds : std::nan(""))}};
-    return jsonText(jsonDocument(head, {{"games_played", gamesPlayed(r)},
-                                        {"games_counted", s.games},
-                                        {"blocks_counted", s.blocks},
-                                        {"cut_games", s.cutGames},
-                                        {"cut_blocks", s.cutBlocks},
-                                        {"failed_games", s.failedGames},
-                                        {"failed_blocks", s.failedBlocks},
-                                        {"mean_rounds", jsonNumber(experiment::meanRounds(s))},
-                                        {"strategies", strategies},
-                                        {"seats", seats},
-                                        {"pairwise", pairs}}));
+    Json doc = jsonDocument(head, {{"games_played", gamesPlayed(r)},
+                                   {"games_counted", s.games},
+                                   {"blocks_counted", s.blocks},
+                                   {"cut_games", s.cutGames},
+                                   {"cut_blocks", s.cutBlocks},
+                                   {"failed_games", s.failedGames},
+                                   {"failed_blocks", s.failedBlocks},
+                                   {"mean_rounds", jsonNumber(experiment::meanRounds(s))},
+                                   {"strategies", strategies},
+                                   {"seats", seats},
+                                   {"pairwise", pairs}});
+    if (s.hitMap.kept()) {
+        Json map = Json::array();
+        const auto counts = [&](const std::vector<std::int64_t>& v, std::int32_t i) {
+            const auto from = v.begin() + static_cast<std::ptrdiff_t>(s.hitMap.at(i, 1));
+            return Json(std::vector<std::int64_t>(from, from + s.hitMap.trackLength));
+        };
+        for (std::int32_t i = 0; i < c.players; ++i)
+            map.push_back({{"strategy", experiment::strategyText(c.strategies[i])},
+                           {"hits", counts(s.hitMap.hits, i)},
+                           {"was_hit", counts(s.hitMap.wasHit, i)}});
+        doc["hit_map"] = {{"track_length", s.hitMap.trackLength}, {"strategies", map}};
+    }
+    return jsonText(doc);
 }
 
 std::string perGameHead(std::int32_t n) {

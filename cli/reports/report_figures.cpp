@@ -585,10 +585,12 @@ PageItem hitMap(const JsonInput& in, const std::string& id) {
     const std::int64_t players = integerAt(in, objectAt(in, in.doc, "config"), "players");
     if (length < 2 || length > 100000)
         throw BadInput(in.path + ": \"track_length\" is out of range");
-    // Games each strategy text played: the strategies of the run with that text.
+    // The games behind each entry: the strategy in its place when the map lists one entry
+    // per strategy of the run, in their order; else every strategy of the run with its text.
+    const Json& runStrategies = arrayAt(in, in.doc, "strategies");
+    const bool inOrder = strategies.size() == runStrategies.size();
     std::map<std::string, double> games;
-    for (const Json& s : arrayAt(in, in.doc, "strategies"))
-        games[textAt(in, s, "spec")] += numberAt(in, s, "games");
+    for (const Json& s : runStrategies) games[textAt(in, s, "spec")] += numberAt(in, s, "games");
     PageItem item;
     Figure& f = item.figure;
     f.id = id;
@@ -606,7 +608,13 @@ PageItem hitMap(const JsonInput& in, const std::string& id) {
         if (hits.size() != static_cast<std::size_t>(length) || wasHit.size() != hits.size())
             throw BadInput(in.path + ": the hit counts of " + text + " do not hold " +
                            std::to_string(length) + " fields");
-        const double played = games.count(text) ? games[text] : NAN;
+        if (inOrder && textAt(in, runStrategies[k], "spec") != text)
+            throw BadInput(in.path + ": hit map entry " + std::to_string(k + 1) + " names " + text +
+                           ", strategy " + std::to_string(k + 1) + " of the run another");
+        const double played = inOrder             ? numberAt(in, runStrategies[k], "games")
+                              : games.count(text) ? games[text]
+                                                  : NAN;
+        const std::string label = inOrder ? std::to_string(k + 1) + "  " + text : text;
         if (!(played > 0))
             throw BadInput(in.path + ": the hit map names " + text +
                            ", which played no counted game of the run");
@@ -632,7 +640,7 @@ PageItem hitMap(const JsonInput& in, const std::string& id) {
         drawAxes(f, a, "ring field from the player's entry (1 = its own entry field)",
                  "per 100 games");
         f.text(a.left, a.top - 8,
-               text + " (" + gamesText(static_cast<std::int64_t>(played)) + " games)",
+               label + " (" + gamesText(static_cast<std::int64_t>(played)) + " games)",
                Anchor::Start, 14, true);
         // The other seats' entry fields, seen from this player: every 1/N of the ring.
         for (std::int64_t p = 1; p < players; ++p) {

@@ -35,6 +35,7 @@ OrderWords encodeOrder(const Order& o) {
     w[kBlocksWord] = c.blocks;
     w[kSeedWord] = static_cast<std::int64_t>(c.seed);
     w[kMaxRoundsWord] = c.maxRounds;
+    w[kHitMapWord] = c.hitMap;
     // A strategy crosses as the text it was read from, so every process builds the same.
     std::string specs;
     for (const experiment::Strategy& s : c.strategies) specs += experiment::strategyText(s) + "\n";
@@ -47,12 +48,12 @@ OrderWords encodeOrder(const Order& o) {
 
 Order decodeOrder(const OrderWords& w) {
     Order o;
-    if (w[kKindWord] != static_cast<std::int64_t>(OrderKind::kRelease) &&
-        w[kKindWord] != static_cast<std::int64_t>(OrderKind::kPlay))
+    if (w[kKindWord] < static_cast<std::int64_t>(OrderKind::kRelease) ||
+        w[kKindWord] > static_cast<std::int64_t>(OrderKind::kTask))
         throw damaged("no such kind");
     o.kind = static_cast<OrderKind>(w[kKindWord]);
     o.status = static_cast<int>(w[kStatusWord]);
-    if (o.kind == OrderKind::kRelease) return o;
+    if (o.kind != OrderKind::kPlay) return o;
 
     experiment::RunConfig& c = o.config;
     o.first = w[kFirstWord];
@@ -68,6 +69,7 @@ Order decodeOrder(const OrderWords& w) {
     c.blocks = w[kBlocksWord];
     c.seed = static_cast<std::uint64_t>(w[kSeedWord]);
     c.maxRounds = w[kMaxRoundsWord];
+    c.hitMap = w[kHitMapWord] != 0;
     if (w[kPlayersWord] < 2 || w[kPlayersWord] > engine::kMaxPlayers)
         throw damaged("no such players");
     if (o.leastBlocksPerThread < 1) throw damaged("chunks of no blocks");

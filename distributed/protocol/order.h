@@ -1,7 +1,8 @@
 #pragma once
 // The order rank 0 gives every rank of a job: play these blocks of this run on so many
-// threads, keeping games or block points; or leave with this status. It travels as one
-// fixed array of words, so one broadcast carries it whatever the run.
+// threads, keeping games or block points; or do your part of a task that a text names and
+// orders (training), which follows in a broadcast of its own; or leave with this status.
+// It travels as one fixed array of words, so one broadcast carries it whatever the run.
 
 #include <array>
 #include <cstddef>
@@ -11,7 +12,7 @@
 
 namespace distributed {
 
-enum class OrderKind : std::int64_t { kRelease = 0, kPlay = 1 };
+enum class OrderKind : std::int64_t { kRelease = 0, kPlay = 1, kTask = 2 };
 
 struct Order {
     OrderKind kind = OrderKind::kRelease;
@@ -45,6 +46,7 @@ enum OrderWord : std::size_t {
     kBlocksWord,
     kSeedWord,
     kMaxRoundsWord,
+    kHitMapWord,
     kOrderHeadWords  // the spec texts start here
 };
 inline constexpr std::size_t kOrderTextWords = 2048;

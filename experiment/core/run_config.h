@@ -45,6 +45,9 @@ struct RunConfig {
     std::int64_t blocks = 1;
     std::uint64_t seed = 0;
     std::int64_t maxRounds = kDefaultMaxRounds;
+    // Keep where the counted games' hits happened (RunSums::hitMap); it changes nothing
+    // else of the run.
+    bool hitMap = false;
 
     std::int32_t blockSize() const noexcept { return rotate ? players : 1; }
     std::int64_t games() const noexcept { return blocks * blockSize(); }

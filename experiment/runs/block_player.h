@@ -5,8 +5,12 @@
 // result does not depend on it.
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 
 #include "experiment/runs/block_runner.h"
+#include "experiment/runs/process_team.h"
 
 namespace experiment {
 
@@ -21,6 +25,16 @@ public:
     // Whether play() may be called from several threads at once (a tournament then plays
     // many tables side by side, each call on one thread).
     virtual bool concurrent() const noexcept { return false; }
+    // Work that is no run of blocks, which every process does its share of (training):
+    // `work` runs here with the team of the job's processes while the others carry out
+    // the task registered as `task` with `order`. Alone, `work` runs with a team of one.
+    virtual void together(std::string_view task, const std::string& order,
+                          const std::function<void(ProcessTeam&)>& work) {
+        (void)task;
+        (void)order;
+        ProcessTeam alone;
+        work(alone);
+    }
 };
 
 // This process alone, on options.threads threads.

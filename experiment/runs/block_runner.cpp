@@ -15,6 +15,7 @@
 #include "experiment/core/decision_key.h"
 #include "experiment/core/player_failures.h"
 #include "experiment/players/ext_player.h"
+#include "experiment/runs/hit_watch.h"
 
 namespace experiment {
 
@@ -144,6 +145,7 @@ public:
         const Seating* seats = nullptr;
         Board::Seats deciders = 0;
         GameOutcome outcome;
+        HitWatcher hits;  // watches the board when the run keeps a hit map
     };
 
     ManyTables(const RunConfig& config, std::int32_t boards) : maxRounds_(config.maxRounds) {
@@ -174,15 +176,24 @@ public:
         slot.active = true;
         slot.pending = false;
         slot.outcome = GameOutcome{};
+        slot.hits.newGame();
     }
 
     // Plays every active board to its next choice or its end, then has the choices made;
-    // false once `cancel` is seen set (the games under way then do not count).
+    // false once `cancel` is seen set (the games under way then do not count). Watched,
+    // each board is shown to its slot's hit watcher.
+    template <bool watched>
     bool step(const std::atomic<bool>* cancel) {
         for (Slot& slot : slots_) {
             if (!slot.active || slot.pending) continue;
             const engine::GameState& state = slot.board->state();
-            switch (slot.board->advance(slot.deciders, 2, cancel)) {
+            NoWatcher none;
+            const Board::Event event = [&] {
+                if constexpr (watched)
+                    return advance(*slot.board, slot.deciders, cancel, slot.hits);
+                return advance(*slot.board, slot.deciders, cancel, none);
+            }();
+            switch (event) {
                 case Board::Event::Decision:
                     slot.pending = true;
                     break;
@@ -290,7 +301,7 @@ RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t
     RangeResult result;
     result.first = first;
     result.last = last;
-    result.sums = RunSums(n);
+    result.sums = RunSums(config);
     if (options.keepGames) result.games.resize(static_cast<std::size_t>(count * size));
     for (GameRecord& g : result.games) g.rounds = -1;
     if (options.keepBlocks) {
@@ -311,7 +322,7 @@ RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t
     const std::int64_t chunk = std::clamp<std::int64_t>(count / (threads * 64), 1, 256);
     std::atomic<std::int64_t> next{0};
     std::atomic<std::int64_t> gamesDone{0};
-    std::vector<RunSums> partial(static_cast<std::size_t>(threads), RunSums(n));
+    std::vector<RunSums> partial(static_cast<std::size_t>(threads), RunSums(config));
     std::vector<std::int64_t> completed(static_cast<std::size_t>(threads), 0);
     std::vector<std::exception_ptr> errors(static_cast<std::size_t>(threads));
 
@@ -351,8 +362,9 @@ RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t
             r.halfPoints[s - 1] = static_cast<std::int8_t>(toHalfPoints(g.points[s]));
     };
     const auto finishBlock = [&](std::int32_t t, std::int64_t b,
-                                 const std::vector<GameOutcome>& block) {
-        partial[t].addBlock(block);
+                                 const std::vector<GameOutcome>& block,
+                                 const std::vector<std::vector<Hit>>& hits) {
+        partial[t].addBlock(block, hits);
         ++completed[t];
         if (!options.keepBlocks) return;
         result.blockDone[b] = true;
@@ -366,10 +378,13 @@ RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t
         }
     };
 
-    // Plays chunks until none is left or the run is cancelled.
-    const auto playOne = [&](std::int32_t t) {
+    // Plays chunks until none is left or the run is cancelled. Whether the boards are
+    // watched for hits is settled here, once for all of a thread's games.
+    const auto playOne = [&](std::int32_t t, auto watched) {
         Table table(config);
         std::vector<GameOutcome> block(static_cast<std::size_t>(size));
+        std::vector<std::vector<Hit>> hits(watched ? static_cast<std::size_t>(size) : 0);
+        HitWatcher watcher;
         for (;;) {
             const std::int64_t from = next.fetch_add(chunk, std::memory_order_relaxed);
             if (from >= count) break;
@@ -378,19 +393,25 @@ RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t
                 for (std::int32_t k = 0; k < size; ++k) {
                     if (cancelled()) return;
                     const std::uint64_t seed = gameSeed(config, (first + b) * size + k);
-                    std::optional<GameOutcome> outcome =
-                        table.play(seed, seatings[k], options.cancel);
+                    std::optional<GameOutcome> outcome;
+                    if constexpr (watched) {
+                        watcher.newGame();
+                        outcome = table.play(seed, seatings[k], options.cancel, &watcher);
+                        hits[k].swap(watcher.hits());
+                    } else {
+                        outcome = table.play(seed, seatings[k], options.cancel);
+                    }
                     if (!outcome) return;
                     block[k] = *outcome;
                     recordGame(b, k, seed, block[k]);
                 }
-                finishBlock(t, b, block);
+                finishBlock(t, b, block, hits);
             }
         }
     };
     // The same with many boards in turn, for choosers that answer many at once: every
     // board is played on to its next choice, then the choices are asked for together.
-    const auto playMany = [&](std::int32_t t) {
+    const auto playMany = [&](std::int32_t t, auto watched) {
         ManyTables tables(config, boards);
         std::int64_t from = 0, to = 0, nextBlock = 0;
         std::int32_t nextGame = size;
@@ -410,35 +431,50 @@ RangeResult playBlocks(const RunConfig& config, std::int64_t first, std::int64_t
             k = nextGame++;
             return true;
         };
-        std::map<std::int64_t, std::pair<std::vector<GameOutcome>, std::int32_t>> open;
+        struct OpenBlock {
+            std::vector<GameOutcome> games;
+            std::vector<std::vector<Hit>> hits;
+            std::int32_t left = 0;
+        };
+        std::map<std::int64_t, OpenBlock> open;
         for (;;) {
             for (ManyTables::Slot& slot : tables.slots()) {
                 if (slot.active || cancelled() || !take(slot.block, slot.game)) continue;
-                auto& [games, left] = open[slot.block];
-                if (games.empty()) games.resize(static_cast<std::size_t>(size)), left = size;
+                OpenBlock& o = open[slot.block];
+                if (o.games.empty()) {
+                    o.games.resize(static_cast<std::size_t>(size));
+                    if (watched) o.hits.resize(static_cast<std::size_t>(size));
+                    o.left = size;
+                }
                 tables.begin(slot, gameSeed(config, (first + slot.block) * size + slot.game),
                              seatings[slot.game]);
             }
             if (tables.idle()) break;
-            if (!tables.step(options.cancel)) return;
+            if (!tables.template step<watched>(options.cancel)) return;
             for (ManyTables::Slot& slot : tables.slots()) {
                 if (!slot.finished) continue;
                 slot.finished = false;
                 recordGame(slot.block, slot.game, slot.seed, slot.outcome);
                 auto it = open.find(slot.block);
-                it->second.first[slot.game] = slot.outcome;
-                if (--it->second.second == 0) {
-                    finishBlock(t, slot.block, it->second.first);
+                OpenBlock& o = it->second;
+                o.games[slot.game] = slot.outcome;
+                if constexpr (watched) o.hits[slot.game].swap(slot.hits.hits());
+                if (--o.left == 0) {
+                    finishBlock(t, slot.block, o.games, o.hits);
                     open.erase(it);
                 }
             }
         }
     };
     const auto play = [&](std::int32_t t) {
-        if (boards > 1) {
-            playMany(t);
+        if (boards > 1 && config.hitMap) {
+            playMany(t, std::true_type{});
+        } else if (boards > 1) {
+            playMany(t, std::false_type{});
+        } else if (config.hitMap) {
+            playOne(t, std::true_type{});
         } else {
-            playOne(t);
+            playOne(t, std::false_type{});
         }
     };
     const auto work = [&](std::int32_t t) {

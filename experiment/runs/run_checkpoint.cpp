@@ -49,10 +49,17 @@ ParsedRunCheckpoint parseRunCheckpoint(std::string_view bytes, const RunConfig& 
     if (!nextNumber || nextNumber->size() != 1 || !counts) return damaged("no next block or sums");
     RunState state;
     state.nextBlock = (*nextNumber)[0];
-    state.sums = RunSums(config.players);
+    state.sums = RunSums(config);
     std::size_t at = 0, wanted = 0;
     visitCounts(state.sums, [&](std::int64_t&) { ++wanted; });
-    if (counts->size() != wanted) return damaged("not the sums of this run");
+    if (counts->size() != wanted) {
+        // The sums of the same run with or without the hit map: say which.
+        const std::size_t map = 2 * HitMap(config.players).hits.size();
+        if (counts->size() == (config.hitMap ? wanted - map : wanted + map))
+            return {std::nullopt, config.hitMap ? "it was written by the run without --hit-map"
+                                                : "it was written by the run with --hit-map"};
+        return damaged("not the sums of this run");
+    }
     visitCounts(state.sums, [&](std::int64_t& n) { n = (*counts)[at++]; });
     const RunSums& s = state.sums;
     const std::int32_t size = config.blockSize();
@@ -77,6 +84,11 @@ ParsedRunCheckpoint parseRunCheckpoint(std::string_view bytes, const RunConfig& 
         consistent = consistent && t.games == s.games && t.blocks == s.blocks;
         seatPoints += t.halfPoints;
     }
+    // Every hit is one figure's hit and another's being hit.
+    std::int64_t hits = 0;
+    for (std::size_t i = 0; i < s.hitMap.hits.size(); ++i)
+        hits += s.hitMap.hits[i] - s.hitMap.wasHit[i];
+    consistent = consistent && hits == 0;
     if (!consistent) return damaged("its sums do not add up");
     if (strategyPoints != perGame * s.games || seatPoints != strategyPoints)
         return damaged("its points are not those of " + std::to_string(s.games) + " games");

@@ -8,7 +8,7 @@ RunOutcome playRun(const RunConfig& config, BlockPlayer& player, const RunState&
                    const RunHooks& hooks) {
     RunOutcome out;
     out.state = from;
-    if (out.state.sums.players == 0) out.state.sums = RunSums(config.players);
+    if (out.state.sums.players == 0) out.state.sums = RunSums(config);
     out.sums = out.state.sums;
     out.blocksCompleted = from.nextBlock;
     const std::int32_t size = config.blockSize();

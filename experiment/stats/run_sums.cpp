@@ -51,12 +51,13 @@ void PairTally::merge(const PairTally& o) noexcept {
     halfDiffSquares += o.halfDiffSquares;
 }
 
-RunSums::RunSums(std::int32_t n)
+RunSums::RunSums(std::int32_t n, bool keepHits)
     : players(n),
       failures(static_cast<std::size_t>(n)),
       strategies(static_cast<std::size_t>(n)),
       seats(static_cast<std::size_t>(n)),
-      pairs(static_cast<std::size_t>(n * (n - 1) / 2)) {}
+      pairs(static_cast<std::size_t>(n * (n - 1) / 2)),
+      hitMap(keepHits ? HitMap(n) : HitMap()) {}
 
 std::int64_t toHalfPoints(double points) noexcept {
     const auto half = static_cast<std::int64_t>(std::llround(points * 2));
@@ -64,7 +65,7 @@ std::int64_t toHalfPoints(double points) noexcept {
     return half;
 }
 
-void RunSums::addBlock(std::span<const GameOutcome> block) {
+void RunSums::addBlock(std::span<const GameOutcome> block, std::span<const std::vector<Hit>> hits) {
     const std::int32_t n = players;
     assert(block.size() == 1 || static_cast<std::int32_t>(block.size()) == n);
     bool cut = false, failed = false;
@@ -133,6 +134,10 @@ void RunSums::addBlock(std::span<const GameOutcome> block) {
     }
     ++blocks;
     this->games += games;
+    if (!hitMap.kept()) return;
+    assert(hits.size() == block.size());
+    for (std::size_t k = 0; k < hits.size(); ++k)
+        hitMap.addGame(hits[k], static_cast<std::int32_t>(k));
 }
 
 void RunSums::merge(const RunSums& o) {
@@ -156,6 +161,7 @@ void RunSums::merge(const RunSums& o) {
         seats[i].merge(o.seats[i]);
     }
     for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i].merge(o.pairs[i]);
+    hitMap.merge(o.hitMap);
 }
 
 }  // namespace experiment

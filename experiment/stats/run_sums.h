@@ -12,6 +12,7 @@
 
 #include "engine/types.h"
 #include "experiment/core/run_config.h"
+#include "experiment/stats/hit_map.h"
 
 namespace experiment {
 
@@ -93,9 +94,12 @@ struct RunSums {
     std::vector<Tally> strategies;  // 0..N-1
     std::vector<Tally> seats;       // seat s at index s - 1
     std::vector<PairTally> pairs;   // (i, j), i < j, at pairIndex(i, j)
+    HitMap hitMap;                  // of the counted blocks; kept only when asked for
 
     RunSums() = default;
-    explicit RunSums(std::int32_t players);
+    explicit RunSums(std::int32_t players, bool keepHits = false);
+    // Sums for the run `config` (its players, and the hit map when it keeps one).
+    explicit RunSums(const RunConfig& config) : RunSums(config.players, config.hitMap) {}
 
     static std::size_t pairIndex(std::int32_t i, std::int32_t j, std::int32_t players) noexcept {
         // Row-major upper triangle without the diagonal.
@@ -106,8 +110,9 @@ struct RunSums {
     }
 
     // Adds one whole block: its games in order, game k with the strategies shifted k
-    // seats (1 game unrotated, N rotated).
-    void addBlock(std::span<const GameOutcome> block);
+    // seats (1 game unrotated, N rotated); and, when the hit map is kept, the hits of its
+    // games (`hits[k]` those of game k) if the block counts.
+    void addBlock(std::span<const GameOutcome> block, std::span<const std::vector<Hit>> hits = {});
     void merge(const RunSums& other);
     friend bool operator==(const RunSums&, const RunSums&) = default;
 };

@@ -40,6 +40,9 @@ void visitCounts(Sums& s, Visit&& visit) {
         visit(p.halfDiff);
         visit(p.halfDiffSquares);
     }
+    // None when the run keeps no hit map, so the sums of other runs stay as they were.
+    for (auto& k : s.hitMap.hits) visit(k);
+    for (auto& k : s.hitMap.wasHit) visit(k);
 }
 
 }  // namespace experiment

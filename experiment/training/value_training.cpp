@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <thread>
 
 #include "engine/game.h"
 #include "experiment/core/board.h"
+#include "experiment/core/decision_key.h"
 #include "experiment/core/number_text.h"
+#include "experiment/core/player_failures.h"
+#include "experiment/players/ext_player.h"
 #include "experiment/players/net_strategy.h"
 #include "experiment/players/strategy_text.h"
 #include "experiment/runs/block_runner.h"
+#include "experiment/stats/sums_counts.h"
 
 namespace experiment {
 
@@ -24,34 +29,68 @@ struct Sample {
     float value = 0;
 };
 
-// The board of a training thread.
+// The board of a training thread, with a chooser of each opponent that has one.
 class TrainingTable {
 public:
     explicit TrainingTable(const TrainConfig& config)
-        : board_(config.players, true), maxRounds_(config.maxRounds) {}
+        : board_(config.players, true), maxRounds_(config.maxRounds) {
+        for (const Strategy& s : config.opponents)
+            choosers_.push_back(s.kind ? s.kind->makeChooser() : nullptr);
+    }
 
-    // Plays game `seed` with the network in the seats marked in `learner` and
-    // `others` in the rest; returns false when it was cut (or cancelled). samples[p]
-    // gets the positions chosen for a learner p, forced moves too; points[p] every
-    // seat's result.
+    // Plays game `seed` with the network in the seats marked in `learner` and opponent
+    // `opponent` (-1: none, in self-play) in the rest; returns false when it was cut,
+    // cancelled or an opponent's program failed. samples[p] gets the positions chosen for
+    // a learner p, forced moves too; points[p] every seat's result.
     bool play(std::uint64_t seed, const ValueNetwork& net, const engine::PerPlayer<bool>& learner,
-              const engine::TMoveValues& others, std::vector<std::vector<Sample>>& samples,
-              engine::PerPlayer<double>& points, const std::atomic<bool>* cancel) {
-        const int n = board_.state().PlayerCount;
+              std::int32_t opponent, const engine::TMoveValues& others,
+              std::vector<std::vector<Sample>>& samples, engine::PerPlayer<double>& points,
+              const std::atomic<bool>* cancel) {
         for (auto& s : samples) s.clear();
         engine::PerPlayer<engine::TMoveValues> values;
         values.fill(others);
         board_.newGame(seed, values, maxRounds_);
+        MoveChooser* chooser =
+            opponent < 0 ? nullptr : choosers_[static_cast<std::size_t>(opponent)].get();
+        if (chooser != nullptr) chooser->newGame(0, board_.state());
+        try {
+            return playOn(seed, net, learner, chooser, samples, points, cancel);
+        } catch (const PlayerFailure& f) {
+            // Nothing is learned from the game; the program starts afresh at its next
+            // decision.
+            countFailure(f.what());
+            return false;
+        }
+    }
+
+private:
+    bool playOn(std::uint64_t seed, const ValueNetwork& net, const engine::PerPlayer<bool>& learner,
+                MoveChooser* chooser, std::vector<std::vector<Sample>>& samples,
+                engine::PerPlayer<double>& points, const std::atomic<bool>* cancel) {
+        const int n = board_.state().PlayerCount;
         Board::Seats learners = 0;
         for (int p = 1; p <= n; ++p)
             if (learner[p]) learners |= Board::seat(p);
+        const Board::Seats deciders =
+            chooser == nullptr ? learners : learners | ((Board::seat(n) << 1) - 2);
         const engine::GameState& state = board_.state();
         float moveValues[engine::kMaxFigures];
         for (;;) {
-            switch (board_.advance(learners, 1, cancel)) {
+            switch (board_.advance(deciders, 1, cancel)) {
                 case Board::Event::Decision: {
                     const int p = state.PlayerNo;
-                    const engine::Game::Choice& choice = board_.decision().choice;
+                    const Board::Decision& d = board_.decision();
+                    const engine::Game::Choice& choice = d.choice;
+                    if (!learner[p]) {
+                        // A forced move needs no chooser; a hurried one spoils the game.
+                        board_.decide(choice.count < 2
+                                          ? 0
+                                          : chooser->choose(state, choice,
+                                                            decisionKey(seed, d.number), cancel));
+                        if (cancel != nullptr && cancel->load(std::memory_order_relaxed))
+                            return false;
+                        break;
+                    }
                     Sample sample;
                     const std::int32_t best =
                         bestByValue(net, state, choice, moveValues, &sample.features);
@@ -70,9 +109,9 @@ public:
         }
     }
 
-private:
     Board board_;
     std::int64_t maxRounds_;
+    std::vector<std::unique_ptr<MoveChooser>> choosers_;  // by opponent
 };
 
 // Which seats the network plays in training game g, and who plays the others: two games
@@ -80,6 +119,7 @@ private:
 // network takes the seats in turn.
 struct Seating {
     engine::PerPlayer<bool> learner{};
+    std::int32_t opponent = -1;  // in c.opponents; -1 in self-play
     engine::TMoveValues others;
 };
 
@@ -91,7 +131,8 @@ Seating seatingOf(const TrainConfig& c, std::int64_t g) {
         for (int p = 1; p <= c.players; ++p) s.learner[p] = true;
     } else {
         s.learner[static_cast<int>((g / kinds) % c.players) + 1] = true;
-        s.others = c.opponents[static_cast<std::size_t>(kind - 2)].values;
+        s.opponent = static_cast<std::int32_t>(kind - 2);
+        s.others = c.opponents[static_cast<std::size_t>(s.opponent)].values;
     }
     return s;
 }
@@ -127,9 +168,6 @@ std::optional<std::string> validate(const TrainConfig& c) {
     if (c.batchGames < 1) return "a batch of no games";
     if (!(c.learningRate > 0.0f && c.learningRate <= 1.0f)) return "learning rate outside (0, 1]";
     if (!(c.lambda >= 0.0f && c.lambda <= 1.0f)) return "lambda outside 0..1";
-    for (const Strategy& s : c.opponents)
-        if (s.kind) return "a training opponent must be random or six weights";
-    if (c.curveField.kind) return "the curve's field must be random or six weights";
     if (c.curveBlocks < 0 || c.curveEvery < 0) return "negative curve settings";
     if (c.maxRounds < 1) return "max rounds below 1";
     return std::nullopt;
@@ -146,7 +184,7 @@ CheckpointKey trainCheckpointKey(const TrainConfig& c) {
     std::snprintf(rate, sizeof rate, "%a", static_cast<double>(c.learningRate));
     std::snprintf(lambda, sizeof lambda, "%a", static_cast<double>(c.lambda));
     std::string opponents;
-    for (const Strategy& s : c.opponents) opponents += strategyText(s.values) + ";";
+    for (const Strategy& s : c.opponents) opponents += strategyText(s) + ";";
     CheckpointKey key;
     key.add("players", std::to_string(c.players))
         .add("hidden", std::to_string(c.hidden))
@@ -156,9 +194,11 @@ CheckpointKey trainCheckpointKey(const TrainConfig& c) {
         .add("lambda", lambda)
         .add("seed", std::to_string(c.seed))
         .add("opponents", opponents)
-        .add("curve", strategyText(c.curveField.values) + " every " + std::to_string(c.curveEvery) +
+        .add("curve", strategyText(c.curveField) + " every " + std::to_string(c.curveEvery) +
                           " blocks " + std::to_string(c.curveBlocks))
-        .add("max-rounds", std::to_string(c.maxRounds));
+        .add("max-rounds", std::to_string(c.maxRounds))
+        .addContentOf(c.opponents)
+        .addContentOf(c.curveField);
     return key;
 }
 
@@ -278,13 +318,61 @@ ParsedTrainCheckpoint parseTrainCheckpoint(std::string_view bytes, const TrainCo
     return {std::move(s), {}};
 }
 
-std::optional<Interval> measureStrength(const TrainConfig& c, const ValueNetwork& network,
-                                        std::int32_t threads, const std::atomic<bool>* cancel) {
+namespace {
+
+// The share of n items (games of a batch, blocks of a curve point) that process `rank`
+// of the team plays, in proportion to every process's threads: a range of its own.
+struct Share {
+    std::int64_t first = 0, last = 0;
+};
+Share shareOf(std::int64_t n, const std::vector<std::int64_t>& threads, std::int32_t rank) {
+    std::int64_t before = 0, total = 0;
+    for (std::size_t r = 0; r < threads.size(); ++r) {
+        if (static_cast<std::int32_t>(r) < rank) before += threads[r];
+        total += threads[r];
+    }
+    const std::int64_t mine = threads[static_cast<std::size_t>(rank)];
+    return {n * before / total, n * (before + mine) / total};
+}
+
+// Every process's threads, for the shares.
+std::vector<std::int64_t> teamThreads(ProcessTeam& team, std::int32_t threads) {
+    std::vector<std::int64_t> all(static_cast<std::size_t>(team.size()), 0);
+    all[static_cast<std::size_t>(team.rank())] = threads;
+    team.sum(all);
+    return all;
+}
+
+// After an exchange that showed a process failed in its share, on every process.
+[[noreturn]] void failTogether(const std::exception_ptr& failure) {
+    std::string reason;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            reason = e.what();
+        } catch (...) {
+            reason = "an unknown error";
+        }
+    }
+    throw TeamFailure(std::move(reason));
+}
+
+// One game's record in a batch's exchange: its count of positions plus one in two words
+// (0: not played, or played no further than a stop), then the gradient's floats as bits.
+constexpr std::size_t kCountWords = 2;
+
+std::optional<Interval> strengthOf(const TrainConfig& c, const ValueNetwork& network,
+                                   std::int32_t threads, const std::atomic<bool>* cancel,
+                                   ProcessTeam& team, const std::vector<std::int64_t>& shares) {
     RunConfig run;
     run.players = c.players;
-    auto model = std::make_shared<const ValueModel>(ValueModel{{{c.players}, c.seed, 0}, network});
-    run.strategies.push_back(
-        Strategy{"net", engine::TMoveValues{}, std::make_shared<NetKind>("(training)", model)});
+    auto model = std::make_shared<ValueModel>();
+    model->info.playerCounts = {c.players};
+    model->info.seed = c.seed;
+    model->network = network;
+    run.strategies.push_back(Strategy{"net", engine::TMoveValues{},
+                                      std::make_shared<NetKind>("(training)", std::move(model))});
     for (int k = 1; k < c.players; ++k) run.strategies.push_back(c.curveField);
     run.rotate = true;
     run.blocks = c.curveBlocks;
@@ -293,19 +381,57 @@ std::optional<Interval> measureStrength(const TrainConfig& c, const ValueNetwork
     PlayOptions options;
     options.threads = threads;
     options.cancel = cancel;
-    const RangeResult result = playBlocks(run, 0, run.blocks, options);
-    if (result.cancelled) return std::nullopt;
-    return pointsPerGame(result.sums.strategies[0], run);
+    if (team.size() == 1) {
+        const RangeResult result = playBlocks(run, 0, run.blocks, options);
+        if (result.cancelled) return std::nullopt;
+        return pointsPerGame(result.sums.strategies[0], run);
+    }
+    // Each process plays its share of the blocks; the sums are whole numbers, so their
+    // total is the one process's, whoever played what.
+    const Share mine = shareOf(run.blocks, shares, team.rank());
+    RunSums sums(run.players);
+    std::int64_t completed = 0;
+    std::exception_ptr failure;
+    try {
+        if (mine.last > mine.first) {
+            const RangeResult result = playBlocks(run, mine.first, mine.last, options);
+            sums = result.sums;
+            completed = result.blocksCompleted;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::vector<std::int64_t> words;
+    visitCounts(sums, [&](std::int64_t& count) { words.push_back(count); });
+    words.insert(words.end(), {completed, failure ? 1 : 0});
+    team.sum(words);
+    if (words.back() > 0) failTogether(failure);
+    if (words[words.size() - 2] < run.blocks) return std::nullopt;
+    std::size_t at = 0;
+    visitCounts(sums, [&](std::int64_t& count) { count = words[at++]; });
+    return pointsPerGame(sums.strategies[0], run);
+}
+
+}  // namespace
+
+std::optional<Interval> measureStrength(const TrainConfig& c, const ValueNetwork& network,
+                                        std::int32_t threads, const std::atomic<bool>* cancel) {
+    ProcessTeam alone;
+    return strengthOf(c, network, threads, cancel, alone, {threads});
 }
 
 TrainResult train(const TrainConfig& c, TrainState state, const TrainHooks& hooks) {
     TrainResult result;
+    ProcessTeam alone;
+    ProcessTeam& team = hooks.team != nullptr ? *hooks.team : alone;
+    const bool together = team.size() > 1;
+    const std::vector<std::int64_t> shares = teamThreads(team, hooks.threads);
     const std::size_t parameters = state.network.parameterCount();
     const auto cancelled = [&] { return hooks.cancel != nullptr && hooks.cancel->load(); };
     const auto curvePoint = [&]() -> bool {
         if (c.curveBlocks == 0) return true;
         const std::optional<Interval> points =
-            measureStrength(c, state.network, hooks.threads, hooks.cancel);
+            strengthOf(c, state.network, hooks.threads, hooks.cancel, team, shares);
         if (!points) return false;
         state.curve.push_back({state.gamesDone, *points});
         if (hooks.onCurvePoint) hooks.onCurvePoint(state.curve.back());
@@ -320,51 +446,78 @@ TrainResult train(const TrainConfig& c, TrainState state, const TrainHooks& hook
         return result;
     }
 
-    std::vector<std::vector<float>> gradients;
-    std::vector<std::int64_t> counts;
+    // The records of a batch's games: this process fills those of its share, and the
+    // exchange brings every process all of them; then a word for a failure.
+    const std::size_t record = kCountWords + parameters;
+    std::vector<std::uint32_t> records;
+    std::vector<float> sum(parameters), gradient(parameters);
+    // What each thread plays on, kept from batch to batch with the opponents' choosers (an
+    // external program keeps running).
+    struct Worker {
+        Worker(const TrainConfig& c, std::size_t parameters) : table(c), game(parameters) {}
+        TrainingTable table;
+        std::vector<std::vector<Sample>> samples{engine::kMaxPlayers + 1};
+        std::vector<float> game;  // one game's gradient
+        engine::PerPlayer<double> points{};
+    };
+    std::vector<std::unique_ptr<Worker>> workers(static_cast<std::size_t>(hooks.threads));
     while (state.gamesDone < c.games) {
         const std::int64_t batch = std::min(c.batchGames, c.games - state.gamesDone);
-        gradients.assign(static_cast<std::size_t>(batch), std::vector<float>(parameters, 0.0f));
-        counts.assign(static_cast<std::size_t>(batch), -1);
-        std::atomic<std::int64_t> next{0};
-        std::vector<std::exception_ptr> errors(static_cast<std::size_t>(hooks.threads));
-        const auto work = [&](int t) {
-            try {
-                TrainingTable table(c);
-                std::vector<std::vector<Sample>> samples(engine::kMaxPlayers + 1);
-                engine::PerPlayer<double> points{};
-                for (std::int64_t i; (i = next.fetch_add(1)) < batch;) {
-                    if (cancelled()) return;
-                    const std::int64_t g = state.gamesDone + i;
-                    const Seating seating = seatingOf(c, g);
-                    if (!table.play(mixSeed(c.seed, static_cast<std::uint64_t>(g)), state.network,
-                                    seating.learner, seating.others, samples, points,
-                                    hooks.cancel)) {
-                        if (cancelled()) return;
-                        counts[i] = 0;  // cut: nothing learned from it
-                        continue;
-                    }
-                    counts[i] =
-                        addGameGradient(c, state.network, samples, points, gradients[i].data());
+        records.assign(static_cast<std::size_t>(batch) * record + 1, 0);
+        // Self-play games go out first: they take longest, and the short ones against a
+        // field then fill in at the end of the batch.
+        std::vector<std::int64_t> order;
+        for (const bool selfPlay : {true, false})
+            for (std::int64_t i = 0; i < batch; ++i)
+                if ((seatingOf(c, state.gamesDone + i).opponent < 0) == selfPlay)
+                    order.push_back(i);
+        const std::exception_ptr failure = team.shareOut(
+            batch, hooks.threads, hooks.cancel, [&](std::int64_t item, std::int32_t t) {
+                auto& worker = workers[static_cast<std::size_t>(t)];
+                if (!worker) worker = std::make_unique<Worker>(c, parameters);
+                const std::int64_t i = order[static_cast<std::size_t>(item)];
+                const std::int64_t g = state.gamesDone + i;
+                const Seating seating = seatingOf(c, g);
+                std::uint32_t* out = &records[static_cast<std::size_t>(i) * record];
+                std::int64_t count = 0;  // a cut game: nothing learned from it
+                if (worker->table.play(mixSeed(c.seed, static_cast<std::uint64_t>(g)),
+                                       state.network, seating.learner, seating.opponent,
+                                       seating.others, worker->samples, worker->points,
+                                       hooks.cancel)) {
+                    std::fill(worker->game.begin(), worker->game.end(), 0.0f);
+                    count = addGameGradient(c, state.network, worker->samples, worker->points,
+                                            worker->game.data());
+                    std::memcpy(out + kCountWords, worker->game.data(), parameters * sizeof(float));
+                } else if (cancelled()) {
+                    return false;
                 }
-            } catch (...) {
-                errors[t] = std::current_exception();
-            }
-        };
-        std::vector<std::thread> workers;
-        for (int t = 0; t < hooks.threads; ++t) workers.emplace_back(work, t);
-        for (std::thread& w : workers) w.join();
-        for (const std::exception_ptr& e : errors)
-            if (e) std::rethrow_exception(e);
-        if (std::find(counts.begin(), counts.end(), -1) != counts.end()) {
+                const auto word = static_cast<std::uint64_t>(count) + 1;
+                out[0] = static_cast<std::uint32_t>(word);
+                out[1] = static_cast<std::uint32_t>(word >> 32);
+                return true;
+            });
+        if (failure && !together) std::rethrow_exception(failure);
+        bool stopSeen = false;
+        if (together) {
+            records.back() = failure ? 1 : 0;
+            stopSeen = team.merge(records);
+            if (records.back() != 0) failTogether(failure);
+        }
+        // The gradients summed in game order, whoever played which game.
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        std::int64_t total = 0;
+        bool whole = true;
+        for (std::int64_t i = 0; i < batch && whole; ++i) {
+            const std::uint32_t* in = &records[static_cast<std::size_t>(i) * record];
+            const std::uint64_t word = in[0] | static_cast<std::uint64_t>(in[1]) << 32;
+            whole = word != 0;
+            total += static_cast<std::int64_t>(word) - 1;
+            std::memcpy(gradient.data(), in + kCountWords, parameters * sizeof(float));
+            for (std::size_t k = 0; k < parameters; ++k) sum[k] += gradient[k];
+        }
+        if (!whole) {
             result.cancelled = true;  // the batch is dropped whole
             break;
-        }
-        std::vector<float> sum(parameters, 0.0f);
-        std::int64_t total = 0;
-        for (std::int64_t i = 0; i < batch; ++i) {
-            for (std::size_t k = 0; k < parameters; ++k) sum[k] += gradients[i][k];
-            total += counts[i];
         }
         // The rate falls linearly to a tenth over the run: large steps while the values
         // are far off, small ones at the end so that the last batches do not throw the
@@ -376,7 +529,8 @@ TrainResult train(const TrainConfig& c, TrainState state, const TrainHooks& hook
         state.gamesDone += batch;
         const bool curveDue =
             c.curveEvery > 0 && state.gamesDone / c.curveEvery != before / c.curveEvery;
-        if ((curveDue || state.gamesDone == c.games) && !curvePoint()) {
+        // A stop seen in the exchange keeps this batch, which every process completed.
+        if (stopSeen || ((curveDue || state.gamesDone == c.games) && !curvePoint())) {
             result.cancelled = true;
             if (hooks.onBatch) hooks.onBatch(state);
             break;

@@ -13,6 +13,13 @@
 // game order, so a run is a function of its configuration alone, whatever the thread
 // count; its state after any batch (network, Adam's moments, games, curve) is a
 // checkpoint from which a resumed run goes on exactly as the uninterrupted one.
+//
+// The processes of a job train as a team (see experiment/runs/process_team.h): the games
+// of every batch are shared out among them (the self-play games, which take longest,
+// first), and one exchange per batch brings every process each game's gradient, which
+// each then sums in game order and steps by alike; a curve point's blocks go out in
+// shares in proportion to the processes' threads. So every process holds the same
+// network throughout, the one a single process trains.
 
 #include <atomic>
 #include <cstdint>
@@ -25,6 +32,7 @@
 #include "experiment/core/checkpoint_format.h"
 #include "experiment/core/run_config.h"
 #include "experiment/model/model_file.h"
+#include "experiment/runs/process_team.h"
 #include "experiment/stats/statistics.h"
 #include "experiment/training/network_fitting.h"
 
@@ -38,7 +46,8 @@ struct TrainConfig {
     float learningRate = 0.001f;
     float lambda = 0.7f;
     std::uint64_t seed = 0;
-    // Fields the network also trains against (each strategy in every other seat).
+    // Fields the network also trains against (each strategy, of any kind, in every other
+    // seat).
     std::vector<Strategy> opponents;
     // The learning curve's field, and its points: every curveEvery games (0: at the end
     // only), curveBlocks blocks of N games.
@@ -90,7 +99,8 @@ ParsedTrainCheckpoint parseTrainCheckpoint(std::string_view bytes, const TrainCo
 ValueModel modelOf(const TrainConfig& config, const TrainState& state);
 
 struct TrainHooks {
-    std::int32_t threads = 1;
+    std::int32_t threads = 1;     // of this process
+    ProcessTeam* team = nullptr;  // null: this process alone
     const std::atomic<bool>* cancel = nullptr;
     std::function<void(const TrainState&)> onBatch;  // after every update
     std::function<void(const CurvePoint&)> onCurvePoint;
@@ -101,6 +111,10 @@ struct TrainResult {
     bool cancelled = false;  // stopped before the budget was spent
 };
 
+// Every process of a team calls it with the same configuration and state; only the
+// first need have onBatch and onCurvePoint. A failure in a process's share (a player's
+// error, no memory) ends the training on every process with a TeamFailure; alone, the
+// failure itself is thrown.
 TrainResult train(const TrainConfig& config, TrainState state, const TrainHooks& hooks);
 
 // The network's points per game against the curve field: blocks of N games on one seed,

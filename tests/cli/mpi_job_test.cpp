@@ -3,7 +3,9 @@
 // which chunk (also with more processes than blocks; tune and match too), bad output
 // paths refused before any process plays, a job stopped from outside still writing the
 // games it completed, and a tuning job that lost a process resumed by a job of another
-// size with the answer of one process.
+// size with the answer of one process; training as a job: the model of one process,
+// resumed after a stop or a lost process as the uninterrupted run, and a process that
+// cannot read the training order ending the job with one line.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -128,6 +130,28 @@ TEST(MpiJob, GivesTheResultsAndGamesOfOneProcessWhateverTheProcessesAndThreads) 
         const json timing = json::parse(readBytes(out.file(name + ".json")))["timing"];
         EXPECT_EQ(timing["processes"], c.processes) << name;
         EXPECT_EQ(timing["threads"], std::stoi(c.threads)) << name;
+    }
+}
+
+TEST(MpiJob, KeepsTheHitMapAndRecordsTheGameOfOneProcess) {
+    TempFolder io, out;
+    // 2 blocks: the third process plays none and still sums as many counts.
+    const std::vector<std::string> args =
+        with(kComparison, {"--games", "8", "--hit-map", "--recorded-game", "6"});
+    const auto one = testing_support::run(
+        io, with(args, {"--json", out.file("one.json"), "--record-game", out.file("one-g.json")}));
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_TRUE(json::parse(readBytes(out.file("one.json"))).contains("hit_map"));
+    for (const int processes : {2, 3}) {
+        const std::string name = "job" + std::to_string(processes);
+        const auto r = startJob(io, processes,
+                                with(args, {"--json", out.file(name + ".json"), "--record-game",
+                                            out.file(name + "-g.json")}))
+                           .wait();
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(withoutTiming(out.file(name + ".json")), withoutTiming(out.file("one.json")));
+        EXPECT_EQ(json::parse(readBytes(out.file(name + "-g.json")))["game"],
+                  json::parse(readBytes(out.file("one-g.json")))["game"]);
     }
 }
 
@@ -329,6 +353,140 @@ TEST(MpiJob, CtrlCToMpirunKeepsEveryFileOfARun) {
     EXPECT_NE(readBytes(log).find(", partial\r\n"), std::string::npos);
     const std::string lines = readBytes(games);
     EXPECT_EQ(lines.back(), '\n');  // every line whole
+}
+
+// Every process would do the same work and write the same files.
+TEST(MpiJob, ACommandOfOneProcessIsRefused) {
+    TempFolder io;
+    const auto r = startJob(io, 2,
+                            {"check-player",
+                             "ext:python3 " TESSARIX_SOURCE_DIR "/examples/furthest_behind.py"})
+                       .wait();
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("check-player runs in one process"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+const std::vector<std::string> kTrain = {
+    "train", "--players",     "3",  "--games",       "80", "--batch", "16", "--hidden",
+    "3",     "--curve-every", "32", "--curve-games", "30", "--seed",  "4",  "-q"};
+
+TEST(MpiJob, TrainingJobWritesTheModelOfOneProcessWhateverTheProcessesAndThreads) {
+    TempFolder io, out;
+    const auto outputs = [&](const std::string& name) {
+        return std::vector<std::string>{"--model", out.file(name + ".net"),
+                                        "--curve", out.file(name + ".csv"),
+                                        "--json",  out.file(name + ".json")};
+    };
+    // Opponents of other kinds cross to the other processes as their specs: the model
+    // trained first, and a search.
+    const std::string net = "net:" + out.file("single.net");
+    const std::vector<std::string> kinds = {"--train-against", net,
+                                            "--train-against", "search:playouts=2:rounds=2:random",
+                                            "--curve-field",   net};
+    struct Case {
+        int processes;  // 0: one process without mpirun
+        const char* threads;
+        bool kinds;
+    };
+    const Case cases[] = {{0, "1", false}, {0, "3", false}, {2, "1", false},
+                          {3, "2", false}, {0, "1", true},  {2, "1", true}};
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.processes) + "x" + c.threads +
+                                 (c.kinds ? "-kinds" : ""),
+                          single = c.kinds ? "single-kinds" : "single";
+        std::vector<std::string> args = with(kTrain, {"-j", c.threads});
+        if (c.kinds) args = with(args, kinds);
+        if (c.processes == 0 && std::string(c.threads) == "1") {
+            const auto r = testing_support::run(io, with(args, outputs(single)));
+            ASSERT_EQ(r.status, 0) << r.err;
+            continue;
+        }
+        const auto r = c.processes == 0
+                           ? testing_support::run(io, with(args, outputs(name)))
+                           : startJob(io, c.processes, with(args, outputs(name))).wait();
+        ASSERT_EQ(r.status, 0) << name << "\n" << r.err;
+        EXPECT_EQ(readBytes(out.file(name + ".net")), readBytes(out.file(single + ".net"))) << name;
+        EXPECT_EQ(readBytes(out.file(name + ".csv")), readBytes(out.file(single + ".csv"))) << name;
+        json j = withoutTiming(out.file(name + ".json")),
+             one = withoutTiming(out.file(single + ".json"));
+        j.erase("model");
+        one.erase("model");
+        EXPECT_EQ(j, one) << name;
+    }
+    EXPECT_NE(readBytes(out.file("single.net")), readBytes(out.file("single-kinds.net")));
+}
+
+// A stop that reaches one process, or a process lost, leaves the checkpoint of rank 0,
+// from which a job of another size ends as the uninterrupted training; a model is
+// written only where it can be said to be one (partial after the stop).
+TEST(MpiJob, TrainingJobStoppedOrLosingAProcessResumesAsTheUninterruptedRun) {
+    const std::vector<std::string> train = {
+        "train", "--players",     "2",   "--games",       "3000", "--batch", "16", "--hidden",
+        "2",     "--curve-every", "160", "--curve-games", "20",   "--seed",  "6",  "-q"};
+    TempFolder io, out;
+    const std::string whole = out.file("whole.net");
+    ASSERT_EQ(testing_support::run(io, with(train, {"-j", "2", "--model", whole})).status, 0);
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        const std::string name = signal == SIGTERM ? "stopped" : "killed",
+                          model = out.file(name + ".net"), checkpoint = out.file(name + ".ckpt");
+        testing_support::Program job =
+            startJob(io, 2, with(train, {"-j", "1", "--model", model, "--checkpoint", checkpoint}));
+        const EndsWithTheTest guard(job.pid());
+        for (int i = 0; i < 6000 && readBytes(checkpoint).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const pid_t second = rankProcess(job.pid(), 1);
+        ASSERT_GT(second, 0) << name;
+        ::kill(second, signal);
+        const auto r = job.wait();
+        if (signal == SIGTERM) {
+            EXPECT_EQ(r.status, 143) << r.out << r.err;
+            EXPECT_NE(r.out.find("PARTIAL: training was stopped"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("To continue"), std::string::npos) << r.out;
+        } else {
+            EXPECT_NE(r.status, 0) << "the job ended before the kill";
+            EXPECT_FALSE(std::filesystem::exists(model)) << name;
+        }
+        const auto resumed = startJob(io, 3,
+                                      with(testing_support::without(train, "-q"),
+                                           {"-j", "1", "--model", model, "--resume", checkpoint}))
+                                 .wait();
+        ASSERT_EQ(resumed.status, 0) << name << "\n" << resumed.err;
+        EXPECT_NE(resumed.err.find("continuing from"), std::string::npos) << resumed.err;
+        EXPECT_EQ(readBytes(model), readBytes(whole)) << name;
+    }
+}
+
+// Each process reads the models the training order names: one whose file differs from
+// rank 0's (another node's copy) cannot take part, and the job ends with its reason.
+TEST(MpiJob, TrainingOrderThatAProcessCannotReadEndsTheJobWithOneLine) {
+    TempFolder io, out, first, second;
+    for (const auto* folder : {&first, &second}) {
+        const std::string seed = folder == &first ? "1" : "2";
+        ASSERT_EQ(testing_support::run(
+                      io, {"train", "--games", "16", "--hidden", "2", "--curve-games", "0",
+                           "--seed", seed, "-q", "--model", folder->file("opponent.net")})
+                      .status,
+                  0);
+    }
+    const std::string model = out.file("m.net");
+    std::vector<std::string> command = {TESSARIX_MPIEXEC, "--oversubscribe"};
+    for (const auto* folder : {&first, &second}) {
+        if (folder == &second) command.push_back(":");
+        command.insert(command.end(),
+                       {"-np", "1", "-wdir", folder->file(""), TESSARIX_BATCH_PROGRAM});
+        command = with(command, with(kTrain, {"-j", "1", "--train-against", "net:opponent.net",
+                                              "--model", model}));
+    }
+    const auto r = testing_support::Program(io, command, {}, jobEnvironment()).wait();
+    EXPECT_NE(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("tessarix-batch: process 1 of the job: the training order from rank 0 "
+                         "cannot be read: its state: "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("the model of net:opponent.net changed"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(std::filesystem::exists(model));
 }
 
 #else

@@ -95,6 +95,11 @@ inline std::vector<std::string> with(std::vector<std::string> args,
     args.insert(args.end(), more);
     return args;
 }
+inline std::vector<std::string> with(std::vector<std::string> args,
+                                     const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
 
 // `args` without the word `word` (e.g. "-q", to see what is printed on standard error).
 inline std::vector<std::string> without(std::vector<std::string> args, const std::string& word) {

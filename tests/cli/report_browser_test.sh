@@ -4,10 +4,9 @@
 # figure, and the step-through must have started. A screenshot is kept for a person to
 # look at when TESSARIX_SCREENSHOT is set (a PNG path).
 #
-#   report_browser_test.sh PROGRAM FIXTURES_FOLDER
+#   report_browser_test.sh PROGRAM
 set -euo pipefail
 program=$1
-fixtures=$2
 if ! command -v chromium >/dev/null 2>&1; then
   echo "SKIP: chromium is not installed here (scripts/deps.sh installs it)"
   exit 77
@@ -16,7 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$program" --players 3 --strategy 500,1000,200,800,60,600 --games 300 --rotate --seed 1 -q \
-  --json "$work/run.json" --per-game "$work/pg.csv" >/dev/null
+  --hit-map --json "$work/run.json" --per-game "$work/pg.csv" >/dev/null
 "$program" tournament --players 3 --games 600 --seed 3 -q --entry a=random \
   --entry b=100,0,0,0,0,0 --entry c=500,500,500,500,500,500 --json "$work/t.json" >/dev/null
 "$program" match --players 3 --candidate 500,500,500,500,500,500 --baseline 100,0,0,0,0,0 \
@@ -24,7 +23,7 @@ trap 'rm -rf "$work"' EXIT
 "$program" --players 4 --strategy 248,681,553,546,418,571 --games 4 --seed 3 -q \
   --record-game "$work/game.json" >/dev/null
 "$program" report "$work/run.json" "$work/pg.csv" "$work/t.json" "$work/m.json" \
-  "$fixtures/run_hit_map.json" "$work/game.json" --out "$work/page" >/dev/null
+  "$work/game.json" --out "$work/page" >/dev/null
 
 flags=(--headless --disable-gpu --no-first-run --disable-background-networking
        --disable-component-update --disable-sync --enable-logging=stderr --v=0)

@@ -27,10 +27,13 @@ void writeText(const std::string& path, const std::string& text) {
 void playEveryCommand(const TempFolder& io) {
     const std::vector<std::vector<std::string>> commands = {
         {"--players", "3", "--strategy", "500,1000,200,800,60,600", "--games", "300", "--rotate",
-         "--seed", "1", "-q", "--json", io.file("run.json"), "--per-game", io.file("pg3.csv")},
+         "--seed", "1", "-q", "--hit-map", "--json", io.file("run.json"), "--per-game",
+         io.file("pg3.csv")},
         {"--players", "2", "--games", "200", "--seed", "2", "-q", "--per-game", io.file("pg2.csv")},
-        {"--players", "3", "--strategy", "248,681,553,546,418,571", "--games", "6", "--seed", "8",
-         "-q", "--record-game", io.file("record.json")},
+        {"--players", "4", "--strategy", "248,681,553,546,418,571", "--games", "4", "--seed", "8",
+         "-q", "--luck-skill",
+         "net:" + std::string(TESSARIX_SOURCE_DIR) + "/models/four-players.net", "--record-game",
+         io.file("record.json")},
         {"--players", "4", "--games", "8", "--seed", "5", "-q", "--luck-skill",
          "net:" + std::string(TESSARIX_SOURCE_DIR) + "/models/four-players.net", "--json",
          io.file("luck.json")},
@@ -68,8 +71,7 @@ TEST(ReportProgram, DrawsEveryFigureAsWellFormedSvgAndPng) {
     const auto r =
         run(io, {"report", io.file("run.json"), io.file("pg3.csv"), io.file("pg2.csv"),
                  io.file("t.json"), io.file("m.json"), io.file("train.json"), io.file("curve.csv"),
-                 io.file("luck.json"), io.file("record.json"), kFixtures + "run_hit_map.json",
-                 kFixtures + "game_record.json", "--out", out.path()});
+                 io.file("luck.json"), io.file("record.json"), "--out", out.path()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readBytes(out.file("notes.txt")), "mine\n");
     const std::string page = readBytes(out.file("report.html"));
@@ -82,9 +84,10 @@ TEST(ReportProgram, DrawsEveryFigureAsWellFormedSvgAndPng) {
     EXPECT_NE(page.find("2 players, pg2.csv"), std::string::npos);
     EXPECT_NE(page.find("3 players, pg3.csv"), std::string::npos);
     EXPECT_NE(page.find("H1 accepted after"), std::string::npos);
-    EXPECT_NE(page.find("Step 60 of 60"), std::string::npos);
+    // The recorded game with the luck and skill of its steps.
     EXPECT_NE(page.find("One game, move by move: record.json"), std::string::npos);
-    EXPECT_NE(page.find("luck +"), std::string::npos);
+    EXPECT_NE(page.find("the luck and skill of the step"), std::string::npos);
+    EXPECT_NE(page.find(", skill "), std::string::npos);
     // Nothing is fetched from anywhere.
     for (const char* outside : {"http://", "https://", "src=", "@import", "url("})
         if (std::string(outside) == "http://")
@@ -94,7 +97,7 @@ TEST(ReportProgram, DrawsEveryFigureAsWellFormedSvgAndPng) {
             EXPECT_EQ(page.find(outside), std::string::npos) << outside;
 
     const std::vector<std::string> svgs = svgParts(page);
-    ASSERT_GE(svgs.size(), 13u);
+    ASSERT_GE(svgs.size(), 12u);
     for (const std::string& svg : svgs) {
         QXmlStreamReader xml(QByteArray::fromStdString(svg));
         while (!xml.atEnd()) xml.readNext();
@@ -141,6 +144,28 @@ TEST(ReportProgram, TellsEveryKindOfStepOfARecordedGame) {
     const auto bad = run(io, {"report", io.file("bad.json"), "--out", out.file("bad")});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("bad.json: step 3: "), std::string::npos) << bad.err;
+}
+
+TEST(ReportProgram, CountsHitsPerGameOfEachStrategyOfTheRun) {
+    TempFolder io, out;
+    auto run4 = nlohmann::ordered_json::parse(readBytes(kFixtures + "run_hit_map.json"));
+    // One entry per strategy in the run's order, two of them random: each is its own.
+    auto& entries = run4["hit_map"]["strategies"];
+    entries.push_back(entries[2]);
+    entries[3]["hits"][0] = 8;  // 8 hits in 400 games: 2 per 100
+    writeText(io.file("hits.json"), run4.dump());
+    const auto r = run(io, {"report", io.file("hits.json"), "--out", out.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = readBytes(out.file("report.html"));
+    EXPECT_NE(page.find("3  random (400 games)"), std::string::npos);
+    EXPECT_NE(page.find("4  random (400 games)"), std::string::npos);
+    EXPECT_NE(page.find("field 1, hits made: 2.00 per 100 games (8)"), std::string::npos);
+    // An entry that names another strategy than the run's in its place is refused.
+    entries[1]["strategy"] = "random";
+    writeText(io.file("other.json"), run4.dump());
+    const auto bad = run(io, {"report", io.file("other.json"), "--out", out.file("bad")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("hit map entry 2 names random"), std::string::npos) << bad.err;
 }
 
 TEST(ReportProgram, MarksAPartialResultAsSuch) {

@@ -106,7 +106,7 @@ TEST(TrainProgram, RefusesBadOptionsBeforeTraining) {
         {{}, "--model"},
         {{"--model", out.file("m.net"), "--lambda", "1.5"}, "--lambda"},
         {{"--model", out.file("m.net"), "--train-against", "net:x"}, "--train-against"},
-        {{"--model", out.file("m.net"), "--curve-field", "search:random"}, "--curve-field"},
+        {{"--model", out.file("m.net"), "--curve-field", "search:bogus=1"}, "--curve-field"},
         // One file for two options: the second would overwrite the first.
         {{"--model", out.file("m.net"), "--curve", out.file("m.net")}, "--curve"},
         {{"--model", out.file("m.net"), "--checkpoint", out.file("m.net")}, "--checkpoint"},
@@ -144,22 +144,5 @@ TEST(TrainProgram, AModelThatCannotBeWrittenIsNotSaidToBe) {
     EXPECT_NE(r.out.find("the model could not be written to " + model), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("cannot write the model " + model), std::string::npos) << r.err;
 }
-
-#ifdef TESSARIX_MPIEXEC
-// Every process of a job would train the same model and write the same files.
-TEST(TrainProgram, AJobOfSeveralProcessesIsRefused) {
-    TempFolder io, out;
-    const std::string model = out.file("m.net");
-    testing_support::Program job(
-        io, {TESSARIX_MPIEXEC, "--oversubscribe", "-np", "2", TESSARIX_BATCH_PROGRAM},
-        with(kTinyTrain, {"--model", model}),
-        {"OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1",
-         "ASAN_OPTIONS=detect_leaks=0"});
-    const auto r = job.wait();
-    EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_NE(r.err.find("train runs in one process"), std::string::npos) << r.err;
-    EXPECT_TRUE(out.entries().empty());
-}
-#endif
 
 }  // namespace

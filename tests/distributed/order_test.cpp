@@ -46,6 +46,7 @@ TEST(Order, CarriesEveryFieldOfTheRunAndTheStrategiesAsTheirSpecs) {
     rotated.config.blocks = 25'000'000'000;
     rotated.config.seed = 0xfedcba9876543210ull;  // above the int64 range
     rotated.config.maxRounds = 150;
+    rotated.config.hitMap = true;
     rotated.first = 24'999'000'000;
     rotated.last = 25'000'000'000;
     rotated.threads = 0;
@@ -76,6 +77,7 @@ TEST(Order, CarriesEveryFieldOfTheRunAndTheStrategiesAsTheirSpecs) {
         EXPECT_EQ(c.blocks, e.blocks);
         EXPECT_EQ(c.seed, e.seed);
         EXPECT_EQ(c.maxRounds, e.maxRounds);
+        EXPECT_EQ(c.hitMap, e.hitMap);
         ASSERT_EQ(c.strategies.size(), e.strategies.size());
         for (std::size_t i = 0; i < c.strategies.size(); ++i) {
             EXPECT_EQ(experiment::strategyText(c.strategies[i]),

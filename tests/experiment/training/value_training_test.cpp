@@ -5,31 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include "experiment/players/net_strategy.h"
+#include "experiment/players/strategy_text.h"
 #include "testing/checkpoint_edits.h"
+#include "tiny_training.h"
 namespace {
 
 using experiment::TrainConfig;
 using experiment::TrainState;
 
-TrainConfig tiny() {
-    TrainConfig c;
-    c.players = 4;
-    c.hidden = 4;
-    c.games = 12;
-    c.batchGames = 4;
-    c.seed = 99;
-    c.opponents = {{"tuned", {false, 248, 681, 553, 546, 418, 571}}};
-    c.curveField = c.opponents[0];
-    c.curveEvery = 8;
-    c.curveBlocks = 2;
-    return c;
-}
+using testing_support::parameters;
 
-std::vector<float> parameters(const TrainState& s) {
-    std::vector<float> p(s.network.parameterCount());
-    s.network.copyParameters(p.data());
-    return p;
-}
+TrainConfig tiny() { return testing_support::tinyTraining(); }
 
 experiment::TrainResult run(const TrainConfig& c, int threads, TrainState from) {
     experiment::TrainHooks hooks;
@@ -159,6 +146,40 @@ TEST(ValueTraining, RefusesACheckpointOfAnotherRunOrDamaged) {
     after.curve[0].points.estimate = 1.5;  // one block: no interval
     EXPECT_TRUE(
         experiment::parseTrainCheckpoint(experiment::trainCheckpointText(c, after), c).state);
+}
+
+// Opponents of any kind: a learned model and a search play their seats, the run is still
+// a function of its configuration on any thread count, and the checkpoint knows the
+// model's content, not only its name.
+TEST(ValueTraining, TrainsAgainstOpponentsOfAnyKindAndKeysTheirContent) {
+    const TrainConfig c = tiny();
+    const TrainState trained = run(c, 1, experiment::initialTrainState(c)).state;
+    const auto net = [&](const TrainState& s) {
+        return experiment::Strategy{"net",
+                                    {},
+                                    std::make_shared<experiment::NetKind>(
+                                        "m.net", std::make_shared<const experiment::ValueModel>(
+                                                     experiment::modelOf(c, s)))};
+    };
+    TrainConfig kinds = c;
+    kinds.opponents = {net(trained),
+                       *experiment::parseStrategy("search:playouts=2:rounds=2:random").strategy};
+    kinds.curveField = net(trained);
+    const auto one = run(kinds, 1, experiment::initialTrainState(kinds));
+    const auto three = run(kinds, 3, experiment::initialTrainState(kinds));
+    EXPECT_FALSE(one.cancelled);
+    EXPECT_EQ(parameters(one.state), parameters(three.state));
+    EXPECT_NE(parameters(one.state), parameters(trained));
+    EXPECT_EQ(one.state.curve.back().points.estimate, three.state.curve.back().points.estimate);
+
+    // The same file name with another model in it is another opponent.
+    TrainConfig changed = kinds;
+    changed.opponents[0] = net(experiment::initialTrainState(c));
+    const auto refused = experiment::parseTrainCheckpoint(
+        experiment::trainCheckpointText(kinds, one.state), changed);
+    EXPECT_FALSE(refused.state);
+    EXPECT_NE(refused.error.find("the model of net:m.net changed"), std::string::npos)
+        << refused.error;
 }
 
 }  // namespace
