@@ -5,6 +5,10 @@
 #include <cassert>
 #include <functional>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace experiment {
 
 namespace {
@@ -41,7 +45,17 @@ float pips(const Shares& shares) noexcept {
 
 Shares shares(const Figures& figures, int trackLength) noexcept {
     Shares out;
+#ifdef __SSE2__
+    // The four quotients of share() in one division, lane by lane the same.
+    const __m128i x = _mm_setr_epi32(figures[0], figures[1], figures[2], figures[3]);
+    const __m128 quotient = _mm_div_ps(
+        _mm_cvtepi32_ps(x), _mm_set1_ps(static_cast<float>(trackLength + kMaxFigures + 1)));
+    const __m128 finished = _mm_castsi128_ps(_mm_cmpeq_epi32(x, _mm_set1_epi32(kFinishedProgress)));
+    _mm_storeu_ps(out.data(), _mm_or_ps(_mm_and_ps(finished, _mm_set1_ps(1.0f)),
+                                        _mm_andnot_ps(finished, quotient)));
+#else
     for (int i = 0; i < kMaxFigures; ++i) out[i] = share(figures[i], trackLength);
+#endif
     return out;
 }
 
@@ -165,11 +179,20 @@ using Tally = CandidateFeatures::Tally;
 float writeOwn(const Figures& mine, const Shares& shares,
                const std::array<Faces, kMaxFigures>& faces, int length, Features& out) noexcept {
     // By progress, the figure furthest on first; figures of equal progress have equal
-    // features, so the order among them does not matter.
-    std::array<int, kMaxFigures> order{0, 1, 2, 3};
-    for (int i = 1; i < kMaxFigures; ++i)
-        for (int j = i; j > 0 && mine[order[j]] > mine[order[j - 1]]; --j)
-            std::swap(order[j], order[j - 1]);
+    // features, so the order among them does not matter. A sorting network of keys
+    // (progress, figure): no branch on where the figures stand.
+    std::array<int, kMaxFigures> key;
+    for (int i = 0; i < kMaxFigures; ++i) key[i] = mine[i] * 8 + i;
+    const auto order2 = [&key](int a, int b) {
+        const int high = std::max(key[a], key[b]), low = std::min(key[a], key[b]);
+        key[a] = high;
+        key[b] = low;
+    };
+    order2(0, 1);
+    order2(2, 3);
+    order2(0, 2);
+    order2(1, 3);
+    order2(1, 2);
     int finished = 0, waiting = 0, onEntry = 0;
     for (const std::int16_t x : mine) {
         finished += x == kFinishedProgress;
@@ -177,22 +200,18 @@ float writeOwn(const Figures& mine, const Shares& shares,
         onEntry += x == 1;
     }
 
+    // A figure off the ring has no faces (all zero), so it needs no branch either.
     unsigned nextThreat = 0;
     int atRisk = 0;
     int homeRow = 0, homeGap = 0;
     for (int i = 0; i < kMaxFigures; ++i) {
-        const int x = mine[order[i]];
-        out[i] = shares[order[i]];
-        if (x > length && x != kFinishedProgress) {
-            ++homeRow;
-            homeGap += kMaxFigures - finished - (x - length);
-        }
-        if (!onRing(x, length)) {
-            out[4 + i] = 0.0f;
-            out[8 + i] = 0.0f;
-            continue;
-        }
-        const Faces& f = faces[order[i]];
+        const int figure = key[i] & 7;
+        const int x = mine[figure];
+        out[i] = shares[figure];
+        const bool home = x > length && x != kFinishedProgress;
+        homeRow += home;
+        homeGap += home ? kMaxFigures - finished - (x - length) : 0;
+        const Faces& f = faces[figure];
         out[4 + i] = faceShare(f.risk);
         out[8 + i] = faceShare(f.chance);
         nextThreat |= f.next;
@@ -319,21 +338,30 @@ CandidateFeatures::CandidateFeatures(const NetPosition& before, int p, bool agai
     : before_(before), p_(p), again_(again) {
     const int n = before.players;
     const int length = before.trackLength;
-    std::fill_n(owner_.begin(), length, std::uint8_t{0});
-    std::fill_n(reach_.begin(), length, std::uint8_t{0});
+    // In locals while the byte tables are written: a byte store may alias any member.
+    std::uint8_t* owner = owner_.data();
+    std::uint8_t* reach = reach_.data();
+    std::fill_n(owner, length, std::uint8_t{0});
+    std::fill_n(reach, length, std::uint8_t{0});
+    int targets = 0;
+    bool mixed = false;
     for (int q = 1; q <= n; ++q) {
         if (q == p) continue;
+        bool waiting = false;
         for (const std::int16_t y : before.progress[q]) {
-            waiting_[q] = waiting_[q] || y == 0;
+            waiting |= y == 0;
             if (!onRing(y, length)) continue;
             const int at = ringIndex(q, y, length);
             // Play never puts two players on one field; the tables hold one of them.
-            if (owner_[at] != 0 && owner_[at] != q) full_ = true;
-            owner_[at] = static_cast<std::uint8_t>(q);
-            reach_[at] = static_cast<std::uint8_t>(std::min(length - y, kDieFaces));
-            targetField_[targets_++] = static_cast<std::int16_t>(at);
+            mixed |= owner[at] != 0 && owner[at] != q;
+            owner[at] = static_cast<std::uint8_t>(q);
+            reach[at] = static_cast<std::uint8_t>(std::min(length - y, kDieFaces));
+            targetField_[static_cast<std::size_t>(targets++)] = static_cast<std::int16_t>(at);
         }
+        waiting_[q] = waiting;
     }
+    targets_ = targets;
+    full_ = mixed;
     if (full_) return;
     // The ring twice over, so that a field up to six ahead or behind needs no wrap.
     std::copy_n(owner_.begin(), length, owner_.begin() + length);
@@ -354,9 +382,9 @@ CandidateFeatures::CandidateFeatures(const NetPosition& before, int p, bool agai
         for (int d = 1; d <= std::min(kDieFaces, length - x); ++d)
             landing[at + d] |= static_cast<std::uint8_t>(1u << i);
     }
-    for (int j = 0; j < targets_; ++j) {
-        const int field = targetField_[j];
-        hunters_[j] = landing[field] | landing[field + length];
+    for (int j = 0; j < targets; ++j) {
+        const int field = targetField_[static_cast<std::size_t>(j)];
+        hunters_[static_cast<std::size_t>(j)] = landing[field] | landing[field + length];
     }
     others_ = othersTally(before, p, theirs_.data(), &slot_);
     others_.again = again;
@@ -374,11 +402,10 @@ CandidateFeatures::Faces CandidateFeatures::facesAt(int x) const noexcept {
     const std::uint8_t* behind = owner_.data() + at + length;
     const int ahead = length - x;  // the throws that stay on p's ring
     for (int d = 1; d <= kDieFaces; ++d) {
-        const unsigned face = 1u << (d - 1);
         const bool hits = *(reach - d) >= d;
-        faces.risk |= hits ? face : 0u;
-        faces.next |= hits && *(behind - d) == next_ ? face : 0u;
-        faces.chance |= d <= ahead && owner[d] != 0 ? face : 0u;
+        faces.risk |= unsigned{hits} << (d - 1);
+        faces.next |= static_cast<unsigned>(hits & (*(behind - d) == next_)) << (d - 1);
+        faces.chance |= static_cast<unsigned>((d <= ahead) & (owner[d] != 0)) << (d - 1);
     }
     // A six brings a waiting figure out onto its player's entry field.
     if (at % kSectionLength == 0) {
@@ -463,10 +490,11 @@ void CandidateFeatures::features(int f, int to, Features& out) const noexcept {
     for (int j = 0; j < targets_; ++j) {
         const int target = targetField_[j];
         int d = target - field;
-        if (d < 0) d += length;
-        const bool reached =
-            (hunters_[j] & ~moved) != 0 || (d >= 1 && d <= reach) || (waiting && target == entry);
-        t.huntable += reached && target != field;
+        d += d < 0 ? length : 0;
+        const bool reached = ((hunters_[j] & ~moved) != 0) |
+                             (static_cast<unsigned>(d - 1) < static_cast<unsigned>(reach)) |
+                             (waiting & (target == entry));
+        t.huntable += reached & (target != field);
     }
     if (hit != 0) {
         writeOthersShared(t, out);
