@@ -9,8 +9,8 @@
 # processes; the load is printed before and after, since on a shared machine the wall
 # figures move with it.
 #
-# mpirun's own start (0.4 to 0.9 s here) counts in every mpirun figure; it is printed
-# apart, timed on a run of no games, so that the training's own rate can be read too.
+# mpirun's own start (0.4 to 0.9 s here) counts in every mpirun figure; it is timed
+# apart on a job of no games, and the column "less start" leaves it out.
 #
 #   bash bench/train_scaling.sh                 # 4000 games, 3 runs, K = 2 4
 #   bash bench/train_scaling.sh 8000 5 "2 4 8"  # games, runs, K
@@ -39,9 +39,10 @@ for k in $COUNTS; do
   commands+=(-n "mpirun -np $k, 1 thread each"
     "mpirun -np $k --bind-to none $PROGRAM $ARGS -j 1 --model $OUT/mpi$k.net")
   commands+=(-n "one process, $k threads" "$PROGRAM $ARGS -j $k --model $OUT/threads$k.net")
+  # A job that trains nothing: mpirun's start and the job's end.
+  commands+=(-n "mpirun -np $k, no games"
+    "mpirun -np $k --bind-to none $PROGRAM --players 4 --games 4 -q -j 1")
 done
-# A job that trains nothing: mpirun's start and the job's end.
-commands+=(-n "mpirun -np 4, no games" "mpirun -np 4 --bind-to none $PROGRAM --players 4 --games 4 -q -j 1")
 hyperfine --runs "$RUNS" --export-json "$OUT/times.json" "${commands[@]}"
 echo "load after: $(cat /proc/loadavg)"
 
@@ -60,7 +61,7 @@ import json, sys
 rows = json.load(open(sys.argv[1]))["results"]
 games = int(sys.argv[2])
 one = next(r["mean"] for r in rows if r["command"] == "one process, 1 thread")
-start = next(r["mean"] for r in rows if "no games" in r["command"])
+start = {r["command"].split(",")[0]: r["mean"] for r in rows if "no games" in r["command"]}
 print(f"\n{'':30} {'seconds':>13} {'games/s':>8} {'efficiency':>10} {'less start':>10} {'cpu s':>6}")
 for r in rows:
     name = r["command"]
@@ -69,7 +70,7 @@ for r in rows:
         print(f"{name:30} {spread:>13}")
         continue
     k = int(name.split("np ")[1].split(",")[0]) if "np " in name else int(name.split(", ")[1].split()[0])
-    own = r["mean"] - start if "mpirun" in name else r["mean"]
+    own = r["mean"] - start[name.split(",")[0]] if "mpirun" in name else r["mean"]
     print(f"{name:30} {spread:>13} {games / r['mean']:8.0f} {one / r['mean'] / k:10.2f} "
           f"{one / own / k if own > 0 else float('nan'):10.2f} {r['user'] + r['system']:6.1f}")
 PY

@@ -3,16 +3,10 @@
 // exchange is one all-reduce, which also carries every rank's stop request, so that a
 // stop that reached one rank reaches all at the same exchange.
 //
-// A share-out's first half goes out in fixed shares in proportion to the ranks' threads,
-// which every rank works out alone, so that all start at once and with no message; the
-// second half goes out as the ranks ask, so that a rank whose games run long, or whose
-// node is busy, plays fewer of them: rank 0 hands them out from one counter, its own
-// threads taking from it directly, while its main thread answers the others' asks. The
-// main thread of every other rank keeps at most one ask under way, for as many items as
-// it has threads, made while as many are still queued, so the answer is there before its
-// threads run out. A rank asks until it is told there are none left (or tells rank 0 it
-// wants no more, once it was asked to stop or its threads have left), so no ask outlives
-// the share-out.
+// A share-out's items go out in fixed shares, in proportion to the ranks' threads and
+// each rank's interleaved with the others' (every round of as many items as the job has
+// threads gives each thread one), which every rank works out alone: no message passes
+// while the ranks play, and a batch's long and short games spread alike.
 
 #include <mpi.h>
 
@@ -40,16 +34,6 @@ public:
         const std::function<bool(std::int64_t, std::int32_t)>& play) override;
 
 private:
-    struct Range {
-        std::int64_t first = 0, last = 0;
-    };
-    // Rank 0: plays `mine`, then from `pool`, handing the pool out to the others as well.
-    std::exception_ptr handOut(Range mine, Range pool, std::int32_t threads,
-                               const std::atomic<bool>* stop,
-                               const std::function<bool(std::int64_t, std::int32_t)>& play);
-    // The others: plays `mine`, then what rank 0 hands out.
-    std::exception_ptr askFor(Range mine, std::int32_t threads, const std::atomic<bool>* stop,
-                              const std::function<bool(std::int64_t, std::int32_t)>& play);
     // This rank's stop word (see protocol/stop_word.h).
     std::int64_t stopWord() const;
     // Whether the job's stop word shows a stop; notes it here when it came elsewhere.

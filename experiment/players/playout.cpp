@@ -42,7 +42,13 @@ void Playout::run(const engine::GameState& root, const engine::Game::Choice& cho
     if (othersAsBase)
         for (std::int32_t p = 1; p <= state.PlayerCount; ++p) state.MoveValues[p] = base;
     // A decision's key is its step's number: the first move is step 0.
-    const Board::Seats deciders = baseChooser != nullptr ? Board::seat(mover) : 0;
+    // A base that decides for itself (a model) plays every seat it stands for.
+    Board::Seats deciders = 0;
+    if (baseChooser != nullptr) {
+        deciders = Board::seat(mover);
+        if (othersAsBase)
+            for (std::int32_t p = 1; p <= state.PlayerCount; ++p) deciders |= Board::seat(p);
+    }
     while (board_.advance(deciders, 2, stop) == Board::Event::Decision) {
         const Board::Decision& d = board_.decision();
         board_.decide(baseChooser->choose(state, d.choice, mixSeed(seed, d.step), stop));

@@ -33,10 +33,10 @@ public:
     Playout& operator=(const Playout&) = delete;
 
     // The position `root` (PlayerNo to move after the throw of `choice`), with the seat
-    // to move playing `base` from the next step on (through `baseChooser` when that is
-    // given) and every other seat `base` too when `othersAsBase`, else its own move
-    // values; carries out choice.moves[move] and
-    // plays on with dice from `seed`. Leaves every player's value in `values`: its points
+    // to move playing `base` from the next step on and every other seat `base` too when
+    // `othersAsBase`, else its own move values (a base with a `baseChooser` choosing
+    // through it at every seat it plays); carries out choice.moves[move] and plays on
+    // with dice from `seed`. Leaves every player's value in `values`: its points
     // when the game ended or the player finished, else what `leaf` makes of the position
     // reached. A `stop` seen set ends it early.
     void run(const engine::GameState& root, const engine::Game::Choice& choice, std::int32_t move,

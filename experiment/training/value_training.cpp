@@ -464,8 +464,9 @@ TrainResult train(const TrainConfig& c, TrainState state, const TrainHooks& hook
     while (state.gamesDone < c.games) {
         const std::int64_t batch = std::min(c.batchGames, c.games - state.gamesDone);
         records.assign(static_cast<std::size_t>(batch) * record + 1, 0);
-        // Self-play games go out first: they take longest, and the short ones against a
-        // field then fill in at the end of the batch.
+        // The self-play games, which take longest, listed first: threads that take games
+        // as they come end the batch on short ones against a field, and shares taken in
+        // turn (a job's) get their part of both.
         std::vector<std::int64_t> order;
         for (const bool selfPlay : {true, false})
             for (std::int64_t i = 0; i < batch; ++i)

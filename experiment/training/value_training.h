@@ -16,9 +16,9 @@
 //
 // The processes of a job train as a team (see experiment/runs/process_team.h): the games
 // of every batch are shared out among them (the self-play games, which take longest,
-// first), and one exchange per batch brings every process each game's gradient, which
-// each then sums in game order and steps by alike; a curve point's blocks go out in
-// shares in proportion to the processes' threads. So every process holds the same
+// listed first), and one exchange per batch brings every process each game's gradient,
+// which each then sums in game order and steps by alike; a curve point's blocks go out
+// in shares in proportion to the processes' threads. So every process holds the same
 // network throughout, the one a single process trains.
 
 #include <atomic>

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/position.h"
 #include "experiment/players/playout.h"
 #include "experiment/players/race_value.h"
@@ -174,6 +176,30 @@ TEST(Playout, KnowsAFinishedPlayersPointsBeforeTheGameEnds) {
     EXPECT_EQ(experiment::finishedPoints(s, 4), 0.0);
     s.Placed = false;
     EXPECT_EQ(experiment::finishedPoints(s, 1), 1.0);
+}
+
+// A base that chooses for itself (a model) plays every seat in a blind playout, the mover's
+// alone in an informed one, where the others play their own weights.
+TEST(Playout, ABlindPlayoutLetsTheBasesChooserPlayEverySeat) {
+    struct Seats final : experiment::MoveChooser {
+        std::set<int> asked;
+        std::int32_t choose(const engine::GameState& state, const Game::Choice&, std::uint64_t,
+                            const std::atomic<bool>*) override {
+            asked.insert(state.PlayerNo);
+            return 0;
+        }
+    };
+    const auto positions = choicesOfAGame();
+    for (const bool blind : {true, false}) {
+        Seats seats;
+        experiment::Playout playout;
+        engine::PerPlayer<double> v{};
+        for (const auto& [root, choice] : positions)
+            playout.run(root, choice, 0, engine::TMoveValues{}, blind, &seats, 3, {6, 100'000},
+                        experiment::RaceValue(), v);
+        const std::set<int> expected = blind ? std::set<int>{1, 2, 3, 4} : std::set<int>{1};
+        EXPECT_EQ(seats.asked, expected) << (blind ? "blind" : "informed");
+    }
 }
 
 TEST(RaceValue, ValuesAddUpToTheGamesPointsAndFavourTheLeader) {
