@@ -180,6 +180,11 @@ TEST(ReportProgram, DrawsTheOnlyLookOfAShortMatch) {
     ASSERT_EQ(played.status, 0) << played.err;
     const auto r = run(io, {"report", io.file("short.json"), "--out", out.path()});
     ASSERT_EQ(r.status, 0) << r.err;
+    // A dry run of the report plays nothing, so it speaks of no threads or time.
+    const auto dry =
+        run(io, {"report", io.file("short.json"), "--out", out.file("d"), "--dry-run"});
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(dry.out.find("threads"), std::string::npos) << dry.out;
     const std::string page = readBytes(out.file("report.html"));
     const std::size_t at = page.find("-match\"");
     ASSERT_NE(at, std::string::npos);
