@@ -171,6 +171,27 @@ TEST(ReportProgram, CountsHitsPerGameOfEachStrategyOfTheRun) {
     EXPECT_NE(bad.err.find("hit map entry 2 names random"), std::string::npos) << bad.err;
 }
 
+TEST(ReportProgram, DrawsTheOnlyLookOfAShortMatch) {
+    // A match of one step has one look: no band can be drawn, so the look itself must be.
+    TempFolder io, out;
+    const auto played =
+        run(io, {"match", "--players", "2", "--candidate", "random", "--baseline", "100,0,0,0,0,0",
+                 "--games", "40", "--seed", "2", "-q", "--json", io.file("short.json")});
+    ASSERT_EQ(played.status, 0) << played.err;
+    const auto r = run(io, {"report", io.file("short.json"), "--out", out.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // A dry run of the report plays nothing, so it speaks of no threads or time.
+    const auto dry =
+        run(io, {"report", io.file("short.json"), "--out", out.file("d"), "--dry-run"});
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(dry.out.find("threads"), std::string::npos) << dry.out;
+    const std::string page = readBytes(out.file("report.html"));
+    const std::size_t at = page.find("-match\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = page.find("</svg>", at);
+    EXPECT_NE(page.substr(at, end - at).find("<circle"), std::string::npos);
+}
+
 TEST(ReportProgram, MarksAPartialResultAsSuch) {
     TempFolder io, out;
     auto record = nlohmann::ordered_json::parse(readBytes(kFixtures + "run_hit_map.json"));
