@@ -13,15 +13,16 @@ namespace distributed {
 
 namespace {
 
-// How a rank waits for an exchange: over and over for half a millisecond (the steps of
-// an exchange pass quickly once every rank has come), then every 100 us, so that a rank
-// that waits long for a slower one leaves the cores to the playing ranks (of this job and
-// of any other work on the machine); a sleep of a millisecond, as the block player's
-// waits come to, would hold up a batch of a few milliseconds.
+// How a rank waits for an exchange: over and over (yielding its core to any thread that
+// wants it) for the 3 ms that the slowest rank's share of a batch rarely outlasts, since
+// each step of the exchange moves on only when a rank looks; then every 100 us, so that a
+// rank that waits long leaves the cores to the playing ones. Measured with 4 processes
+// of 8 000 games (batches of 2.5 ms): looking over and over for only 0.5 ms, the exchange
+// took 0.13 to 1.3 ms a batch after the last rank came, for 3 ms 0.05 to 0.1 ms.
 class Patience {
 public:
     void pause() const {
-        if (std::chrono::steady_clock::now() - since_ < std::chrono::microseconds(500))
+        if (std::chrono::steady_clock::now() - since_ < std::chrono::milliseconds(3))
             std::this_thread::yield();
         else
             std::this_thread::sleep_for(std::chrono::microseconds(100));

@@ -59,6 +59,7 @@ public:
     }
     bool sharedAcrossJob() const override { return false; }
     bool drawsCharts() const override { return true; }
+    bool playsGames() const override { return false; }
 
     void declare(CLI::App& app) override {
         app.add_option("files", files_,

@@ -41,6 +41,8 @@ public:
     virtual bool sharedAcrossJob() const { return true; }
     // Whether the command will draw a chart (the program then starts the drawing).
     virtual bool drawsCharts() const { return false; }
+    // Whether the command plays games; a dry run tells the threads and the time only then.
+    virtual bool playsGames() const { return true; }
 };
 
 // Each command registers itself from its own file with a constant at namespace scope, so a

@@ -79,6 +79,7 @@ std::string dryRunText(const Command& command, const Context& context) {
     std::string text = "tessarix-batch " + command.name() +
                        " --dry-run: every option and file checked; nothing played or written\n" +
                        command.plan(context);
+    if (!command.playsGames()) return text;
     return text + "on " + context.workers() +
            "; the time it takes shows once games are played (the progress line)\n";
 }

@@ -455,6 +455,13 @@ PageItem matchCourse(const JsonInput& in, const std::string& id) {
     for (const auto& [g, e] : course)
         if (std::isfinite(e.estimate)) line.emplace_back(a.x(g), a.y(e.estimate));
     f.path(line, kBlue, 2);
+    // Every look is a dot. A band needs two looks; a match of one step (4 000 games each or
+    // fewer) would draw nothing, so its only look carries its interval as a bar.
+    for (const auto& [g, e] : course) {
+        if (course.size() == 1 && std::isfinite(e.low) && std::isfinite(e.high))
+            f.line(a.x(g), a.y(e.low), a.x(g), a.y(e.high), kBlue, 2);
+        if (std::isfinite(e.estimate)) f.dot(a.x(g), a.y(e.estimate), 3, kBlue);
+    }
     f.line(a.left, a.y(0), a.right(), a.y(0), 0x000000, 1.2, true);
     if (std::isfinite(d0) && d0 != 0) f.line(a.left, a.y(d0), a.right(), a.y(d0), kOrange, 1, true);
     if (std::isfinite(d1)) f.line(a.left, a.y(d1), a.right(), a.y(d1), kGreen, 1.2, true);

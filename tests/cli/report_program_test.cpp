@@ -23,6 +23,13 @@ void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// Writes `doc` as the file `name` in `io` and makes its report in `folder`.
+testing_support::Finished reportOn(const TempFolder& io, const std::string& name,
+                                   const nlohmann::ordered_json& doc, const std::string& folder) {
+    writeText(io.file(name), doc.dump());
+    return run(io, {"report", io.file(name), "--out", folder});
+}
+
 // Plays the commands the report reads, small, into `io`.
 void playEveryCommand(const TempFolder& io) {
     const std::vector<std::vector<std::string>> commands = {
@@ -131,8 +138,7 @@ TEST(ReportProgram, TellsEveryKindOfStepOfARecordedGame) {
     steps[1].erase("luck");
     steps[1].erase("skill");
     record["game"]["points"] = {nullptr, nullptr, nullptr, nullptr};
-    writeText(io.file("game.json"), record.dump());
-    const auto r = run(io, {"report", io.file("game.json"), "--out", out.path()});
+    const auto r = reportOn(io, "game.json", record, out.path());
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string page = readBytes(out.file("report.html"));
     EXPECT_NE(page.find("<td>6, 6, 3</td>"), std::string::npos);
@@ -140,8 +146,7 @@ TEST(ReportProgram, TellsEveryKindOfStepOfARecordedGame) {
     EXPECT_NE(page.find("throws nothing"), std::string::npos);
     // A step's position that is no position of the game is refused with the step named.
     steps[2]["position"] = "pos1;4;4;1;1;0;s,s,s,s/s,s,s,s/s,s,s,s;";
-    writeText(io.file("bad.json"), record.dump());
-    const auto bad = run(io, {"report", io.file("bad.json"), "--out", out.file("bad")});
+    const auto bad = reportOn(io, "bad.json", record, out.file("bad"));
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("bad.json: step 3: "), std::string::npos) << bad.err;
 }
@@ -153,8 +158,7 @@ TEST(ReportProgram, CountsHitsPerGameOfEachStrategyOfTheRun) {
     auto& entries = run4["hit_map"]["strategies"];
     entries.push_back(entries[2]);
     entries[3]["hits"][0] = 8;  // 8 hits in 400 games: 2 per 100
-    writeText(io.file("hits.json"), run4.dump());
-    const auto r = run(io, {"report", io.file("hits.json"), "--out", out.path()});
+    const auto r = reportOn(io, "hits.json", run4, out.path());
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string page = readBytes(out.file("report.html"));
     EXPECT_NE(page.find("3  random (400 games)"), std::string::npos);
@@ -162,18 +166,37 @@ TEST(ReportProgram, CountsHitsPerGameOfEachStrategyOfTheRun) {
     EXPECT_NE(page.find("field 1, hits made: 2.00 per 100 games (8)"), std::string::npos);
     // An entry that names another strategy than the run's in its place is refused.
     entries[1]["strategy"] = "random";
-    writeText(io.file("other.json"), run4.dump());
-    const auto bad = run(io, {"report", io.file("other.json"), "--out", out.file("bad")});
+    const auto bad = reportOn(io, "other.json", run4, out.file("bad"));
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("hit map entry 2 names random"), std::string::npos) << bad.err;
+}
+
+TEST(ReportProgram, DrawsTheOnlyLookOfAShortMatch) {
+    // A match of one step has one look: no band can be drawn, so the look itself must be.
+    TempFolder io, out;
+    const auto played =
+        run(io, {"match", "--players", "2", "--candidate", "random", "--baseline", "100,0,0,0,0,0",
+                 "--games", "40", "--seed", "2", "-q", "--json", io.file("short.json")});
+    ASSERT_EQ(played.status, 0) << played.err;
+    const auto r = run(io, {"report", io.file("short.json"), "--out", out.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // A dry run of the report plays nothing, so it speaks of no threads or time.
+    const auto dry =
+        run(io, {"report", io.file("short.json"), "--out", out.file("d"), "--dry-run"});
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(dry.out.find("threads"), std::string::npos) << dry.out;
+    const std::string page = readBytes(out.file("report.html"));
+    const std::size_t at = page.find("-match\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = page.find("</svg>", at);
+    EXPECT_NE(page.substr(at, end - at).find("<circle"), std::string::npos);
 }
 
 TEST(ReportProgram, MarksAPartialResultAsSuch) {
     TempFolder io, out;
     auto record = nlohmann::ordered_json::parse(readBytes(kFixtures + "run_hit_map.json"));
     record["partial"] = true;
-    writeText(io.file("stopped.json"), record.dump());
-    const auto r = run(io, {"report", io.file("stopped.json"), "--out", out.path()});
+    const auto r = reportOn(io, "stopped.json", record, out.path());
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string page = readBytes(out.file("report.html"));
     EXPECT_NE(page.find("<span class=\"partial\">PARTIAL</span>"), std::string::npos);
