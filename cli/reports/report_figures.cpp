@@ -81,6 +81,19 @@ Figure forests(const std::string& id, const std::string& heading, const std::str
     return f;
 }
 
+// `text` whole when it is at most `most` bytes, else its beginning and its end around an
+// ellipsis: a model's path ends in the name that tells it. Cuts fall between characters.
+std::string legendText(const std::string& text, std::size_t most) {
+    if (text.size() <= most) return text;
+    const auto inside = [&](std::size_t i) {
+        return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    };
+    std::size_t head = most / 3, tail = text.size() - (most - head - 1);
+    while (head > 0 && inside(head)) --head;
+    while (inside(tail)) ++tail;
+    return text.substr(0, head) + "\u2026" + text.substr(tail);
+}
+
 std::string strategyList(const JsonInput& in) {
     std::string list;
     for (const Json& s : arrayAt(in, in.doc, "strategies"))
@@ -938,17 +951,24 @@ PageItem gameStory(const JsonInput& in, const std::string& id) {
         f.marks.back().cls = "info";
     }
     const double x = 730;
+    const auto seatStrategy = [&](std::int64_t p) {
+        return strategies[p - 1].is_string() ? strategies[p - 1].get<std::string>()
+                                             : std::string("?");
+    };
+    std::string seats;
+    for (std::int64_t p = 1; p <= players; ++p)
+        seats += (p == 1 ? "" : "; ") + std::to_string(p) + " " + seatStrategy(p);
     f.text(x, 100, "Seats and strategies", Anchor::Start, 14, true);
     const Json& points = member(in, g, "points");
     for (std::int64_t p = 1; p <= players && p <= 16; ++p) {
         const double y = 128 + 24.0 * static_cast<double>(p - 1);
         f.dot(x + 8, y - 5, 7, seriesColour(static_cast<std::size_t>(p - 1)), 0x222222);
-        std::string line = std::to_string(p) + "  " +
-                           (strategies[p - 1].is_string() ? strategies[p - 1].get<std::string>()
-                                                          : std::string("?"));
+        // The points first, so that a long strategy text cannot push them off the figure.
+        std::string line = std::to_string(p) + "  ";
         if (points.is_array() && points.size() == static_cast<std::size_t>(players) &&
             points[p - 1].is_number())
-            line += "   " + number(points[p - 1].get<double>(), 1) + " pts";
+            line += number(points[p - 1].get<double>(), 1) + " pts  ";
+        line += legendText(seatStrategy(p), 30);
         f.text(x + 22, y, line, Anchor::Start, 13);
     }
     f.caption =
@@ -956,8 +976,8 @@ PageItem gameStory(const JsonInput& in, const std::string& id) {
         std::to_string(integerAt(in, g, "game_index")) + " of the run with seed " + seedOf(in) +
         " (this game's seed " + std::to_string(member(in, g, "seed").get<std::uint64_t>()) + "), " +
         std::to_string(steps.size()) + " steps; " +
-        "the points of each seat at the end are listed beside the board. From " +
-        baseName(in.path) +
+        "the points of each seat at the end are listed beside the board; the strategies: " + seats +
+        ". From " + baseName(in.path) +
         ". The ring is the track, each seat entering on its coloured field (numbered outside) "
         "and turning into its home row (the open dots pointing inwards) just before it; "
         "figures waiting at the start stand outside their entry, finished ones fill the home row "
@@ -965,10 +985,11 @@ PageItem gameStory(const JsonInput& in, const std::string& id) {
         "black ring marks the figure that moved. Step through the game with the buttons, the "
         "slider or the arrow keys; the list below tells every step: the round, the seat, its "
         "throw and the move" +
-        (anyLuck ? ", and the luck and skill of the step for the seat that moved, in points "
-                   "(luck: what the throw gave beyond the expected; skill: what the choice "
+        (anyLuck
+             ? ", and the luck and skill of the step for the seat that moved, in points "
+               "(luck: what the throw gave beyond the expected; skill: what the choice "
                    "gained over the average move)"
-                 : "") +
+             : "") +
         "." + partialNote(in);
     item.steps = data;
     item.html =

@@ -151,6 +151,20 @@ TEST(ReportProgram, TellsEveryKindOfStepOfARecordedGame) {
     EXPECT_NE(bad.err.find("bad.json: step 3: "), std::string::npos) << bad.err;
 }
 
+TEST(ReportProgram, ShortensALongStrategyBesideTheBoardAndNamesItWholeInTheCaption) {
+    TempFolder io, out;
+    auto record = nlohmann::ordered_json::parse(readBytes(kFixtures + "game_record.json"));
+    const std::string path = "net:/home/someone/experiments/2027/january/models/four-players.net";
+    record["game"]["strategies"][1] = path;
+    const auto r = reportOn(io, "game.json", record, out.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = readBytes(out.file("report.html"));
+    // The points come first and the path keeps its beginning and its file name.
+    EXPECT_NE(page.find("2  2.0 pts  net:/home/\u2026" + path.substr(path.size() - 19)),
+              std::string::npos);
+    EXPECT_NE(page.find("; 2 " + path + "; "), std::string::npos);
+}
+
 TEST(ReportProgram, CountsHitsPerGameOfEachStrategyOfTheRun) {
     TempFolder io, out;
     auto run4 = nlohmann::ordered_json::parse(readBytes(kFixtures + "run_hit_map.json"));
