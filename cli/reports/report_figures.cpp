@@ -987,8 +987,8 @@ PageItem gameStory(const JsonInput& in, const std::string& id) {
         "throw and the move" +
         (anyLuck
              ? ", and the luck and skill of the step for the seat that moved, in points "
-               "(luck: what the throw gave beyond the expected; skill: what the choice "
-                   "gained over the average move)"
+               "(luck: what the throw gave beyond the expected; skill: the value after the move "
+               "made minus that after the model's best move, 0 for the best)"
              : "") +
         "." + partialNote(in);
     item.steps = data;
