@@ -1,5 +1,6 @@
 #include "cli/context/wording.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace cli {
@@ -15,6 +16,13 @@ std::string grouped(std::int64_t n) {
         out += digits[i];
     }
     return out;
+}
+
+std::string fixedText(double value, int decimals, bool sign) {
+    if (std::isnan(value)) return "n/a";
+    char text[64];
+    std::snprintf(text, sizeof text, sign ? "%+.*f" : "%.*f", decimals, value);
+    return text;
 }
 
 std::string rateText(double perSecond) {

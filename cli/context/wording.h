@@ -15,6 +15,9 @@ std::string counted(std::int64_t n, std::string_view one, std::string_view many)
 // A whole number with its thousands set apart by spaces: "506 880".
 std::string grouped(std::int64_t n);
 
+// `value` with `decimals` decimals, a sign always when `sign`; "n/a" for no number.
+std::string fixedText(double value, int decimals, bool sign = false);
+
 // A rate per second with the digits that matter: "0.20", "7.5", "4000".
 std::string rateText(double perSecond);
 

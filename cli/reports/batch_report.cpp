@@ -23,13 +23,6 @@ using experiment::Interval;
 using experiment::RunSums;
 using experiment::Tally;
 
-std::string fixed(double value, int decimals, bool sign = false) {
-    if (std::isnan(value)) return "n/a";
-    char text[64];
-    std::snprintf(text, sizeof text, sign ? "%+.*f" : "%.*f", decimals, value);
-    return text;
-}
-
 std::string padRight(std::string text, std::size_t width) {
     if (text.size() < width) text.append(width - text.size(), ' ');
     return text;
@@ -41,7 +34,7 @@ std::string padLeft(const std::string& text, std::size_t width) {
 
 std::string range(const Interval& i, int decimals, bool sign = false) {
     if (std::isnan(i.low)) return "[n/a]";
-    return "[" + fixed(i.low, decimals, sign) + ", " + fixed(i.high, decimals, sign) + "]";
+    return "[" + fixedText(i.low, decimals, sign) + ", " + fixedText(i.high, decimals, sign) + "]";
 }
 
 const experiment::RunConfig& configOf(const RunReport& r) { return r.request->config; }
@@ -79,7 +72,7 @@ std::string hitMapTable(const experiment::RunConfig& c, const experiment::HitMap
         const auto [hits, hitsAt] = most(m.hits, i);
         const auto [wasHit, wasHitAt] = most(m.wasHit, i);
         const auto perGame = [&](std::int64_t n) {
-            return games > 0 ? fixed(static_cast<double>(n) / static_cast<double>(games), 2)
+            return games > 0 ? fixedText(static_cast<double>(n) / static_cast<double>(games), 2)
                              : std::string("n/a");
         };
         const auto field = [](std::int32_t k) {
@@ -117,9 +110,9 @@ std::string summaryTable(const RunReport& r) {
     const auto row = [&](const std::string& label, const Tally& t) {
         const Interval m = experiment::pointsPerGame(t, c);
         const Interval w = experiment::winShare(t);
-        return label + padLeft(std::to_string(t.games), 10) + padLeft(fixed(m.estimate, 4), 10) +
-               "  " + padRight(range(m, 4), 20) + padLeft(fixed(w.estimate, 4), 8) + "  " +
-               range(w, 4) + "\n";
+        return label + padLeft(std::to_string(t.games), 10) +
+               padLeft(fixedText(m.estimate, 4), 10) + "  " + padRight(range(m, 4), 20) +
+               padLeft(fixedText(w.estimate, 4), 8) + "  " + range(w, 4) + "\n";
     };
     const std::string columns =
         "     games  pts/game  95% CI                 wins  95% CI (Wilson)\n";
@@ -144,10 +137,10 @@ std::string summaryTable(const RunReport& r) {
         for (std::int32_t j = i + 1; j < c.players; ++j) {
             const Interval d = experiment::difference(s, i, j, c);
             out += padLeft(std::to_string(i + 1), 4) + " - " + padRight(std::to_string(j + 1), 4) +
-                   padLeft(fixed(d.estimate, 4, true), 9) + "  " + padRight(range(d, 4, true), 22) +
-                   "+-" + fixed(d.halfWidth(), 4) + "\n";
+                   padLeft(fixedText(d.estimate, 4, true), 9) + "  " +
+                   padRight(range(d, 4, true), 22) + "+-" + fixedText(d.halfWidth(), 4) + "\n";
         }
-    out += "\nRounds per game: " + fixed(experiment::meanRounds(s), 1) + " on average over " +
+    out += "\nRounds per game: " + fixedText(experiment::meanRounds(s), 1) + " on average over " +
            counted(s.games, "game", "games") + " counted";
     if (s.cutGames > 0)
         out += "; " + std::to_string(s.cutGames) + " games cut at " + std::to_string(c.maxRounds) +
@@ -170,8 +163,8 @@ std::string summaryTable(const RunReport& r) {
                std::to_string(s.failedBlocks * size) + " games) left out";
     }
     if (s.hitMap.kept()) out += hitMapTable(c, s.hitMap, s.games, nameWidth);
-    out += "\nPlayed " + counted(r.gamesThisRun, "game", "games") + " in " + fixed(r.seconds, 2) +
-           " s on " + r.workers + ": " +
+    out += "\nPlayed " + counted(r.gamesThisRun, "game", "games") + " in " +
+           fixedText(r.seconds, 2) + " s on " + r.workers + ": " +
            (r.seconds > 0 ? rateText(static_cast<double>(r.gamesThisRun) / r.seconds) : "n/a") +
            " games/s\n";
     return out;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cli/context/wording.h"
 #include "cli/reports/csv_text.h"
 #include "experiment/players/strategy_text.h"
 
@@ -13,13 +14,6 @@ namespace {
 
 using experiment::Interval;
 using experiment::MicroPoints;
-
-std::string number(double value, int decimals, bool sign = false) {
-    if (std::isnan(value)) return "n/a";
-    char text[64];
-    std::snprintf(text, sizeof text, sign ? "%+.*f" : "%.*f", decimals, value);
-    return text;
-}
 
 std::string padded(std::string text, std::size_t width, bool left) {
     if (text.size() >= width) return text;
@@ -61,18 +55,18 @@ std::string luckSkillTable(const experiment::RunConfig& c, const std::string& ya
         const Interval& share = r.skillShare;
         out += padded(std::to_string(i + 1), 2, true) + "  " +
                padded(experiment::strategyText(c.strategies[i]), width, false) +
-               padded(number(r.start, 4), 8, true) +
-               padded(number(r.luck.estimate, 4, true), 9, true) +
-               padded(number(r.skill.estimate, 4, true), 9, true) +
-               padded(number(r.skillOwn.estimate, 4, true), 9, true) +
-               padded(number(r.remainder.estimate, 4, true), 9, true) +
-               padded(number(std::sqrt(r.varLuck), 4), 10, true) +
-               padded(number(std::sqrt(r.varSkill), 4), 10, true) +
-               padded(number(std::sqrt(r.varRemainder), 4), 8, true) +
-               padded(number(share.estimate, 3), 13, true) + "  " +
+               padded(fixedText(r.start, 4), 8, true) +
+               padded(fixedText(r.luck.estimate, 4, true), 9, true) +
+               padded(fixedText(r.skill.estimate, 4, true), 9, true) +
+               padded(fixedText(r.skillOwn.estimate, 4, true), 9, true) +
+               padded(fixedText(r.remainder.estimate, 4, true), 9, true) +
+               padded(fixedText(std::sqrt(r.varLuck), 4), 10, true) +
+               padded(fixedText(std::sqrt(r.varSkill), 4), 10, true) +
+               padded(fixedText(std::sqrt(r.varRemainder), 4), 8, true) +
+               padded(fixedText(share.estimate, 3), 13, true) + "  " +
                (std::isnan(share.low)
                     ? std::string("[n/a]")
-                    : "[" + number(share.low, 3) + ", " + number(share.high, 3) + "]") +
+                    : "[" + fixedText(share.low, 3) + ", " + fixedText(share.high, 3) + "]") +
                "\n";
     }
     return out;
